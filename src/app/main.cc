@@ -1,0 +1,44 @@
+// Wires the real machine, runs the program and returns its exit code.
+#include <unistd.h>
+
+#include "app/program.h"
+#include "app/run_end.h"
+#include "app/startup.h"
+#include "platform/clock_posix.h"
+#include "platform/fossil_posix.h"
+#include "platform/headless_console.h"
+#include "platform/shell_posix.h"
+#include "platform/waiter_posix.h"
+
+int main(int argc, char** argv) {
+  using namespace ringstay;
+  StopFlag stop;
+  InstallStopSignals(stop);
+  RealClock clock;
+  PosixWaiter waiter(clock);
+  NoKeyboard noKeys;
+  Keyboard keyboard(noKeys, waiter);
+  Screen screen;
+  AttachHeadlessMirror(screen, STDOUT_FILENO);
+  PosixFossil fossil(keyboard, screen, waiter);
+  ProcessEnvironment environment;
+  PosixShell shell;
+  DosFiles files;
+  Machine machine{fossil, clock, waiter, keyboard, screen, environment, shell, files, stop};
+  Program program(machine);
+  fossil.deviceFor = [&program](uint16_t port) {
+    return program.settings.DEVICE.empty() ? "/dev/ttyS" + std::to_string(port)
+                                           : program.settings.DEVICE;
+  };
+
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  try {
+    RunProgram(program, tail);
+  } catch (const RunEnded& end) {
+    return end.code;
+  }
+}

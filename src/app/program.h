@@ -1,0 +1,79 @@
+// The whole run's state. The routines are plain functions that take `Program&`; every
+// test builds a fresh one over a fake machine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "phone/directory_entry.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+#include "record/caller_record.h"
+
+namespace ringstay {
+
+inline constexpr char kVersionText[] = "1.28R ";  // six characters, the last a blank
+inline constexpr char kMonthNames[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+inline constexpr char kCrLf[] = "\r\n";
+
+struct Program {
+  explicit Program(Machine& m) : machine(m) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Machine& machine;
+
+  // Start-up.
+  std::string configPath = "rg.cfg";
+  std::string commandProcessor;  // found in COMSPEC, in capitals
+  uint8_t lineParameters = 0;    // FOSSIL port-initialisation byte for the call-back
+  std::string passwordCopy;      // the caller's password in capitals
+
+  Settings settings;
+  CallerRecord record;
+
+  // Log state, consumed by the log writer.
+  std::string logText;
+  char logMark = ' ';
+  bool callerFlag = false;
+  std::string logHeader;  // 48 characters once the status screen was drawn
+
+  // Abort state.
+  std::string abortSubject;
+  std::string abortDetail;
+
+  // Local-key state filled by PollLocalKey.
+  bool localKeyFlag = false;
+  uint8_t localKeyChar = 0;
+  bool fossilOpen = false;  // the driver answered the initialise request
+
+  int16_t maskedEcho = 0;  // -1 while the password is read
+  float inputStartTime = 0;  // ReadLine's start time; restarted after a chat or shell
+
+  // Phone numbers.
+  std::vector<std::string> menuNumbers;
+  std::string chosenNumber;
+  std::string dialNumber;
+  std::string longDistanceAnswer;
+  DirectoryEntry directoryEntry;
+  RandomFile directoryFile;  // open from the duplicate check to the end of the run
+
+  // Call-back and outcome.
+  bool connected = false;
+  int16_t attempts = 0;
+  int16_t dialCommands = 0;  // every dial sent, NO DIAL TONE included
+  int16_t passwordTries = 0;
+  bool validated = false;
+
+  // Status screen.
+  std::string bannerLine1;
+  std::string bannerLine2;
+  std::string markField = std::string(15, ' ');
+  Cursor savedCursor;
+  bool inHotKey = false;  // a chat or shell is running; other hot keys wait
+};
+
+}  // namespace ringstay

@@ -1,0 +1,73 @@
+// The exit routine, open-or-abort and the abort routine.
+#include "app/run_end.h"
+
+#include "console/status_screen.h"
+#include "io/caller_output.h"
+#include "log/log_writer.h"
+#include "modem/fossil.h"
+#include "support/local_console.h"
+
+namespace ringstay {
+
+namespace {
+void CloseFiles(Program& p) { p.directoryFile.Close(); }
+}  // namespace
+
+void ExitRun(Program& p, int code) {
+  CloseFiles(p);
+  if (p.settings.direct()) ClearTextWindow(p);
+  throw RunEnded{code};
+}
+
+void EndValidated(Program& p) {
+  CloseFiles(p);
+  throw RunEnded{0};
+}
+
+namespace {
+[[noreturn]] void CouldNotOpen(Program& p) {
+  ShowLocal(p, std::string(kCrLf) + "Could not open " + p.abortDetail + " - aborting run." + kCrLf);
+  if (p.abortDetail != p.configPath) AbortRoutine(p);
+  FossilClose(p);
+  ExitRun(p, 1);
+}
+}  // namespace
+
+TextReader OpenOrAbort(Program& p) {
+  TextReader file;
+  if (FileExists(p.machine, p.abortDetail) &&
+      file.Open(p.machine.files.HostPath(p.abortDetail)).ok()) {
+    return file;
+  }
+  CouldNotOpen(p);
+}
+
+void RequireReadable(Program& p) {
+  if (!FileExists(p.machine, p.abortDetail)) CouldNotOpen(p);
+}
+
+void AbortOnFileError(Program& p, const std::string& name, const std::string& reason) {
+  ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
+  p.abortDetail = name;
+  AbortRoutine(p);
+  FossilClose(p);
+  ExitRun(p, 1);
+}
+
+void AbortRoutine(Program& p) {
+  SendToModem(p, "\a");
+  WaitOutputSent(p);
+  SendToCaller(p, std::string(kCrLf) + "Ringstay is aborting... Please notify the Sysop." + kCrLf);
+  WaitOutputSent(p);
+  AbortLogEntries(p);
+}
+
+void AbortLogEntries(Program& p) {
+  p.logText = "ABORTED - " + p.abortSubject;
+  p.logMark = '!';
+  WriteLogEntry(p);
+  p.logText = "ERROR: " + p.abortDetail;
+  WriteLogEntry(p);
+}
+
+}  // namespace ringstay

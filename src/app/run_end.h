@@ -1,0 +1,39 @@
+// Every run ends here. The exit routine closes what is open, clears the text window
+// with DISPLAY "DIRECT", and throws RunEnded; only `main` (and tests) catch it.
+#pragma once
+
+#include <string>
+
+#include "app/program.h"
+#include "platform/dos_files.h"
+
+namespace ringstay {
+
+struct RunEnded {
+  int code;
+};
+
+// The exit routine. Does not touch the serial port: callers release it first.
+[[noreturn]] void ExitRun(Program& p, int code);
+// The end of a validated run: closes files, leaves the screen as it is, code 0.
+[[noreturn]] void EndValidated(Program& p);
+
+// Open-or-abort: opens the text file named by p.abortDetail, or shows "Could not open
+// ... - aborting run.", runs the abort routine (not for the configuration file),
+// releases the port and ends with code 1.
+TextReader OpenOrAbort(Program& p);
+// The same test for a file that is opened otherwise (the caller record): ends the run
+// with code 1 when p.abortDetail cannot be opened for reading.
+void RequireReadable(Program& p);
+// Ends through the open-or-abort failure path for a file that could not be read or
+// written after it was opened: shows `reason` on the local screen, runs the abort
+// routine with the file name as abort detail, releases the port, code 1.
+[[noreturn]] void AbortOnFileError(Program& p, const std::string& name, const std::string& reason);
+
+// The abort routine: bell to the modem, the abort message to the caller, the two log
+// entries. Returns to its caller, which releases the port and ends the run.
+void AbortRoutine(Program& p);
+// Its second entry: only the two log entries.
+void AbortLogEntries(Program& p);
+
+}  // namespace ringstay

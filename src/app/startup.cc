@@ -1,0 +1,100 @@
+// Start-up steps 1 to 19 and the fixed order of the session's steps.
+#include "app/startup.h"
+
+#include "app/hot_keys.h"
+#include "app/run_end.h"
+#include "config/config_reader.h"
+#include "console/status_screen.h"
+#include "console/sysop_keys.h"
+#include "io/caller_input.h"
+#include "io/caller_output.h"
+#include "modem/call_back.h"
+#include "modem/fossil.h"
+#include "modem/outcome.h"
+#include "phone/number_menu.h"
+#include "record/record_file.h"
+#include "support/delay.h"
+#include "support/strings.h"
+
+namespace ringstay {
+
+std::vector<std::string> CommandWords(const std::string& commandTail) {
+  std::string tail = commandTail.substr(0, commandTail.find_first_of(std::string("\r\0", 2)));
+  UpperCaseInPlace(tail);
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : tail) {
+    if (ch == ' ' || ch == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+uint8_t LineParametersFor(int16_t baud) {
+  switch (baud) {
+    case 300: return 0x43;
+    case 1200: return 0x83;
+    case 2400: return 0xA3;
+    case 9600: return 0xE3;
+    case 19200: return 0x03;
+    case 0: return 0xA3;  // a local log-on
+    default: return 0;    // left as the BBS set the line
+  }
+}
+
+namespace {
+
+void Greet(Program& p) {
+  SendToCaller(p, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
+  WaitOutputSent(p);
+  CheckCarrier(p);
+  PollHotKeys(p);
+  SendToCaller(p, kCrLf);
+  WaitOutputSent(p);
+  CheckCarrier(p);
+  PollHotKeys(p);
+}
+
+}  // namespace
+
+void RunProgram(Program& p, const std::string& commandTail) {
+  Machine& m = p.machine;
+  m.screen.cursor() = Cursor{1, 1, true};
+
+  const std::vector<std::string> words = CommandWords(commandTail);
+  if (words.size() > 1) {
+    ShowLocal(p, std::string(kCrLf) + "Invalid # of Command Line Arguments... Aborting" + kCrLf);
+    DelaySeconds(m, 3);
+    ExitRun(p, 13);
+  }
+  if (words.size() == 1) p.configPath = words[0];
+
+  FindCommandProcessor(p);
+  ReadConfiguration(p);
+  CheckSysopName(p);
+  DrawStatusScreen(p);
+  FossilOpen(p);
+  DelaySeconds(m, 1);
+  if (p.settings.direct()) ClearTextWindow(p);
+  LoadCallerRecord(p);
+  ShowStatusLines(p);
+  p.lineParameters = LineParametersFor(p.record.baud());
+
+  p.passwordCopy = UpperCased(p.record.password());
+  m.keyboard.EnableHotKeys();
+  PollHotKeys(p);
+  Greet(p);
+
+  ChooseNumber(p);
+  PollHotKeys(p);
+  RunCallBack(p);
+  PollHotKeys(p);
+  ConcludeSession(p);
+}
+
+}  // namespace ringstay

@@ -1,0 +1,18 @@
+// Start-up and the session sequence: one pass from process start to an exit code.
+#pragma once
+
+#include <string>
+
+#include "app/program.h"
+
+namespace ringstay {
+
+// The command tail as DOS gives it (the arguments joined by blanks). Never returns
+// normally: every run ends by throwing RunEnded.
+[[noreturn]] void RunProgram(Program& p, const std::string& commandTail);
+
+// Command-line split: the words of the tail, upper-cased.
+std::vector<std::string> CommandWords(const std::string& commandTail);
+uint8_t LineParametersFor(int16_t baud);
+
+}  // namespace ringstay

@@ -1,0 +1,58 @@
+// SendToCaller and ShowLocal: the two ways text reaches a screen.
+#include "io/caller_output.h"
+
+#include "app/hot_keys.h"
+#include "io/caller_input.h"
+#include "modem/fossil.h"
+#include "support/local_console.h"
+
+namespace ringstay {
+
+namespace {
+constexpr int kTextWindowTop = 5;
+constexpr uint8_t kBackspace = 8;
+}  // namespace
+
+void ShowLocal(Program& p, const std::string& text) {
+  Screen& screen = p.machine.screen;
+  const bool masked = p.maskedEcho == -1;
+  for (char original : text) {
+    uint8_t ch = static_cast<uint8_t>(original);
+    if (masked) ch = text == "\b" ? kBackspace : uint8_t{'*'};
+    if (!p.settings.direct()) {
+      LocalWriteChar(p, ch);
+    } else if (ch == kBackspace) {
+      screen.Record(ch);
+      if (screen.cursor().column > 1) {
+        const Cursor blanked = ScreenBackspace(p.machine);
+        screen.cursor().row = blanked.row;
+        screen.cursor().column = blanked.column;
+        screen.cursor().visible = true;
+      }
+    } else {
+      screen.ConsoleWrite(ch);
+    }
+  }
+}
+
+void SendToCaller(Program& p, const std::string& text) {
+  Screen& screen = p.machine.screen;
+  if (p.settings.direct()) {
+    // The console ends a line on CR and again on LF; this takes back the extra row so
+    // that texts ending in CR LF follow one another on consecutive rows.
+    if (screen.cursor().row > kTextWindowTop) --screen.cursor().row;
+    screen.cursor().visible = true;
+  }
+  for (char original : text) {
+    PollHotKeys(p);
+    const auto ch = static_cast<uint8_t>(original);
+    if (p.settings.direct()) {
+      screen.ConsoleWrite(ch);
+    } else {
+      LocalWriteChar(p, ch);
+    }
+    while (!TransmitChar(p, ch)) CheckCarrier(p);
+  }
+}
+
+}  // namespace ringstay

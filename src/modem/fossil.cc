@@ -1,0 +1,81 @@
+// FOSSIL requests. Every port request carries the PORT setting; the routines hold no
+// state of their own beyond the local-key state in Program.
+#include "modem/fossil.h"
+
+#include "app/run_end.h"
+#include "io/caller_output.h"
+#include "support/delay.h"
+
+namespace ringstay {
+
+uint16_t FossilCall(Program& p, uint16_t request) {
+  return p.machine.fossil.Call(request, static_cast<uint16_t>(p.settings.PORT));
+}
+
+void FossilOpen(Program& p) {
+  if (FossilCall(p, 0x0400) == kFossilSignature) {
+    p.fossilOpen = true;
+    return;
+  }
+  ShowLocal(p, std::string(kCrLf) + "Ringstay could not Initialize FOSSIL driver." + kCrLf);
+  const std::string reason = p.machine.fossil.OpenFailureReason();
+  if (!reason.empty()) ShowLocal(p, reason + kCrLf);
+  p.abortDetail = "NO FOSSIL";
+  AbortRoutine(p);
+  FossilClose(p);
+  ExitRun(p, 6);
+}
+
+void FossilClose(Program& p) {
+  FossilCall(p, 0x0500);
+  p.fossilOpen = false;
+}
+
+void SetLineParameters(Program& p, uint8_t lineParameters) {
+  FossilCall(p, static_cast<uint16_t>(0x0000 + lineParameters));
+}
+
+void HangUp(Program& p) {
+  FossilCall(p, 0x0600);
+  DelaySeconds(p.machine, 1);
+  FossilCall(p, 0x0601);
+  DelaySeconds(p.machine, 1);
+}
+
+void PurgeInput(Program& p) { FossilCall(p, 0x0A00); }
+
+void SendToModem(Program& p, const std::string& text) {
+  for (char ch : text) {
+    const auto request = static_cast<uint16_t>(0x0B00 + static_cast<uint8_t>(ch));
+    while (FossilCall(p, request) == 0) {
+    }
+  }
+}
+
+void WaitOutputSent(Program& p) {
+  while ((FossilCall(p, 0x0300) & kStatusOutputEmpty) == 0) {
+  }
+}
+
+bool CarrierPresent(Program& p) {
+  return (FossilCall(p, 0x0300) & kStatusCarrier) == kStatusCarrier;
+}
+
+bool PeekChar(Program& p) { return FossilCall(p, 0x0C00) != kFossilNothing; }
+
+uint8_t ReceiveChar(Program& p) { return static_cast<uint8_t>(FossilCall(p, 0x0200) & 0xFF); }
+
+bool TransmitChar(Program& p, uint8_t ch) {
+  return FossilCall(p, static_cast<uint16_t>(0x0B00 + ch)) != 0;
+}
+
+void PollLocalKey(Program& p) {
+  while (FossilCall(p, 0x0D00) != kFossilNothing) {
+    p.localKeyChar = static_cast<uint8_t>(FossilCall(p, 0x0E00) & 0xFF);
+    p.localKeyFlag = true;
+  }
+}
+
+void LocalWriteChar(Program& p, uint8_t ch) { FossilCall(p, static_cast<uint16_t>(0x1500 + ch)); }
+
+}  // namespace ringstay

@@ -1,0 +1,14 @@
+// The password with three chances, and the run's outcome.
+#pragma once
+
+#include "app/program.h"
+
+namespace ringstay {
+
+void CheckPassword(Program& p);
+[[noreturn]] void FinishRun(Program& p);
+// The step after RunCallBack: one second, the password or the no-connection entry,
+// then FinishRun.
+[[noreturn]] void ConcludeSession(Program& p);
+
+}  // namespace ringstay

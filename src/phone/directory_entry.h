@@ -1,0 +1,22 @@
+// One 60-byte record of the verified-number directory.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ringstay {
+
+inline constexpr size_t kDirectoryEntrySize = 60;
+
+// phone 0-11 (blank-padded), callerName 12-47 (length byte + 35), verifiedDate 48-55
+// (mm-dd-yy), userRecordNumber 56-57 and spareWord 58-59 (little-endian).
+struct DirectoryEntry {
+  std::array<uint8_t, kDirectoryEntrySize> bytes{};
+
+  std::string phone() const { return std::string(bytes.begin(), bytes.begin() + 12); }
+  std::string Bytes() const { return std::string(bytes.begin(), bytes.end()); }
+};
+
+}  // namespace ringstay

@@ -1,0 +1,20 @@
+// The verified-number directory and the bad-number list.
+#pragma once
+
+#include <string>
+
+#include "app/program.h"
+
+namespace ringstay {
+
+bool IsDirectoryDuplicate(const std::string& storedPhone, const std::string& chosenNumber);
+bool MatchesBadNumberLine(const std::string& line, const std::string& chosenNumber);
+std::string BadNumberHeaderLine();
+
+void CheckDirectory(Program& p);   // code 4 on a duplicate
+void CheckBadNumbers(Program& p);  // code 11 on a match; creates a missing file
+void PrepareDirectoryEntry(Program& p);
+void AppendDirectoryEntry(Program& p);  // after a validation, remote callers only
+void AppendBadNumber(Program& p);       // the voice lockout's line
+
+}  // namespace ringstay

@@ -1,0 +1,43 @@
+// Time as the PC gave it: the 18.2 Hz tick count since midnight and the local date.
+#pragma once
+
+#include <cstdint>
+
+namespace ringstay {
+
+inline constexpr uint32_t kTicksPerDay = 1573040;  // the BIOS count restarts here
+inline constexpr double kSecondsPerTick = 65536.0 / 1193182.0;
+
+struct DateTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Ticks since local midnight, 0 .. kTicksPerDay - 1.
+  virtual uint32_t Ticks() = 0;
+  virtual DateTime Now() = 0;
+};
+
+// Ticks from `start` to `now`, counted across the midnight restart.
+inline uint32_t TicksBetween(uint32_t start, uint32_t now) {
+  return now >= start ? now - start : now + kTicksPerDay - start;
+}
+
+// The seconds-since-midnight reading with tick resolution (single precision).
+inline float TimerSeconds(uint32_t ticks) {
+  return static_cast<float>(ticks * kSecondsPerTick);
+}
+
+// Seconds from `start` to `now` on the seconds-since-midnight clock, across midnight.
+inline float SecondsBetween(float start, float now) {
+  return now >= start ? now - start : now + 86400.0f - start;
+}
+
+}  // namespace ringstay

@@ -1,0 +1,16 @@
+// The real clock: local time, read from the system.
+#pragma once
+
+#include "platform/clock.h"
+
+namespace ringstay {
+
+class RealClock : public Clock {
+ public:
+  uint32_t Ticks() override;
+  DateTime Now() override;
+  // Local seconds since midnight with sub-second precision.
+  double SecondsSinceMidnight() const;
+};
+
+}  // namespace ringstay

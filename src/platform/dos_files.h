@@ -1,0 +1,99 @@
+// DOS-style files on Linux: names resolved without regard to case, text read with any
+// line end up to a Ctrl-Z, and writes that are whole or not at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ringstay {
+
+struct FileStatus {
+  std::string error;  // empty on success, else "<name>: <what failed>: <reason>"
+  bool ok() const { return error.empty(); }
+};
+
+class DosFiles {
+ public:
+  // Relative names are taken from `base` ("" is the current directory).
+  explicit DosFiles(std::string base = {}) : base_(std::move(base)) {}
+
+  // The host path for a DOS name: the name as written when it exists, otherwise the
+  // single entry of each folder that matches it without regard to case; a name that
+  // matches nothing (a file about to be created) stays as written.
+  std::string HostPath(const std::string& name) const;
+  // The DOS existence test: the name opens for reading (a folder does not count).
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string base_;
+};
+
+// A text file read line by line in large blocks. Lines end at CR LF, LF or CR; a
+// Ctrl-Z ends the file; a last line without a line end still counts.
+class TextReader {
+ public:
+  TextReader() = default;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  TextReader(TextReader&& other) noexcept;
+  TextReader& operator=(TextReader&& other) noexcept;
+  ~TextReader() { Close(); }
+
+  FileStatus Open(const std::string& hostPath);
+  // The next line without its line end; false at the end of the file or on a read
+  // error (then status() tells which).
+  bool NextLine(std::string& line);
+  const FileStatus& status() const { return status_; }
+  bool isOpen() const { return fd_ >= 0; }
+  void Close();
+
+ private:
+  bool Fill();
+  int fd_ = -1;
+  std::string path_;
+  std::string buffer_;
+  size_t position_ = 0;
+  bool ended_ = false;
+  FileStatus status_;
+};
+
+// Reads up to `count` bytes from the start of a file.
+FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string& bytes);
+// Replaces the first bytes of a file with `bytes`, keeping everything after them: the
+// new content goes to a temporary file in the same folder, which then replaces the old
+// one, so the file is either wholly rewritten or untouched.
+FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes);
+// Appends `text` with one append-mode write, creating the file when missing, so lines
+// of several processes sharing the file never interleave.
+FileStatus AppendToFile(const std::string& hostPath, const std::string& text);
+
+// A file of fixed-length records opened for random access (the verified-number
+// directory). Locks are fcntl record locks over the whole file.
+class RandomFile {
+ public:
+  RandomFile() = default;
+  RandomFile(const RandomFile&) = delete;
+  RandomFile& operator=(const RandomFile&) = delete;
+  RandomFile(RandomFile&& other) noexcept;
+  RandomFile& operator=(RandomFile&& other) noexcept;
+  ~RandomFile() { Close(); }
+
+  // Opens for reading and writing, creating an empty file when missing.
+  FileStatus Open(const std::string& hostPath);
+  bool isOpen() const { return fd_ >= 0; }
+  FileStatus Size(uint64_t& size) const;
+  // Reads up to `count` bytes at `offset` (fewer at the end of the file).
+  FileStatus ReadAt(uint64_t offset, size_t count, std::string& bytes) const;
+  FileStatus WriteAt(uint64_t offset, const std::string& bytes);
+  // Waits at most `seconds` for the lock; an error tells when it could not be had.
+  FileStatus Lock(bool exclusive, double seconds);
+  void Unlock();
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace ringstay

@@ -1,0 +1,404 @@
+// POSIX implementation of the DOS-style file layer.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <strings.h>
+#include <thread>
+#include <vector>
+
+#include "platform/dos_files.h"
+
+namespace ringstay {
+
+namespace {
+
+FileStatus Failure(const std::string& path, const char* call, int error) {
+  return FileStatus{path + ": " + call + ": " + std::strerror(error)};
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Writes all of `data`, through partial writes and EINTR.
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool PwriteAll(int fd, const char* data, size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t written = ::pwrite(fd, data, size, offset);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+    offset += written;
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string DosFiles::HostPath(const std::string& name) const {
+  std::string written = name;
+  if (!written.empty() && written[0] != '/' && !base_.empty()) written = base_ + "/" + written;
+  if (written.empty() || PathExists(written)) return written;
+
+  // Component by component: exact when present, else the one case-insensitive match.
+  std::string resolved;
+  size_t start = 0;
+  if (written[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  while (start <= written.size()) {
+    size_t end = written.find('/', start);
+    if (end == std::string::npos) end = written.size();
+    const std::string component = written.substr(start, end - start);
+    start = end + 1;
+    if (component.empty()) continue;
+    std::string candidate = resolved.empty() ? component
+                            : resolved.back() == '/' ? resolved + component
+                                                     : resolved + "/" + component;
+    if (!PathExists(candidate) && component != "." && component != "..") {
+      const std::string folder = resolved.empty() ? "." : resolved;
+      std::string match;
+      int matches = 0;
+      if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+          if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
+            match = entry->d_name;
+            ++matches;
+          }
+        }
+        ::closedir(dir);
+      }
+      if (matches != 1) return written;
+      candidate = resolved.empty() ? match
+                  : resolved.back() == '/' ? resolved + match
+                                           : resolved + "/" + match;
+    }
+    resolved = candidate;
+  }
+  return resolved;
+}
+
+bool DosFiles::Exists(const std::string& name) const {
+  const std::string path = HostPath(name);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool isFolder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  ::close(fd);
+  return !isFolder;
+}
+
+// --- TextReader -------------------------------------------------------------
+
+TextReader::TextReader(TextReader&& other) noexcept { *this = std::move(other); }
+
+TextReader& TextReader::operator=(TextReader&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+    path_ = std::move(other.path_);
+    buffer_ = std::move(other.buffer_);
+    position_ = other.position_;
+    ended_ = other.ended_;
+    status_ = std::move(other.status_);
+  }
+  return *this;
+}
+
+FileStatus TextReader::Open(const std::string& hostPath) {
+  Close();
+  path_ = hostPath;
+  buffer_.clear();
+  position_ = 0;
+  ended_ = false;
+  status_ = {};
+  fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return status_ = Failure(hostPath, "open", errno);
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+    Close();
+    return status_ = Failure(hostPath, "open", EISDIR);
+  }
+  return status_;
+}
+
+bool TextReader::Fill() {
+  if (ended_ || fd_ < 0) return false;
+  buffer_.erase(0, position_);
+  position_ = 0;
+  char block[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd_, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      status_ = Failure(path_, "read", errno);
+      ended_ = true;
+      return false;
+    }
+    if (got == 0) {
+      ended_ = true;
+      return false;
+    }
+    const char* ctrlZ = static_cast<const char*>(std::memchr(block, 26, static_cast<size_t>(got)));
+    if (ctrlZ != nullptr) {
+      buffer_.append(block, static_cast<size_t>(ctrlZ - block));
+      ended_ = true;
+      return true;
+    }
+    buffer_.append(block, static_cast<size_t>(got));
+    return true;
+  }
+}
+
+bool TextReader::NextLine(std::string& line) {
+  for (;;) {
+    const size_t end = buffer_.find_first_of("\r\n", position_);
+    if (end != std::string::npos) {
+      // A CR at the end of the block may be the first half of a CR LF.
+      if (buffer_[end] == '\r' && end + 1 == buffer_.size() && !ended_) {
+        if (Fill()) continue;
+      }
+      const size_t lineStart = position_;
+      line.assign(buffer_, lineStart, end - lineStart);
+      position_ = end + 1;
+      if (buffer_[end] == '\r' && position_ < buffer_.size() && buffer_[position_] == '\n') {
+        ++position_;
+      }
+      return true;
+    }
+    if (!ended_ && Fill()) continue;
+    if (position_ < buffer_.size()) {
+      line.assign(buffer_, position_, std::string::npos);
+      position_ = buffer_.size();
+      return true;
+    }
+    return false;
+  }
+}
+
+void TextReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+// --- whole-file operations ---------------------------------------------------
+
+FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Failure(hostPath, "open", errno);
+  bytes.resize(count);
+  size_t have = 0;
+  while (have < count) {
+    const ssize_t got = ::read(fd, bytes.data() + have, count - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      bytes.clear();
+      return Failure(hostPath, "read", error);
+    }
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+  }
+  bytes.resize(have);
+  ::close(fd);
+  return {};
+}
+
+FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes) {
+  std::string old;
+  {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure(hostPath, "open", errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+      const int error = errno;
+      ::close(fd);
+      return Failure(hostPath, "stat", error);
+    }
+    ::close(fd);
+    const FileStatus read = ReadFilePrefix(hostPath, static_cast<size_t>(info.st_size), old);
+    if (!read.ok()) return read;
+  }
+  std::string content = bytes;
+  if (old.size() > bytes.size()) content.append(old, bytes.size(), std::string::npos);
+
+  struct stat info {};
+  const mode_t mode = ::stat(hostPath.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
+  std::string temporary = FolderOf(hostPath) + "/.ringstay-XXXXXX";
+  std::vector<char> pattern(temporary.begin(), temporary.end());
+  pattern.push_back('\0');
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return Failure(hostPath, "create temporary file", errno);
+  temporary = pattern.data();
+  int error = 0;
+  const char* failedCall = nullptr;
+  if (!WriteAll(fd, content.data(), content.size())) {
+    error = errno;
+    failedCall = "write";
+  } else if (::fchmod(fd, mode) != 0) {
+    error = errno;
+    failedCall = "chmod";
+  } else if (::fsync(fd) != 0) {
+    error = errno;
+    failedCall = "sync";
+  }
+  if (::close(fd) != 0 && failedCall == nullptr) {
+    error = errno;
+    failedCall = "close";
+  }
+  if (failedCall == nullptr && ::rename(temporary.c_str(), hostPath.c_str()) != 0) {
+    error = errno;
+    failedCall = "rename";
+  }
+  if (failedCall != nullptr) {
+    ::unlink(temporary.c_str());
+    return Failure(hostPath, failedCall, error);
+  }
+  return {};
+}
+
+FileStatus AppendToFile(const std::string& hostPath, const std::string& text) {
+  const int fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return Failure(hostPath, "open", errno);
+  ssize_t written;
+  do {
+    written = ::write(fd, text.data(), text.size());
+  } while (written < 0 && errno == EINTR);
+  FileStatus status;
+  if (written < 0) {
+    status = Failure(hostPath, "write", errno);
+  } else if (static_cast<size_t>(written) != text.size()) {
+    // A short append (disk full) is cut back so that no partial line stays behind.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+      if (::ftruncate(fd, info.st_size - written) != 0) {
+        // Nothing more can be done; the error below reports the short write.
+      }
+    }
+    status = Failure(hostPath, "write", ENOSPC);
+  }
+  if (::close(fd) != 0 && status.ok()) status = Failure(hostPath, "close", errno);
+  return status;
+}
+
+// --- RandomFile ---------------------------------------------------------------
+
+RandomFile::RandomFile(RandomFile&& other) noexcept { *this = std::move(other); }
+
+RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+FileStatus RandomFile::Open(const std::string& hostPath) {
+  Close();
+  path_ = hostPath;
+  fd_ = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) return Failure(hostPath, "open", errno);
+  return {};
+}
+
+FileStatus RandomFile::Size(uint64_t& size) const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return Failure(path_, "stat", errno);
+  size = static_cast<uint64_t>(info.st_size);
+  return {};
+}
+
+FileStatus RandomFile::ReadAt(uint64_t offset, size_t count, std::string& bytes) const {
+  bytes.resize(count);
+  size_t have = 0;
+  while (have < count) {
+    const ssize_t got = ::pread(fd_, bytes.data() + have, count - have,
+                                static_cast<off_t>(offset + have));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      bytes.clear();
+      return Failure(path_, "read", errno);
+    }
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+  }
+  bytes.resize(have);
+  return {};
+}
+
+FileStatus RandomFile::WriteAt(uint64_t offset, const std::string& bytes) {
+  uint64_t before = 0;
+  const bool sized = Size(before).ok();
+  if (!PwriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset))) {
+    const int error = errno;
+    // A record written only in part is taken back off the end of the file.
+    if (sized && offset >= before && ::ftruncate(fd_, static_cast<off_t>(before)) != 0) {
+      // The error below still reports the failed write.
+    }
+    return Failure(path_, "write", error);
+  }
+  if (::fsync(fd_) != 0) return Failure(path_, "sync", errno);
+  return {};
+}
+
+FileStatus RandomFile::Lock(bool exclusive, double seconds) {
+  struct flock lock {};
+  lock.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
+  lock.l_whence = SEEK_SET;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (::fcntl(fd_, F_SETLK, &lock) == 0) return {};
+    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return Failure(path_, "lock", errno);
+    if (std::chrono::steady_clock::now() >= deadline) return Failure(path_, "lock", EWOULDBLOCK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void RandomFile::Unlock() {
+  if (fd_ < 0) return;
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  ::fcntl(fd_, F_SETLK, &lock);
+}
+
+void RandomFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace ringstay

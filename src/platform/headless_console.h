@@ -1,0 +1,27 @@
+// The console when standard output is not a terminal: the screen lives in memory only,
+// every character shown locally is also written to standard output as UTF-8, and there
+// is no local keyboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+namespace ringstay {
+
+// The UTF-8 text standard output gets for one byte shown locally. CR, LF, tab and
+// backspace pass as themselves, a bell is dropped, every other byte is its glyph, so no
+// byte can reach the reader's terminal as an escape sequence.
+std::string HeadlessText(uint8_t ch);
+
+// Mirrors `screen` to the file descriptor `fd` (standard output).
+void AttachHeadlessMirror(Screen& screen, int fd);
+
+class NoKeyboard : public KeyboardDevice {
+ public:
+  bool Poll(uint16_t&) override { return false; }
+};
+
+}  // namespace ringstay

@@ -1,0 +1,75 @@
+// A scripted serial driver: it plays the modem and the far-end caller, records every
+// request, and answers as the test says. Replies to what the program sent arrive at
+// the program's next wait, as a person's typing would after a prompt.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/fossil_driver.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/waiter.h"
+
+namespace ringstay {
+
+class FakeFossil : public FossilDriver {
+ public:
+  FakeFossil(Keyboard& keyboard, Screen& screen, Waiter& waiter)
+      : keyboard_(keyboard), screen_(screen), waiter_(waiter) {}
+
+  uint16_t Call(uint16_t request, uint16_t port) override;
+  std::string OpenFailureReason() const override { return openFailure; }
+
+  // When the bytes sent so far (after the previous reaction's match) contain
+  // `whenSent`, the reaction fires: `reply` and `keys` arrive at the next wait, and
+  // the carrier changes as asked.
+  struct Reaction {
+    std::string whenSent;
+    std::string reply;
+    std::vector<uint16_t> keys;
+    bool dropCarrier = false;
+    bool raiseCarrier = false;
+  };
+  FakeFossil& When(const std::string& whenSent, const std::string& reply) {
+    script.push_back(Reaction{whenSent, reply, {}, false, false});
+    return *this;
+  }
+  void Deliver();  // moves replies that are due into the receive buffer
+
+  // Script.
+  uint16_t openResult = kFossilSignature;
+  std::string openFailure;
+  bool carrier = true;
+  bool dtrDropsCarrier = false;  // lowering DTR ends the call, as on a real modem
+  int refuseTransmits = 0;       // the next n transmit requests are refused
+  int refuseEvery = 0;           // refuse every n-th transmit request (0: never)
+  int busyStatusPolls = 0;       // status requests that find output not yet sent
+  std::vector<Reaction> script;
+  std::deque<uint8_t> input;     // received, waiting to be read
+  std::string pending;           // arriving at the next wait
+  std::deque<uint16_t> pendingKeys;  // local keystrokes arriving at the next wait
+
+  // Record.
+  std::vector<uint16_t> requests;
+  std::vector<uint16_t> ports;
+  std::string sent;              // every byte the driver accepted for the line
+  std::vector<bool> dtrChanges;  // false = lowered, true = raised
+  int purges = 0;
+  std::vector<uint8_t> lineParameters;  // each set-baud-rate argument
+  bool isOpen = false;
+  bool everOpened = false;
+
+ private:
+  void React();
+  Keyboard& keyboard_;
+  Screen& screen_;
+  Waiter& waiter_;
+  size_t nextReaction_ = 0;
+  size_t matchedUpTo_ = 0;
+  uint64_t transmits_ = 0;
+};
+
+}  // namespace ringstay

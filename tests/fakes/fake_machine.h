@@ -1,0 +1,86 @@
+// A complete fake machine over a temporary folder, for unit and scenario tests.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/program.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_fossil.h"
+#include "platform/machine.h"
+
+namespace ringstay {
+
+class FakeKeyboardDevice : public KeyboardDevice {
+ public:
+  bool Poll(uint16_t& key) override {
+    if (keys.empty()) return false;
+    key = keys.front();
+    keys.pop_front();
+    return true;
+  }
+  void Type(const std::string& text) {
+    for (char ch : text) keys.push_back(static_cast<uint8_t>(ch));
+  }
+  std::deque<uint16_t> keys;
+};
+
+class FakeEnvironment : public Environment {
+ public:
+  std::vector<std::string> Strings() const override { return strings; }
+  std::vector<std::string> strings;
+};
+
+class FakeShell : public Shell {
+ public:
+  std::string Run(const std::string& program, const std::string& tail) override {
+    runs.emplace_back(program, tail);
+    return failure;
+  }
+  std::vector<std::pair<std::string, std::string>> runs;
+  std::string failure;  // non-empty: the shell cannot be started
+};
+
+class FakeMachine;
+
+// Each wait is one tick of virtual time, after which scripted replies arrive.
+class FakeWaiter : public Waiter {
+ public:
+  explicit FakeWaiter(FakeMachine& machine) : machine_(machine) {}
+  void AwaitInput() override;
+  void Pause() override;
+  uint64_t waits = 0;
+
+ private:
+  FakeMachine& machine_;
+};
+
+class FakeMachine {
+ public:
+  FakeMachine();
+  ~FakeMachine();
+  FakeMachine(const FakeMachine&) = delete;
+  FakeMachine& operator=(const FakeMachine&) = delete;
+
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  void WriteFile(const std::string& name, const std::string& content) const;
+  std::string ReadFile(const std::string& name) const;  // "" when missing
+  bool HasFile(const std::string& name) const;
+
+  std::string dir;
+  FakeClock clock;
+  FakeWaiter waiter{*this};
+  FakeKeyboardDevice keys;
+  Keyboard keyboard{keys, waiter};
+  Screen screen;
+  FakeFossil fossil{keyboard, screen, waiter};
+  FakeEnvironment environment;
+  FakeShell shell;
+  DosFiles files;
+  StopFlag stop;
+  Machine machine{fossil, clock, waiter, keyboard, screen, environment, shell, files, stop};
+};
+
+}  // namespace ringstay
