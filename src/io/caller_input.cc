@@ -1,10 +1,119 @@
-// Placeholder until this subsystem is built.
+// ReadLine and the carrier watch.
 #include "io/caller_input.h"
+
+#include "app/hot_keys.h"
+#include "app/run_end.h"
+#include "io/caller_output.h"
+#include "log/log_writer.h"
+#include "modem/fossil.h"
+#include "support/strings.h"
 
 namespace ringstay {
 
-std::string ReadLine(Program&) { return "\r"; }
-void WaitForAnyKey(Program&) {}
-void CheckCarrier(Program&) {}
+namespace {
+
+constexpr uint8_t kBackspace = 8;
+constexpr char kCarriageReturn = '\r';
+constexpr size_t kLineLimit = 16;
+
+float TimerNow(Program& p) { return TimerSeconds(p.machine.clock.Ticks()); }
+
+[[noreturn]] void EndForInactivity(Program& p) {
+  p.logText = "Inactivity - ";
+  p.logMark = ' ';
+  p.callerFlag = true;
+  WriteLogEntry(p);
+  HangUp(p);
+  FossilClose(p);
+  ExitRun(p, 8);
+}
+
+// One pass of the input loop: the key read, or empty when none was waiting.
+std::string NextKey(Program& p) {
+  PollHotKeys(p);
+  if (p.record.baud() == 0) {
+    Keyboard& keyboard = p.machine.keyboard;
+    if (!keyboard.KeyWaiting()) return {};
+    const uint16_t stroke = keyboard.ReadKey();
+    std::string key;
+    if ((stroke & 0xFF) == 0) {
+      key = std::string(1, '\0') + static_cast<char>(stroke >> 8);
+    } else {
+      key = std::string(1, static_cast<char>(stroke & 0xFF));
+    }
+    ShowLocal(p, key);
+    return key;
+  }
+  CheckCarrier(p);
+  if (SecondsBetween(p.inputStartTime, TimerNow(p)) >= p.settings.USERTIMEOUT) {
+    EndForInactivity(p);
+  }
+  p.localKeyFlag = false;
+  PollLocalKey(p);
+  uint8_t ch = 0;
+  if (p.localKeyFlag) {
+    ch = p.localKeyChar;
+  } else if (PeekChar(p)) {
+    ch = ReceiveChar(p);
+  } else {
+    return {};
+  }
+  const std::string key(1, static_cast<char>(ch));
+  ShowLocal(p, key);
+  uint8_t echo = ch;
+  if (ch == kBackspace) {
+    echo = kBackspace;
+  } else if (p.maskedEcho == -1) {
+    echo = '*';
+  }
+  TransmitChar(p, echo);  // a refused echo is not retried
+  return key;
+}
+
+void StartInput(Program& p) {
+  p.inputStartTime = TimerNow(p);
+  PurgeInput(p);
+}
+
+}  // namespace
+
+std::string ReadLine(Program& p) {
+  StartInput(p);
+  std::string line;
+  for (;;) {
+    const std::string key = NextKey(p);
+    if (key.empty()) continue;
+    if (key.size() == 1 && static_cast<uint8_t>(key[0]) == kBackspace) {
+      if (!line.empty()) line.pop_back();
+    } else {
+      line += key;
+    }
+    // A two-byte local key could step past 16; the line never grows beyond it.
+    if (line.size() > kLineLimit) line.resize(kLineLimit);
+    if (key == std::string(1, kCarriageReturn) || line.size() == kLineLimit) {
+      UpperCaseInPlace(line);
+      return line;
+    }
+  }
+}
+
+void WaitForAnyKey(Program& p) {
+  StartInput(p);
+  while (NextKey(p).empty()) {
+  }
+}
+
+void CheckCarrier(Program& p) {
+  if (p.record.baud() == 0) return;
+  if (CarrierPresent(p)) return;
+  ShowLocal(p, "Carrier Lost... Aborting.");
+  p.logText = "Lost Carrier ";
+  p.logMark = '!';
+  p.callerFlag = true;
+  WriteLogEntry(p);
+  HangUp(p);
+  FossilClose(p);
+  ExitRun(p, 9);
+}
 
 }  // namespace ringstay

@@ -1,0 +1,52 @@
+// A whole run in-process: a fresh Program over a fake machine and real files in a
+// temporary folder, with helpers to write the configuration and the caller record and
+// to read what the caller, the operator and the log got.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/program.h"
+#include "fakes/fake_machine.h"
+#include "record/caller_record.h"
+
+namespace ringstay {
+
+struct CallerSpec {
+  int16_t baud = 2400;
+  std::string name = "John Smith";
+  std::string location = "Springfield";
+  std::string password = "secret";
+  std::string dataPhone = "555-123-4567";
+  std::string homePhone = "(555)987-6543";
+  uint8_t flags[4] = {0, 0, 0, 0};
+  int16_t securityLevel = 10;
+  int16_t timeLimit = 30;
+  int16_t userRecordNumber = 42;
+};
+
+// The 1493 bytes of a drop file; bytes the program does not use hold a pattern so a
+// test can see them survive.
+std::string ExitInfoBytes(const CallerSpec& caller);
+CallerRecord RecordOf(const std::string& bytes);
+
+class Scenario {
+ public:
+  Scenario();
+
+  // Writes `lines` (each ending in '\n' or not) as rg.cfg with CR LF line ends.
+  void Config(const std::string& lines, const std::string& name = "rg.cfg");
+  void Caller(const CallerSpec& caller, const std::string& name = "exitinfo.bbs");
+
+  // Runs the program with `commandTail`; returns its exit code.
+  int Run(const std::string& commandTail = "");
+
+  std::string CallerSaw() const { return m.fossil.sent; }
+  std::string OperatorSaw() const { return m.screen.shown(); }
+  std::string File(const std::string& name) const { return m.ReadFile(name); }
+
+  FakeMachine m;
+  Program p{m.machine};
+};
+
+}  // namespace ringstay
