@@ -2,8 +2,6 @@
 // driver and caller record.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "fakes/scenario.h"
 
 namespace ringstay {
