@@ -69,8 +69,7 @@ std::string FormatLogEntry(const std::string& style, char mark, const DateTime& 
     line += " " + TimeOfDay(now) + "  Ringstay ";
   } else {
     // BINK, also for a style the program does not know.
-    line += " " + TwoDigits(now.day) + " " + MonthName(now.month) + " " + TimeOfDay(now) +
-            " RGST ";
+    line += " " + TwoDigits(now.day) + " " + MonthName(now.month) + " " + TimeOfDay(now) + " RGST ";
   }
   return line + Printable(text);
 }

@@ -22,8 +22,13 @@ TEST(FormatLogEntry, LaysOutBinkAndFdLines) {
   } cases[] = {
       {"BINK", '!', kMarch5, "Lost Carrier John Smith",
        "! 05 Mar 14:03:22 RGST Lost Carrier John Smith"},
-      {"FD", '!', kMarch5, "Lost Carrier John Smith", "! 14:03:22  Ringstay Lost Carrier John Smith"},
-      {"BINK", ' ', {2026, 1, 9, 0, 0, 7}, "ERROR: NO FOSSIL", "  09 Jan 00:00:07 RGST ERROR: NO FOSSIL"},
+      {"FD", '!', kMarch5, "Lost Carrier John Smith",
+       "! 14:03:22  Ringstay Lost Carrier John Smith"},
+      {"BINK",
+       ' ',
+       {2026, 1, 9, 0, 0, 7},
+       "ERROR: NO FOSSIL",
+       "  09 Jan 00:00:07 RGST ERROR: NO FOSSIL"},
       {"BINK", '+', {2026, 12, 31, 23, 59, 59}, "x", "+ 31 Dec 23:59:59 RGST x"},
       {"fd", '#', kMarch5, "x", "# 05 Mar 14:03:22 RGST x"},  // style matched with its case
       {"bink", '#', kMarch5, "x", "# 05 Mar 14:03:22 RGST x"},
@@ -75,7 +80,8 @@ TEST_F(LogWriterTest, NewFileGetsTheHeaderBlockFirst) {
 TEST_F(LogWriterTest, HeaderComposedBeforeTheStatusScreenIsEmpty) {
   Write("ABORTED - ", '!', false);
   const std::string rule = "     " + std::string(48, '%') + "\r\n";
-  EXPECT_EQ(Log(), "\r\n" + rule + "     \r\n" + rule + "\r\n! 05 Mar 14:03:22 RGST ABORTED - \r\n");
+  EXPECT_EQ(Log(),
+            "\r\n" + rule + "     \r\n" + rule + "\r\n! 05 Mar 14:03:22 RGST ABORTED - \r\n");
 }
 
 TEST_F(LogWriterTest, ExistingFileEvenEmptyGetsNoHeader) {
@@ -113,9 +119,7 @@ TEST_F(LogWriterTest, WithoutLogPathNothingIsWrittenAndTheStateStays) {
 }
 
 TEST_F(LogWriterTest, UnwritableLogIsShownLocallyAndTheRunGoesOn) {
-  const struct {
-    std::string path;
-  } cases[] = {{"no-such-folder/ringstay.log"}, {""}};
+  const struct { std::string path; } cases[] = {{"no-such-folder/ringstay.log"}, {""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     m.screen.ForgetShown();

@@ -21,7 +21,8 @@ TEST(CallerRecord, FieldsSitAtTheirOffsets) {
   record.bytes[436] = 0xFF;
   record.bytes[445] = 0x2A;
   record.bytes[446] = 0x01;
-  for (int set = 0; set < 4; ++set) record.bytes[361 + static_cast<size_t>(set)] = static_cast<uint8_t>(0xA0 + set);
+  for (int set = 0; set < 4; ++set)
+    record.bytes[361 + static_cast<size_t>(set)] = static_cast<uint8_t>(0xA0 + set);
   const struct {
     CountedText field;
     std::string (CallerRecord::*read)() const;
@@ -59,7 +60,8 @@ TEST(CallerRecord, CountedTextReadsAtMostItsWidth) {
     record.bytes[241] = c.length;
     const std::string name = record.callerName();
     ASSERT_EQ(name.size(), c.expected);
-    for (size_t i = 0; i < name.size(); ++i) EXPECT_EQ(static_cast<uint8_t>(name[i]), record.bytes[242 + i]);
+    for (size_t i = 0; i < name.size(); ++i)
+      EXPECT_EQ(static_cast<uint8_t>(name[i]), record.bytes[242 + i]);
   }
 }
 

@@ -13,7 +13,8 @@ void LoadCallerRecord(Program& p) {
   p.abortDetail = name;
   RequireReadable(p);
   std::string bytes;
-  const FileStatus status = ReadFilePrefix(p.machine.files.HostPath(name), kCallerRecordSize, bytes);
+  const FileStatus status =
+      ReadFilePrefix(p.machine.files.HostPath(name), kCallerRecordSize, bytes);
   if (!status.ok()) AbortOnFileError(p, name, "Could not read " + name + " - " + status.error);
   // A short file leaves the rest of the record zero.
   p.record.bytes.fill(0);

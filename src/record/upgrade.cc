@@ -13,10 +13,13 @@ uint8_t ApplyFlagSpec(const std::string& spec, uint8_t current) {
   for (size_t k = first; k < spec.size(); ++k) {
     const auto bit = static_cast<uint8_t>(1u << (k - first));
     switch (spec[k]) {
-      case 'X': case 'x': case '1':
+      case 'X':
+      case 'x':
+      case '1':
         result |= bit;
         break;
-      case '-': case '0':
+      case '-':
+      case '0':
         break;
       default:  // N, and any character the sysop may have mistyped: the bit stays
         result |= current & bit;
@@ -36,7 +39,8 @@ void UpgradeCaller(Program& p) {
   if (s.anyFlagGiven) {
     ShowLocal(p, std::string(kCrLf) + "Updating User's Flags...");
     for (int set = 0; set < 4; ++set) {
-      if (s.flagGiven[static_cast<size_t>(set)]) p.record.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
+      if (s.flagGiven[static_cast<size_t>(set)])
+        p.record.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
     }
   }
   if (s.secLevelGiven || s.anyFlagGiven) {

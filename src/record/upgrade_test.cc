@@ -22,13 +22,13 @@ TEST(ApplyFlagSpec, EachCharacterDecidesItsBitFromTheLowest) {
       {"00000000", 0xFF, 0x00},
       {"NNNNNNNN", 0xA5, 0xA5},
       {"NNNNNNNN", 0x00, 0x00},
-      {"X", 0xFF, 0x01},         // bits no character reaches are cleared
-      {"x-n", 0xFF, 0x05},       // taken as X-N
+      {"X", 0xFF, 0x01},    // bits no character reaches are cleared
+      {"x-n", 0xFF, 0x05},  // taken as X-N
       {"x-n", 0x00, 0x01},
       {"", 0xFF, 0x00},
       {"--XXXXXXXX", 0x00, 0xFF},  // only the last eight characters count
       {"XXNNNNNNNN", 0x00, 0x00},
-      {"?N*N", 0x0F, 0x0F},      // any other character keeps its bit, as N does
+      {"?N*N", 0x0F, 0x0F},  // any other character keeps its bit, as N does
       {" X", 0x00, 0x02},
   };
   for (const auto& c : cases) {

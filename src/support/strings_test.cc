@@ -40,10 +40,12 @@ TEST(RemoveChar, MovesSurvivorsToTheFrontAndReportsTheirCount) {
       {"ab cd e", " ", 5, "abcde"},
       {"=====", "=", 0, ""},
       {"", "x", 0, ""},
-      {"--a--b--", "-", 2, "ab"},       // runs go whole, at either end too
-      {"a-b", "-x", 2, "ab"},           // only the first byte of the character string counts
-      {"abc", "", 3, "abc"},            // no byte to remove
-      {"\xFF" "a\xFF", "\xFF", 1, "a"},  // bytes above 127 are bytes like any other
+      {"--a--b--", "-", 2, "ab"},  // runs go whole, at either end too
+      {"a-b", "-x", 2, "ab"},      // only the first byte of the character string counts
+      {"abc", "", 3, "abc"},       // no byte to remove
+      {"\xFF"
+       "a\xFF",
+       "\xFF", 1, "a"},  // bytes above 127 are bytes like any other
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -80,7 +82,7 @@ TEST(FindCharClass, FindsTheFirstByteOfAClassInTheMask) {
       {"a~", kClassPunctuation, 2},
       {"a b", kClassBlank + 256, 2},  // bits above the low eight are ignored
       {"a b", 256, 0},
-      {"\tb", kClassBlank, 0},        // a tab is not a blank
+      {"\tb", kClassBlank, 0},  // a tab is not a blank
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input + " mask " + std::to_string(c.mask));
