@@ -54,7 +54,8 @@ char AskLongDistance(Program& p) {
 
 std::string DialStringFor(const Settings& settings, const std::string& number, char answer) {
   std::string dial = number;
-  const int areaCodes = std::min(settings.areaCodeCount, static_cast<int>(settings.AREACODE.size()));
+  const int areaCodes =
+      std::min(settings.areaCodeCount, static_cast<int>(settings.AREACODE.size()));
   if (dial.size() >= 10 && areaCodes > 0) {
     const bool local = answer == 'N';
     if (StartsWithAreaCode(dial, settings.AREACODE[0])) {

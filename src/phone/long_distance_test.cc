@@ -64,13 +64,13 @@ TEST(OutsideLongDistanceHours, WindowThroughMidnight) {
     int now;
     bool refused;
   } kCases[] = {
-      {true, 2300, 800, 801, true},    {true, 2300, 800, 2259, true},
-      {true, 2300, 800, 800, false},   {true, 2300, 800, 2300, false},
-      {true, 2300, 800, 300, false},   {true, 2300, 800, 0, false},
-      {true, 2300, 0, 2300, false},    {true, 2300, 0, 2359, false},
-      {true, 2300, 0, 0, false},       {true, 2300, 0, 1, true},
-      {true, 2300, 0, 2259, true},     {true, 900, 1700, 300, false},
-      {true, 900, 1700, 1200, false},  {true, 900, 1700, 2000, false},
+      {true, 2300, 800, 801, true},   {true, 2300, 800, 2259, true},
+      {true, 2300, 800, 800, false},  {true, 2300, 800, 2300, false},
+      {true, 2300, 800, 300, false},  {true, 2300, 800, 0, false},
+      {true, 2300, 0, 2300, false},   {true, 2300, 0, 2359, false},
+      {true, 2300, 0, 0, false},      {true, 2300, 0, 1, true},
+      {true, 2300, 0, 2259, true},    {true, 900, 1700, 300, false},
+      {true, 900, 1700, 1200, false}, {true, 900, 1700, 2000, false},
       {false, 0, 800, 1200, false},  // LDSTOP alone does nothing
   };
   for (const auto& c : kCases) {

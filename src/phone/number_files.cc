@@ -3,49 +3,30 @@
 #include "phone/number_files.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "app/run_end.h"
 #include "io/caller_output.h"
 #include "log/log_writer.h"
 #include "modem/fossil.h"
+#include "phone/bad_number_scan.h"
+#include "phone/directory_search.h"
 #include "support/local_console.h"
 
 namespace ringstay {
 
 namespace {
 
+// Where the fields of a directory record start.
+constexpr size_t kPhoneAt = 0;
 constexpr size_t kPhoneWidth = 12;
-constexpr size_t kLocalDigits = 7;
+constexpr size_t kNameAt = 12;
+constexpr size_t kDateAt = 48;
+constexpr size_t kRecordNumberAt = 56;
+constexpr size_t kSpareAt = 58;
 // Records read per system call while the directory is searched.
 constexpr size_t kRecordsPerRead = 16384;
 // How long the append waits for another node that is appending at the same moment.
 constexpr double kAppendLockSeconds = 10.0;
-
-std::string_view LastSeven(std::string_view number) {
-  return number.size() <= kLocalDigits ? number : number.substr(number.size() - kLocalDigits);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-// The stored phone as the comparison sees it: blanks off both ends, then cleaned as a
-// typed number is. `scratch` is reused so that a long directory costs no allocations.
-std::string_view ComparableStoredPhone(std::string_view stored, std::string& scratch) {
-  scratch.clear();
-  for (char ch : TrimBlanks(stored)) {
-    if (ch != '-' && ch != '(' && ch != ')') scratch.push_back(ch);
-  }
-  return scratch;
-}
-
-bool IsDuplicate(std::string_view stored, std::string_view chosen, std::string_view chosenLastSeven) {
-  return stored == chosen || LastSeven(stored) == chosen || chosenLastSeven == stored;
-}
 
 void Send(Program& p, const std::string& text) {
   SendToCaller(p, text);
@@ -55,28 +36,20 @@ void Send(Program& p, const std::string& text) {
 // True when a whole record of the open directory holds the chosen number. A trailing
 // partial record is not compared.
 bool DirectoryHolds(Program& p, const std::string& chosen) {
-  const std::string_view chosenLastSeven = LastSeven(chosen);
   std::string block;
-  std::string scratch;
   const size_t blockSize = kRecordsPerRead * kDirectoryEntrySize;
   for (uint64_t offset = 0;; offset += blockSize) {
     const FileStatus read = p.directoryFile.ReadAt(offset, blockSize, block);
     if (!read.ok()) AbortOnFileError(p, p.settings.USERDIR, read.error);
-    const size_t records = block.size() / kDirectoryEntrySize;
-    for (size_t i = 0; i < records; ++i) {
-      const std::string_view phone(block.data() + i * kDirectoryEntrySize, kPhoneWidth);
-      if (IsDuplicate(ComparableStoredPhone(phone, scratch), chosen, chosenLastSeven)) {
-        return true;
-      }
-    }
+    if (AnyRecordHolds(block, chosen)) return true;
     if (block.size() < blockSize) return false;
   }
 }
 
 [[noreturn]] void RefuseDuplicate(Program& p) {
   WaitOutputSent(p);
-  Send(p, std::string(kCrLf) + "This Phone Number is already in use.  Please leave a note to" +
-              kCrLf);
+  Send(p,
+       std::string(kCrLf) + "This Phone Number is already in use.  Please leave a note to" + kCrLf);
   Send(p, std::string("the Sysop informing him if there is a problem.") + kCrLf);
   Send(p, std::string(kCrLf) + "Returning you to the BBS..." + kCrLf);
   p.logText = "Phone Dupe - ";
@@ -136,9 +109,7 @@ bool EndsWithLineEnd(const std::string& path) {
 }  // namespace
 
 bool IsDirectoryDuplicate(const std::string& storedPhone, const std::string& chosenNumber) {
-  std::string scratch;
-  return IsDuplicate(ComparableStoredPhone(storedPhone, scratch), chosenNumber,
-                     LastSeven(chosenNumber));
+  return StoredPhoneHolds(storedPhone, chosenNumber);
 }
 
 bool MatchesBadNumberLine(const std::string& line, const std::string& chosenNumber) {
@@ -172,9 +143,9 @@ void CheckBadNumbers(Program& p) {
   TextReader file;
   const FileStatus opened = file.Open(path);
   if (!opened.ok()) AbortOnFileError(p, name, opened.error);
-  std::string line;
-  while (file.NextLine(line)) {
-    if (MatchesBadNumberLine(line, p.chosenNumber)) {
+  std::string_view lines;
+  while (file.NextLines(lines)) {
+    if (AnyLineIsEndingOf(lines, p.chosenNumber)) {
       file.Close();
       RefuseBadNumber(p);
     }
@@ -190,15 +161,16 @@ void CheckBadNumbers(Program& p) {
 
 void PrepareDirectoryEntry(Program& p) {
   DirectoryEntry& entry = p.directoryEntry;
-  PutText(entry, 0, kPhoneWidth, p.chosenNumber);
+  PutText(entry, kPhoneAt, kPhoneWidth, p.chosenNumber);
   // The name's length byte and all 35 bytes of its area, exactly as the record holds them.
   for (size_t i = 0; i < 1 + kCallerNameField.width; ++i) {
-    entry.bytes[12 + i] = p.record.bytes[kCallerNameField.offset + i];
+    entry.bytes[kNameAt + i] = p.record.bytes[kCallerNameField.offset + i];
   }
   const DateTime now = p.machine.clock.Now();
-  PutText(entry, 48, 8, TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year));
-  PutWord(entry, 56, p.record.userRecordNumber());
-  PutWord(entry, 58, 0);
+  PutText(entry, kDateAt, 8,
+          TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year));
+  PutWord(entry, kRecordNumberAt, p.record.userRecordNumber());
+  PutWord(entry, kSpareAt, 0);
 }
 
 void AppendDirectoryEntry(Program& p) {
@@ -210,9 +182,10 @@ void AppendDirectoryEntry(Program& p) {
     uint64_t size = 0;
     FileStatus status = file.Size(size);
     if (status.ok()) {
-      const auto lastWhole = static_cast<uint64_t>(
+      // Record number: the length in records taken to the nearest whole one, plus one.
+      const auto recordsBefore = static_cast<uint64_t>(
           std::llround(static_cast<double>(size) / static_cast<double>(kDirectoryEntrySize)));
-      status = file.WriteAt(lastWhole * kDirectoryEntrySize, p.directoryEntry.Bytes());
+      status = file.WriteAt(recordsBefore * kDirectoryEntrySize, p.directoryEntry.Bytes());
     }
     if (locked) file.Unlock();
     // The caller is validated already; the sysop learns that the number was not kept.

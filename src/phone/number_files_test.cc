@@ -15,15 +15,15 @@ TEST(IsDirectoryDuplicate, WholeNumberOrLastSevenEitherWay) {
     bool duplicate;
   } kCases[] = {
       {"5551234567", "5551234567", true},
-      {"5551234567", "1234567", true},      // the stored number's last seven
-      {"1234567", "5551234567", true},      // the chosen number's last seven
+      {"5551234567", "1234567", true},  // the stored number's last seven
+      {"1234567", "5551234567", true},  // the chosen number's last seven
       {"1234567", "5561234567", true},
       {"5551234567", "5561234567", false},  // different area code, ten digits each
       {"555-123-4567", "5551234567", true},
       {"(555)1234567", "1234567", true},
       {"5551234568", "5551234567", false},
-      {"", "5551234567", false},            // an unused field
-      {"555 1234567", "5551234567", false}, // an inner blank is not removed
+      {"", "5551234567", false},             // an unused field
+      {"555 1234567", "5551234567", false},  // an inner blank is not removed
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.stored) + " vs " + c.chosen);
@@ -48,9 +48,9 @@ TEST(MatchesBadNumberLine, LineIsAnEndingOfTheNumber) {
       {"5551234567", "5551234567", true},
       {"15551234567", "5551234567", false},  // longer than the number
       {"12345678901234567890", "5551234567", false},
-      {"", "5551234567", true},              // an empty line refuses every number
-      {"555-1234", "5551234", false},        // dashes never match digits
-      {" 1234", "5551234", false},           // not trimmed
+      {"", "5551234567", true},        // an empty line refuses every number
+      {"555-1234", "5551234", false},  // dashes never match digits
+      {" 1234", "5551234", false},     // not trimmed
       {"1234 ", "5551234", false},
   };
   for (const auto& c : kCases) {

@@ -41,17 +41,23 @@ void ResolveMenuNumbers(Program& p) {
 
 const char* HeadlineMiddle(size_t count) {
   switch (count) {
-    case 1: return " one phone number ";
-    case 2: return " two phone numbers ";
-    default: return " no phone numbers ";
+    case 1:
+      return " one phone number ";
+    case 2:
+      return " two phone numbers ";
+    default:
+      return " no phone numbers ";
   }
 }
 
 const char* PromptChoices(size_t count) {
   switch (count) {
-    case 1: return "<1,A,E>:";
-    case 2: return "<1,2,A,E>:";
-    default: return "<A,E>:";
+    case 1:
+      return "<1,A,E>:";
+    case 2:
+      return "<1,2,A,E>:";
+    default:
+      return "<A,E>:";
   }
 }
 
@@ -111,8 +117,8 @@ std::string MenuLoop(Program& p) {
     } else {
       number = p.menuNumbers[static_cast<size_t>(choice - '1')];
       if (HasForbiddenFirstDigit(number)) {
-        SendToCaller(p, std::string(kCrLf) +
-                            "Can't have 1 or 0 as a first digit... Edit your number!!");
+        SendToCaller(
+            p, std::string(kCrLf) + "Can't have 1 or 0 as a first digit... Edit your number!!");
         continue;
       }
     }

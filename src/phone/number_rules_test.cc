@@ -31,8 +31,8 @@ TEST(HasNonDigit, AnythingOutsideZeroToNine) {
     const char* input;
     bool expected;
   } kCases[] = {
-      {"5551234567", false}, {"", false},          {"555 1234567", true}, {"555.1234", true},
-      {"555123456A", true},  {"555-1234", true},   {"\r", true},          {"/", true},
+      {"5551234567", false}, {"", false},           {"555 1234567", true}, {"555.1234", true},
+      {"555123456A", true},  {"555-1234", true},    {"\r", true},          {"/", true},
       {":", true},           {"0123456789", false},
   };
   for (const auto& c : kCases) {
@@ -46,9 +46,13 @@ TEST(HasForbiddenFirstDigit, OneOrZeroFirst) {
     const char* input;
     bool expected;
   } kCases[] = {
-      {"1-555-123-4567", true}, {"05551234", true},  {"5551234567", false},
+      {"1-555-123-4567", true},
+      {"05551234", true},
+      {"5551234567", false},
       {"(155)123-4567", false},  // the bracket comes first
-      {"", false},              {" 1555", false},   {"2", false},
+      {"", false},
+      {" 1555", false},
+      {"2", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.input);

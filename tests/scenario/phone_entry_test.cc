@@ -31,9 +31,9 @@ TEST_F(PhoneEntry, TemporaryEditIsLoggedAndChecked) {
   EXPECT_EQ("5559876543", p.chosenNumber);
   EXPECT_EQ("555-123-4567", p.record.dataPhone());
   EXPECT_EQ(std::string::npos, CallerSaw().find("changed permanently"));
-  EXPECT_EQ((std::vector<std::string>{"!EDIT - John Smith",
-                                      "!OLD: 555-123-4567 NEW: 555-987-6543"}),
-            LogEntries());
+  EXPECT_EQ(
+      (std::vector<std::string>{"!EDIT - John Smith", "!OLD: 555-123-4567 NEW: 555-987-6543"}),
+      LogEntries());
 }
 
 TEST_F(PhoneEntry, PermanentEditChangesTheDataPhoneAsTyped) {
@@ -49,9 +49,9 @@ TEST_F(PhoneEntry, PermanentEditChangesTheDataPhoneAsTyped) {
                              "(555)987-6543"));
   EXPECT_EQ("(555)987-654", p.record.dataPhone());  // the field holds twelve
   EXPECT_EQ("5559876543", p.chosenNumber);
-  EXPECT_EQ((std::vector<std::string>{"!EDIT - John Smith",
-                                      "!OLD: 555-123-4567 NEW: (555)987-6543"}),
-            LogEntries());
+  EXPECT_EQ(
+      (std::vector<std::string>{"!EDIT - John Smith", "!OLD: 555-123-4567 NEW: (555)987-6543"}),
+      LogEntries());
 }
 
 TEST_F(PhoneEntry, LeadingOneOrZeroAsksAgainAfterTheAnswer) {
@@ -94,8 +94,8 @@ TEST_F(PhoneEntry, EmptyNumberIsLoggedAndShowsTheMenuAgain) {
   EXPECT_EQ(5, RunSteps());
   EXPECT_EQ("", p.record.dataPhone());
   EXPECT_EQ(2u, CountSent("I have one phone number for you:"));
-  EXPECT_EQ((std::vector<std::string>{"!EDIT - John Smith", "!OLD: 555-123-4567 NEW: ",
-                                      "*User Abort - John Smith"}),
+  EXPECT_EQ((std::vector<std::string>{"!EDIT - John Smith",
+                                      "!OLD: 555-123-4567 NEW: ", "*User Abort - John Smith"}),
             LogEntries());
 }
 
@@ -110,8 +110,8 @@ TEST_F(PhoneEntry, SixteenKeysWithoutEnterKeepFifteen) {
 }
 
 TEST(PhoneValidity, NumbersThatAreNotDigitsEndTheRun) {
-  for (const char* typed : {"(555) 123-4567\r", "555.1234\r", "555 1234\r", "555-ABC-1234\r",
-                            "--()\r"}) {
+  for (const char* typed :
+       {"(555) 123-4567\r", "555.1234\r", "555 1234\r", "555-ABC-1234\r", "--()\r"}) {
     SCOPED_TRACE(typed);
     PhoneSession run;
     run.AllowEditing("1");

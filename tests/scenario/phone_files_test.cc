@@ -92,8 +92,7 @@ TEST_F(PhoneFiles, DirectoryThatCannotBeOpened) {
   EXPECT_EQ(1, RunSteps());
   EXPECT_NE(std::string::npos,
             CallerSaw().find("\a\r\nRingstay is aborting... Please notify the Sysop.\r\n"));
-  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/users.dat"}),
-            LogEntries());
+  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/users.dat"}), LogEntries());
 }
 
 TEST_F(PhoneFiles, BadNumberLineRefusesTheNumber) {
@@ -119,13 +118,15 @@ TEST(PhoneBadNumbers, WhichFilesRefuseTheNumber) {
   } kCases[] = {
       {"5551234567\r\n", 11},
       {"1234\r\n9999\r\n", -1},
-      {"\r\n", 11},                       // an empty line refuses every number
+      {"\r\n", 11},  // an empty line refuses every number
       {"777\r\n\r\n888\r\n", 11},
       {"555-123-4567\r\n555-1234\r\n", -1},  // dashes never match
       {"12345678901234567890\r\n", -1},
-      {"", -1},                           // zero bytes match nothing
-      {"4567", 11},                       // a last line without its line end
-      {"9999\r\n\x1a" "4567\r\n", -1},    // nothing after a Ctrl-Z
+      {"", -1},      // zero bytes match nothing
+      {"4567", 11},  // a last line without its line end
+      {"9999\r\n\x1a"
+       "4567\r\n",
+       -1},  // nothing after a Ctrl-Z
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.content);
@@ -153,8 +154,7 @@ TEST_F(PhoneFiles, BadNumberFileThatCannotBeCreated) {
   PickFirstEntry();
 
   EXPECT_EQ(1, RunSteps());
-  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/badnum.txt"}),
-            LogEntries());
+  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/badnum.txt"}), LogEntries());
 }
 
 TEST_F(PhoneFiles, ChecksAreSkippedWhenNotConfigured) {

@@ -111,7 +111,8 @@ TEST_F(PhoneMenu, EntryStartingWithOneOrZero) {
   Answer(kPrompt, "A\r");
 
   EXPECT_EQ(5, RunSteps());
-  const char kRefusal[] = "\r\n\r\nCan't have 1 or 0 as a first digit... Edit your number!!\r\nI have";
+  const char kRefusal[] =
+      "\r\n\r\nCan't have 1 or 0 as a first digit... Edit your number!!\r\nI have";
   EXPECT_NE(std::string::npos, CallerSaw().find(std::string("1\r") + kRefusal));
   EXPECT_NE(std::string::npos, CallerSaw().find(std::string("2\r") + kRefusal));
 }

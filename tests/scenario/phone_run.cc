@@ -17,7 +17,9 @@ PhoneSession::PhoneSession() {
   p.fossilOpen = true;
 }
 
-void PhoneSession::SetCaller(const CallerSpec& caller) { p.record = RecordOf(ExitInfoBytes(caller)); }
+void PhoneSession::SetCaller(const CallerSpec& caller) {
+  p.record = RecordOf(ExitInfoBytes(caller));
+}
 
 void PhoneSession::Offer(const std::string& first, const std::string& second) {
   p.settings.QUICKPHONE = {first, second};

@@ -27,9 +27,7 @@ class PhoneSession {
   void AllowEditing(const std::string& value);  // EDITPHONE "1" or "2"
 
   // Scripts the caller: when `prompt` has been sent, `reply` is typed.
-  void Answer(const std::string& prompt, const std::string& reply) {
-    m.fossil.When(prompt, reply);
-  }
+  void Answer(const std::string& prompt, const std::string& reply) { m.fossil.When(prompt, reply); }
   // Picks menu entry 1 and answers the long-distance question.
   void PickFirstEntry(const std::string& longDistance = "N\r");
 
