@@ -100,6 +100,7 @@ void PosixFossil::Deinitialise() {
   line_.reset();
   receive_.clear();
   transmit_.clear();
+  lineFull_ = false;
 }
 
 void PosixFossil::SetLine(uint8_t lineParameters) {
@@ -129,6 +130,7 @@ void PosixFossil::PumpOutput() {
   if (!line_) return;
   const size_t taken = line_->Write(transmit_);
   transmit_.erase(transmit_.begin(), transmit_.begin() + static_cast<std::ptrdiff_t>(taken));
+  lineFull_ = !transmit_.empty() || line_->Backlogged();
 }
 
 bool PosixFossil::OutputEmpty() {
@@ -177,13 +179,15 @@ uint16_t PosixFossil::Receive() {
 }
 
 uint16_t PosixFossil::Transmit(uint8_t ch) {
-  PumpOutput();
+  // While the line is full, offering it each byte costs a system call and moves nothing;
+  // the bytes wait here until a status request, a wait or a full buffer pumps again.
+  if (!lineFull_) PumpOutput();
   // The program offers a refused byte again at once; waiting here keeps that loop
   // from holding a core while the line is full.
   if (transmit_.size() >= kTransmitCapacity) AwaitOutputProgress();
   if (transmit_.size() >= kTransmitCapacity) return 0;
   transmit_.push_back(ch);
-  PumpOutput();
+  if (!lineFull_) PumpOutput();
   return 1;
 }
 

@@ -22,7 +22,8 @@ class PosixFossil : public FossilDriver {
   static constexpr size_t kTransmitCapacity = 4096;
   static constexpr size_t kReceiveCapacity = 4096;
 
-  // Registers its line with `waiter`, which must outlive it.
+  // Hooks itself into `waiter` (pumping, buffered input), so `waiter` must outlive it and
+  // must not be used to wait once it is gone.
   PosixFossil(Keyboard& keyboard, Screen& screen, PosixWaiter& waiter);
   ~PosixFossil() override;
   PosixFossil(const PosixFossil&) = delete;
@@ -56,6 +57,7 @@ class PosixFossil : public FossilDriver {
   PosixWaiter& waiter_;
   std::unique_ptr<SerialLine> line_;
   bool lineInput_ = false;  // the line's descriptor is watched for input
+  bool lineFull_ = false;   // the last pump left output behind
   std::deque<uint8_t> receive_;
   std::vector<uint8_t> transmit_;
   std::string openFailure_;

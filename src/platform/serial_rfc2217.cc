@@ -16,8 +16,8 @@
 #include <cstring>
 
 // The Debian header uses size_t without including its definition.
-#include <stddef.h>
 #include <libtelnet.h>
+#include <stddef.h>
 
 namespace ringstay {
 namespace {
