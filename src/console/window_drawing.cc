@@ -40,12 +40,7 @@ void PutLine(VideoMemory& video, int page, int row, int column, const std::strin
   }
 }
 
-struct Rectangle {
-  int left, top, right, bottom;
-  bool operator==(const Rectangle&) const = default;
-};
-
-void DrawAt(VideoMemory& video, const Rectangle& r, const std::string& title,
+void DrawAt(VideoMemory& video, const WindowRect& r, const std::string& title,
             const FrameStyle& frame, int effect, uint8_t attribute, uint8_t shadowAttribute,
             int page) {
   const int width = r.right - r.left + 1;
@@ -88,22 +83,33 @@ void DrawWindow(VideoMemory& video, int left, int top, int right, int bottom,
   const uint8_t attribute = MakeTextAttribute(foreground, background);
   const auto shadowAttribute = static_cast<uint8_t>(foreground & 15);
   const FrameStyle frame = FrameStyleOf(frameStyle);
-  const Rectangle final{left, top, right, bottom};
+  const WindowRect window{left, top, right, bottom};
   if ((effect & 1) == 0) {
-    DrawAt(video, final, title, frame, effect, attribute, shadowAttribute, page);
+    DrawAt(video, window, title, frame, effect, attribute, shadowAttribute, page);
     return;
   }
-  // The opening grows from the middle, three columns and one row a side per step; the
-  // middle rectangle itself is never drawn.
-  Rectangle current{left + (right - left) / 2, top + (bottom - top) / 2,
-                    right - (right - left) / 2, bottom - (bottom - top) / 2};
-  while (!(current == final)) {
-    current.left = std::max(left, current.left - 3);
-    current.right = std::min(right, current.right + 3);
-    current.top = std::max(top, current.top - 1);
-    current.bottom = std::min(bottom, current.bottom + 1);
-    DrawAt(video, current, title, frame, effect, attribute, shadowAttribute, page);
+  for (const WindowRect& step : OpeningSteps(window)) {
+    DrawAt(video, step, title, frame, effect, attribute, shadowAttribute, page);
   }
+}
+
+std::vector<WindowRect> OpeningSteps(const WindowRect& window) {
+  std::vector<WindowRect> steps;
+  if (window.right < window.left || window.bottom < window.top) return steps;
+  // The opening grows from the middle, three columns and one row a side per step; the
+  // middle rectangle itself is never drawn, unless it is already the whole window.
+  const int halfWidth = (window.right - window.left) / 2;
+  const int halfHeight = (window.bottom - window.top) / 2;
+  WindowRect current{window.left + halfWidth, window.top + halfHeight, window.right - halfWidth,
+                     window.bottom - halfHeight};
+  do {
+    current.left = std::max(window.left, current.left - 3);
+    current.right = std::min(window.right, current.right + 3);
+    current.top = std::max(window.top, current.top - 1);
+    current.bottom = std::min(window.bottom, current.bottom + 1);
+    steps.push_back(current);
+  } while (!(current == window));
+  return steps;
 }
 
 void WriteVideoText(VideoMemory& video, const std::string& text, int row, int column,
