@@ -13,7 +13,7 @@ namespace {
 constexpr char kStatusLabel[] = "Upd: S T F P L ";
 constexpr char kHotKeyHint[] = " <F1>Chat <F2>DOS <F10>Twit  ";
 constexpr size_t kMarkFieldSize = 15;
-constexpr size_t kLabelColumn = 64;                // where the label and the marks start
+constexpr size_t kLabelColumn = 64;                 // where the label and the marks start
 constexpr size_t kLeftPartSize = kLabelColumn - 1;  // what stands before them
 constexpr int kPhoneColumn = 42;
 constexpr char kFullMark = static_cast<char>(254);

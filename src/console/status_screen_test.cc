@@ -94,8 +94,8 @@ TEST(StatusLine2, HintRateAndMarks) {
     std::string rate;
   } cases[] = {
       {2400, " B: 2400  "},
-      {0, " B: 0  "},            // a local caller
-      {-27136, " B:-27136  "},   // 38400 read as a signed word
+      {0, " B: 0  "},           // a local caller
+      {-27136, " B:-27136  "},  // 38400 read as a signed word
   };
   const std::string marks = std::string(13, ' ') + "s ";
   for (const Case& c : cases) {

@@ -95,7 +95,8 @@ void RunChat(Program& p) {
     uint8_t key = 0;
     if (!NextChatKey(p, key)) continue;
     SendToModem(p, std::string(1, static_cast<char>(key)));
-    ShowLocal(p, key == kCarriageReturn ? std::string(kCrLf) : std::string(1, static_cast<char>(key)));
+    ShowLocal(p,
+              key == kCarriageReturn ? std::string(kCrLf) : std::string(1, static_cast<char>(key)));
     if (key == kEscape) break;
   }
   FlushKeyboard(p.machine);

@@ -22,12 +22,10 @@ TEST(MakeTextAttribute, CombinesColoursAndBlink) {
   struct Case {
     int foreground, background, attribute;
   } cases[] = {
-      {14, 1, 30},   // yellow on blue
-      {30, 9, 158},  // blinking yellow on blue, background modulo 8
-      {7, 0, 7},
-      {16, 0, 128},  // blinking black
-      {15, 7, 127},
-      {0, 0, 0},
+      {14, 1, 30},                 // yellow on blue
+      {30, 9, 158},                // blinking yellow on blue, background modulo 8
+      {7, 0, 7},    {16, 0, 128},  // blinking black
+      {15, 7, 127}, {0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.foreground) + "/" + std::to_string(c.background));
@@ -74,12 +72,10 @@ TEST(DrawWindow, TitleOnlyWhenItFitsWithRoomToSpare) {
     size_t titleLength;
     bool drawn;
   } cases[] = {
-      {78, 74, true},   // W = 77
-      {78, 75, false},  // W - 2
-      {78, 76, false},
-      {11, 7, true},    // W = 10
-      {11, 8, false},
-      {11, 0, false},   // an empty title draws nothing
+      {78, 74, true},                   // W = 77
+      {78, 75, false},                  // W - 2
+      {78, 76, false}, {11, 7, true},   // W = 10
+      {11, 8, false},  {11, 0, false},  // an empty title draws nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("right " + std::to_string(c.right) + ", title " + std::to_string(c.titleLength));

@@ -38,7 +38,8 @@ TEST_F(ConsoleChat, BothSidesTypeUntilEscape) {
     session.m.screen.ForgetShown();
     PollHotKeys(session.p);
     EXPECT_EQ(session.SentSince(mark), kGreeting + c.modemGets + kClosing);
-    EXPECT_EQ(session.m.screen.shown(), kSysopHint + std::string(kGreeting) + c.sysopSees + kClosing);
+    EXPECT_EQ(session.m.screen.shown(),
+              kSysopHint + std::string(kGreeting) + c.sysopSees + kClosing);
   }
 }
 

@@ -64,8 +64,8 @@ TEST_F(ConsoleShell, DirectRunsTheCommandProcessorAndComesBackExactly) {
   EXPECT_EQ(m.screen.windowBottom(), 23);
   EXPECT_EQ(p.maskedEcho, -1);
   EXPECT_EQ(SentSince(mark), "");  // the caller is told nothing
-  EXPECT_FALSE(m.keyboard.KeyWaiting());
   EXPECT_EQ(p.inputStartTime, TimerSeconds(m.clock.Ticks()));
+  EXPECT_FALSE(m.keyboard.KeyWaiting());
 }
 
 TEST_F(ConsoleShell, WithoutDirectTheStatusScreenIsRedrawn) {
