@@ -133,7 +133,7 @@ void FindCommandProcessor(Program& p) {
   const std::vector<std::string> strings = p.machine.environment.Strings();
   for (size_t i = 0; i < strings.size() && i < kEnvironmentStrings; ++i) {
     const std::string entry = UpperCased(strings[i]);
-    // Any name that begins with the seven letters counts, as it always did.
+    // Any name that begins with the seven letters counts.
     if (entry.compare(0, 7, "COMSPEC") != 0) continue;
     p.commandProcessor = WithoutChar(WithoutChar(entry.substr(7), ' '), '=');
     return;
