@@ -24,7 +24,7 @@ TEST(FindCommandProcessor, TakesComspecInCapitalsWithoutBlanksOrEquals) {
       {"empty environment", {}, ""},
       {"the first of two", {"COMSPEC=A.COM", "COMSPEC=B.COM"}, "A.COM"},
       {"any name that begins so", {"COMSPECIAL=Y"}, "IALY"},
-      {"blanks inside the value go too", {"COMSPEC=C:\\MY DOS\\4DOS.COM"}, "C:\\MYDOS\\4DOS.COM"},
+      {"blanks inside the value go too", {"COMSPEC=C:\\MY DOS\\SHELL.COM"}, "C:\\MYDOS\\SHELL.COM"},
       {"only the first hundred strings", crowded, ""},
   };
   for (const Case& c : cases) {
