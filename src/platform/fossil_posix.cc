@@ -16,7 +16,13 @@ constexpr double kOneTick = 1.0 / 18.2065;
 PosixFossil::PosixFossil(Keyboard& keyboard, Screen& screen, PosixWaiter& waiter)
     : keyboard_(keyboard), screen_(screen), waiter_(waiter) {
   waiter_.AddHousekeeping([this] { Pump(); });
-  waiter_.AddBuffered([this] { return !receive_.empty(); });
+  // Received bytes end a wait only for a program that reads the line; a loop that polls
+  // only the keyboard (a local log-on while the modem prints RING) must still sleep.
+  waiter_.AddBuffered([this] {
+    const bool reading = lineRead_;
+    lineRead_ = false;
+    return reading && !receive_.empty();
+  });
 }
 
 PosixFossil::~PosixFossil() { Deinitialise(); }
@@ -111,11 +117,13 @@ void PosixFossil::SetLine(uint8_t lineParameters) {
 
 void PosixFossil::Pump() {
   if (!line_) return;
-  while (lineInput_ && receive_.size() < kReceiveCapacity) {
+  while (lineInput_) {
     uint8_t chunk[512];
-    const size_t room = std::min(sizeof chunk, kReceiveCapacity - receive_.size());
-    const LineRead got = line_->Read(std::span(chunk, room));
-    receive_.insert(receive_.end(), chunk, chunk + got.count);
+    const LineRead got = line_->Read(std::span(chunk, sizeof chunk));
+    // A full receive buffer overruns as a UART's does: what does not fit is lost, and
+    // the descriptor is drained so that it cannot keep every wait awake.
+    const size_t room = kReceiveCapacity - std::min(kReceiveCapacity, receive_.size());
+    receive_.insert(receive_.end(), chunk, chunk + std::min(room, got.count));
     if (got.closed) {
       // An ended stream or a hung-up line stays readable; watching it would spin.
       waiter_.RemoveInput(line_->fd());
@@ -160,6 +168,7 @@ uint16_t PosixFossil::Status() {
 }
 
 uint16_t PosixFossil::Peek() {
+  lineRead_ = true;
   Pump();
   if (receive_.empty()) {
     if (!transmit_.empty() || line_->Backlogged()) waiter_.SetPendingOutput(line_->fd());

@@ -57,7 +57,8 @@ class PosixFossil : public FossilDriver {
   PosixWaiter& waiter_;
   std::unique_ptr<SerialLine> line_;
   bool lineInput_ = false;  // the line's descriptor is watched for input
-  bool lineFull_ = false;   // the last pump left output behind
+  bool lineFull_ = false;
+  bool lineRead_ = false;   // the program peeked at the line since the last wait   // the last pump left output behind
   std::deque<uint8_t> receive_;
   std::vector<uint8_t> transmit_;
   std::string openFailure_;

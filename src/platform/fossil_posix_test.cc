@@ -171,18 +171,19 @@ TEST_F(PosixFossilTest, OutputEmptyOnceTheLineHasTakenEverything) {
   EXPECT_EQ(arrived + pty.TakeWaiting().size(), offered);
 }
 
-TEST_F(PosixFossilTest, PurgeDropsTheDriverBufferAndWhatTheTerminalHolds) {
+TEST_F(PosixFossilTest, FullReceiveBufferOverrunsAndPurgeEmptiesIt) {
   Open();
-  // More than the driver's buffer holds, so some stays queued in the terminal.
+  // More than the driver's buffer holds: the excess is lost, as on a UART, and the
+  // terminal is drained so that it cannot keep every wait awake.
   const std::string junk(PosixFossil::kReceiveCapacity + 900, 'x');
   pty.Send(junk);
-  int queued = 0;
-  for (int tries = 0; tries < 5000 && queued != 900; ++tries) {
-    Call(0x0300);  // moves what it can into the driver's buffer
+  int queued = -1;
+  for (int tries = 0; tries < 5000 && queued != 0; ++tries) {
+    Call(0x0300);
     ::ioctl(pty.terminal, FIONREAD, &queued);
-    if (queued != 900) ::usleep(1000);
+    if (queued != 0) ::usleep(1000);
   }
-  ASSERT_EQ(queued, 900);
+  ASSERT_EQ(queued, 0);
   ASSERT_NE(Call(0x0300) & kStatusInputWaiting, 0);
 
   Call(0x0A00);
