@@ -49,6 +49,7 @@ class Call:
     def __init__(self, index, number):
         self.index = index
         self.number = number
+        self.script = []
         self.caller = None
         self.received = bytearray()  # everything the program sent to this caller
         self.end_reason = None
@@ -109,6 +110,7 @@ class ModemSim:
         self._timer_order = itertools.count()
         self._readers = {}
         self._stopping = False
+        self._serving = False
         self._finished = False
         self._thread = None
         self.terminal = None  # a TerminalCaller that plays every call instead of the scripts
@@ -161,6 +163,11 @@ class ModemSim:
     def stop(self, timeout=5):
         with self._lock:
             self._stopping = True
+            if not self._serving and not self._finished:
+                # Never served: nothing else will release the socket and the pipe.
+                self._shut_down()
+                self._finished = True
+                return
             self._wake()
         if self._thread is not None and self._thread is not threading.current_thread():
             self._thread.join(timeout)
@@ -175,6 +182,10 @@ class ModemSim:
     def serve(self):
         """Runs the line in the calling thread until stop() (or, with once, until the
         first client has disconnected)."""
+        with self._lock:
+            if self._finished:
+                return
+            self._serving = True
         try:
             while True:
                 with self._lock:
