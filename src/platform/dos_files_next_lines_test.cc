@@ -1,5 +1,6 @@
 // TextReader's stretches of whole lines, against a real file in a temporary folder.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,16 @@ namespace {
 
 class NextLinesTest : public ::testing::Test {
  protected:
-  NextLinesTest() : path_(std::filesystem::temp_directory_path() / "ringstay-next-lines.txt") {}
-  ~NextLinesTest() override { std::filesystem::remove(path_); }
+  NextLinesTest() {
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "ringstay-lines-XXXXXX").string();
+    if (::mkdtemp(folder.data()) != nullptr) folder_ = folder;
+    path_ = folder_ / "lines.txt";
+  }
+  ~NextLinesTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
 
   std::vector<std::string> Stretches(const std::string& content) {
     std::ofstream(path_, std::ios::binary) << content;
@@ -27,6 +36,7 @@ class NextLinesTest : public ::testing::Test {
     return stretches;
   }
 
+  std::filesystem::path folder_;
   std::filesystem::path path_;
 };
 
