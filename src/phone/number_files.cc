@@ -3,6 +3,7 @@
 #include "phone/number_files.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "app/run_end.h"
 #include "io/caller_output.h"
@@ -135,6 +136,11 @@ void CheckBadNumbers(Program& p) {
   const std::string& name = p.settings.BADNUMBER;
   const std::string path = p.machine.files.HostPath(name);
   if (!FileExists(p.machine, name)) {
+    // Something there that cannot be read must not pass for a missing list.
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+      AbortOnFileError(p, name, name + ": cannot be read");
+    }
     // A new list refuses nothing; the sysop fills it in, and voice answers add to it.
     const FileStatus created = AppendToFile(path, BadNumberHeaderLine() + kCrLf);
     if (!created.ok()) AbortOnFileError(p, name, created.error);

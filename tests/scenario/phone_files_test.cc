@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "phone/number_files.h"
 #include "scenario/phone_run.h"
@@ -155,6 +156,16 @@ TEST_F(PhoneFiles, BadNumberFileThatCannotBeCreated) {
 
   EXPECT_EQ(1, RunSteps());
   EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/badnum.txt"}), LogEntries());
+}
+
+TEST_F(PhoneFiles, BadNumberListThatCannotBeReadIsNotTakenForMissing) {
+  std::remove(m.Path("badnum.txt").c_str());
+  std::filesystem::create_directory(m.Path("badnum.txt"));
+  PickFirstEntry();
+
+  EXPECT_EQ(1, RunSteps());
+  EXPECT_NE(std::string::npos, OperatorSaw().find("\r\nbadnum.txt: cannot be read\r\n"));
+  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: badnum.txt"}), LogEntries());
 }
 
 TEST_F(PhoneFiles, ChecksAreSkippedWhenNotConfigured) {
