@@ -41,13 +41,6 @@ class DuplicateTest {
   explicit DuplicateTest(std::string_view chosen)
       : chosen_(chosen), lastSeven_(LastSeven(chosen)) {}
 
-  bool Holds(std::string_view stored, char* scratch) const {
-    if (!MayHold(stored)) return false;
-    const std::string_view d = ComparableStoredPhone(stored, scratch);
-    return d == chosen_ || LastSeven(d) == chosen_ || lastSeven_ == d;
-  }
-
- private:
   // A quick refusal for nearly every record: each rule makes the stored number end in
   // the chosen number's last character. Any other last character of the field (a blank
   // inside the number) is passed on to the full comparison.
@@ -60,6 +53,12 @@ class DuplicateTest {
     return false;  // nothing left of the field: empty, which a number never equals
   }
 
+  bool Holds(std::string_view stored, char* scratch) const {
+    const std::string_view d = ComparableStoredPhone(stored, scratch);
+    return d == chosen_ || LastSeven(d) == chosen_ || lastSeven_ == d;
+  }
+
+ private:
   std::string_view chosen_;
   std::string_view lastSeven_;
 };
@@ -68,7 +67,8 @@ class DuplicateTest {
 
 bool StoredPhoneHolds(std::string_view storedPhone, std::string_view chosen) {
   std::string scratch(storedPhone.size(), ' ');
-  return DuplicateTest(chosen).Holds(storedPhone, scratch.data());
+  const DuplicateTest test(chosen);
+  return test.MayHold(storedPhone) && test.Holds(storedPhone, scratch.data());
 }
 
 bool AnyRecordHolds(std::string_view records, std::string_view chosen) {
@@ -76,7 +76,8 @@ bool AnyRecordHolds(std::string_view records, std::string_view chosen) {
   char scratch[kPhoneWidth];
   const size_t count = records.size() / kDirectoryEntrySize;
   for (size_t i = 0; i < count; ++i) {
-    if (test.Holds(records.substr(i * kDirectoryEntrySize, kPhoneWidth), scratch)) return true;
+    const std::string_view phone(records.data() + i * kDirectoryEntrySize, kPhoneWidth);
+    if (test.MayHold(phone) && test.Holds(phone, scratch)) return true;
   }
   return false;
 }
