@@ -101,6 +101,40 @@ TEST_F(CallBackOutcome, PasswordEchoIsMaskedOnBothScreens) {
   EXPECT_EQ(p.maskedEcho, 0);
 }
 
+// Only a validated caller's record is upgraded and written back.
+TEST(CallBackUpgrade, FollowsTheOutcome) {
+  struct Case {
+    const char* typed;
+    int code;
+    int16_t securityLevel;
+    int16_t timeLimit;
+  };
+  const Case cases[] = {{"secret\r", 0, 50, 60}, {"guess\r", 2, 10, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CallBackRig run;
+    run.p.settings.MAXATTEMPTS = 1;
+    run.p.settings.SECLEVEL = 50;
+    run.p.settings.secLevelGiven = true;
+    run.p.settings.TIMELIMIT = 60;
+    run.m.WriteFile("exitinfo.bbs", ExitInfoBytes(run.caller));
+    run.OnDial("\r\nCONNECT 2400\r\n", true);
+    for (int i = 0; i < 3; ++i) run.OnPasswordPrompt(c.typed);
+
+    EXPECT_EQ(run.RunToEnd(), c.code);
+    const CallerRecord saved = RecordOf(run.m.ReadFile("exitinfo.bbs"));
+    EXPECT_EQ(saved.securityLevel(), c.securityLevel);
+    EXPECT_EQ(saved.timeLimit(), c.timeLimit);
+    const std::string shown = run.OperatorSaw();
+    const size_t updating = shown.find("Updating EXITINFO.BBS...");
+    EXPECT_EQ(updating != std::string::npos, c.code == 0);
+    if (updating != std::string::npos) {
+      EXPECT_LT(shown.find("Validation Successful"), updating);
+      EXPECT_LT(updating, shown.find("Thanks for using Ringstay."));
+    }
+  }
+}
+
 TEST_F(CallBackOutcome, MissingValidGoodbyeAbortsBeforeTheUpgrade) {
   const std::string original = ExitInfoBytes(caller);
   m.WriteFile("exitinfo.bbs", original);
