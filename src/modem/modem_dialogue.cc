@@ -16,6 +16,9 @@ namespace ringstay {
 namespace {
 
 constexpr uint16_t kPacingTicks = 3;  // between the characters of a slow MODEMINIT
+// A modem's result is a few dozen characters; a line that never falls silent must not
+// keep the wait from reaching its time limit.
+constexpr size_t kChunkLimit = 256;
 
 bool Contains(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
@@ -35,7 +38,7 @@ bool Contains(const std::string& text, const char* word) {
 // Everything the modem says in one burst: a character per tick until it falls silent.
 std::string GatherChunk(Program& p) {
   std::string chunk;
-  while (PeekChar(p)) {
+  while (chunk.size() < kChunkLimit && PeekChar(p)) {
     chunk += static_cast<char>(ReceiveChar(p));
     DelayTicks(p.machine, 1);
   }
@@ -71,7 +74,7 @@ void WaitForConnection(Program& p) {
   const float start = TimerSeconds(p.machine.clock.Ticks());
   PurgeInput(p);  // what is left of the dial command's echo
   // One dial is uncounted at most once, however often the modem repeats the words.
-  bool dialTonePardoned = false;
+  bool dialUncounted = false;
   for (;;) {
     PollHotKeys(p);
     const float now = TimerSeconds(p.machine.clock.Ticks());
@@ -81,9 +84,9 @@ void WaitForConnection(Program& p) {
       UpperCaseInPlace(chunk);
       ShowLocal(p, chunk);
       if (p.settings.badNumberOn && Contains(chunk, "VOICE")) VoiceLockout(p);
-      if (Contains(chunk, "NO DIAL TONE") && !dialTonePardoned) {
+      if (Contains(chunk, "NO DIAL TONE") && !dialUncounted) {
         --p.attempts;
-        dialTonePardoned = true;
+        dialUncounted = true;
       }
       if (Contains(chunk, "BUSY")) return;
     }

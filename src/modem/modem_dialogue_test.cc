@@ -169,6 +169,13 @@ TEST_F(WaitForConnectionTest, VoiceWithoutBadNumberFileIsJustText) {
   EXPECT_EQ(OperatorSaw(), "\r\nVOICE\r\n");
 }
 
+TEST_F(WaitForConnectionTest, ModemThatNeverFallsSilentStillTimesOut) {
+  Wait(std::string(5000, 'x'), false);  // about five minutes of characters
+  EXPECT_FALSE(p.connected);
+  EXPECT_GE(waited, kTimeoutTicks);
+  EXPECT_LT(waited, kTimeoutTicks + 300);
+}
+
 TEST_F(WaitForConnectionTest, ZeroTimeoutGivesUpAfterTheFirstTick) {
   p.settings.MODEMTIMEOUT = 0;
   FossilOpen(p);
