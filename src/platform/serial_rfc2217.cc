@@ -39,6 +39,7 @@ constexpr uint8_t kControlDtrOn = 8;
 constexpr uint8_t kControlDtrOff = 9;
 constexpr uint8_t kPurgeReceiveBuffer = 1;
 constexpr uint8_t kModemStateCarrier = 0x80;
+constexpr uint8_t kModemStateCarrierChanged = 0x08;
 
 const telnet_telopt_t kOptions[] = {
     {kBinary, TELNET_WILL, TELNET_DO},
@@ -204,8 +205,10 @@ void Rfc2217Line::Negotiate() {
   telnet_negotiate(telnet_, TELNET_WILL, kBinary);
   telnet_negotiate(telnet_, TELNET_DO, kBinary);
   telnet_negotiate(telnet_, TELNET_WILL, kComPortOption);
-  // Many servers answer the mask with the present state.
-  SendComPort(kSetModemStateMask, {kModemStateCarrier});
+  // Many servers answer the mask with the present state. The carrier-changed bit is in
+  // the mask too: a server that sends only states the mask lets through would otherwise
+  // say nothing when carrier drops (the state is then 0x08 alone).
+  SendComPort(kSetModemStateMask, {kModemStateCarrier | kModemStateCarrierChanged});
 }
 
 void Rfc2217Line::AwaitFirstModemState(int milliseconds) {

@@ -169,7 +169,7 @@ TEST_F(Rfc2217FossilTest, InitialiseNegotiatesAndReadsTheCallerAlreadyOnLine) {
   EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 0})));   // WILL BINARY
   EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFD, 0})));   // DO BINARY
   EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 44})));  // WILL COM-PORT-OPTION
-  EXPECT_TRUE(server.Expect(ComPort({11, 0x80})));      // SET-MODEMSTATE-MASK carrier
+  EXPECT_TRUE(server.Expect(ComPort({11, 0x88})));      // SET-MODEMSTATE-MASK carrier + change
 }
 
 TEST_F(Rfc2217FossilTest, DataIsEscapedOnTheWayOutAndUnescapedOnTheWayIn) {
@@ -209,7 +209,7 @@ TEST_F(Rfc2217FossilTest, SetBaudRateSendsSpeedDataSizeParityAndStopSize) {
        ComPort({1, 0, 0, 0x96, 0x00}) + ComPort({2, 6}) + ComPort({3, 2}) + ComPort({4, 2})},
   };
   Open();
-  ASSERT_TRUE(server.Expect(ComPort({11, 0x80})));
+  ASSERT_TRUE(server.Expect(ComPort({11, 0x88})));
   server.TakeSinceMark();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.request);

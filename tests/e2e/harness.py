@@ -39,7 +39,7 @@ def counted_text(text, width):
 
 
 def exitinfo_bytes(name="John Smith", password="secret", baud=2400, location="Springfield",
-                   data_phone="555-123-4567", home_phone="(555)987-6543", flags=(0, 0, 0, 0),
+                   data_phone="555-123-4567", home_phone="(555)9876543", flags=(0, 0, 0, 0),
                    security_level=10, time_limit=30, user_record_number=42):
     """A 1493-byte drop file; bytes the program does not use hold a pattern."""
     record = bytearray((i * 7 + 3) & 0xFF for i in range(RECORD_SIZE))

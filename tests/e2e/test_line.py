@@ -9,9 +9,6 @@ TIMEOUT = 10
 GREETING = b"\r\nRingstay 1.28R \r\n\r\n"
 MENU_PROMPT = "Select a Phone Number"
 
-LINE_READY = os.environ.get("RINGSTAY_LINE_READY")
-CALLBACK_READY = os.environ.get("RINGSTAY_CALLBACK_READY")
-
 
 def answer(prompt, text):
     """Steps of a caller who answers a prompt. The pause is a person's: the program
@@ -35,7 +32,6 @@ class LineRun(unittest.TestCase):
         self.assertTrue(any(text in line for line in lines), lines)
 
 
-@unittest.skipUnless(LINE_READY, "the program's RFC 2217 line client has not landed yet")
 class LineTest(LineRun):
     def test_the_caller_receives_the_greeting_exactly(self):
         sim = self.start_line(caller=[("expect", MENU_PROMPT), ("drop",)])
@@ -93,12 +89,11 @@ CALLBACK_CONFIG = ["MAXATTEMPTS 2", "MODEMTIMEOUT 20", "DIALPREFIX ATDT", "MODEM
                    "MODEMINIT AT&C1&D2|", "SLOWMODEM OFF", "OFFHOOK ATH1|", "ONHOOK ATH0|",
                    "SYSNAME1 Test BBS", "SYSNAME2 Springfield", "VALIDGOODBYE valid.txt",
                    "INVALIDGOODBYE invalid.txt"]
-HOME_NUMBER = "5559876543"  # the record's (555)987-6543, cleaned
+HOME_NUMBER = "5559876543"  # the record's (555)9876543, cleaned
 CALLER_UNTIL_CALL_BACK = (answer("<1,A,E>: ", "1\r") + answer("<Y/N>", "N\r")
                           + answer("Press <ENTER>.", "\r") + [("expect", "Click!")])
 
 
-@unittest.skipUnless(LINE_READY and CALLBACK_READY, "the call-back path has not landed yet")
 class CallBackTest(LineRun):
     def setUp(self):
         super().setUp()

@@ -22,7 +22,7 @@ TEST(PhoneSession, ConfiguredRunRefusedForLongDistance) {
   s.m.fossil.When(kLongDistanceQuestion, "Y\r");
 
   EXPECT_EQ(7, s.Run());
-  EXPECT_NE(std::string::npos, s.CallerSaw().find("\r\n<1> 5551234567\r\n<2> 555987654\r\n"));
+  EXPECT_NE(std::string::npos, s.CallerSaw().find("\r\n<1> 5551234567\r\n<2> 5559876543\r\n"));
   EXPECT_NE(std::string::npos, s.CallerSaw().find("Y\r\r\nSorry.\r\n"));
   EXPECT_EQ(BadNumberHeaderLine() + "\r\n", s.File("badnum.txt"));
   EXPECT_EQ("", s.File("users.dat"));
