@@ -97,6 +97,12 @@ class Checker {
   QuietConfiguration configuration_;
   std::vector<Warning> warnings_;
   std::map<std::string, int> lastLine_;  // the last line that gave each keyword
+  struct EarlyFlagLine {
+    size_t warning;
+    std::string recordName;
+  };
+  // Flag lines that found no caller record; the hint depends on later lines.
+  std::vector<EarlyFlagLine> earlyFlagLines_;
   int quickPhoneLines_ = 0;
   int areaCodeLines_ = 0;
 };
@@ -134,7 +140,8 @@ void Checker::CheckLine(int number, const std::string& line) {
     if (info->rule == ValueRule::kFlagSpecification) {
       Warn(number, keyword + " loads the caller record " + Quoted(recordName) +
                        ", which cannot be opened: ringstay would end the run here with exit code " +
-                       std::to_string(code) + " (give EXITINFOPATH before the flag lines?)");
+                       std::to_string(code));
+      earlyFlagLines_.push_back({warnings_.size() - 1, recordName});
     } else {
       Warn(number,
            "ringstay would end the run on this line with exit code " + std::to_string(code));
@@ -162,11 +169,17 @@ void Checker::CheckValue(int number, const KeywordInfo& info, const std::string&
   }
   if (info.keyword == "LOGSTYLE" && value != "BINK" && value != "FD") {
     const std::string capitals = UpperCased(value);
-    if (capitals == "BINK" || capitals == "FD") {
-      Warn(number, "LOGSTYLE " + Quoted(value) + " is not " + Quoted(capitals) +
-                       ": the style is matched with its case");
+    if (capitals == "FD") {
+      Warn(number, "LOGSTYLE " + Quoted(value) +
+                       " is not \"FD\": the style is matched with its case, so the log is "
+                       "written in the BINK style");
+    } else if (capitals == "BINK") {
+      Warn(number, "LOGSTYLE " + Quoted(value) +
+                       " is not \"BINK\": the style is matched with its case (the log is "
+                       "still written in the BINK style)");
     } else {
-      Warn(number, "LOGSTYLE " + Quoted(value) + " is neither \"BINK\" nor \"FD\"");
+      Warn(number, "LOGSTYLE " + Quoted(value) +
+                       " is neither \"BINK\" nor \"FD\": the log is written in the BINK style");
     }
   }
   if (info.keyword == "QUICKPHONE" && ++quickPhoneLines_ > 2) {
@@ -218,6 +231,12 @@ void Checker::CheckDevice() {
 
 void Checker::CheckWholeFile() {
   const Settings& settings = configuration_.settings();
+  for (const EarlyFlagLine& early : earlyFlagLines_) {
+    if (early.recordName != settings.EXITINFOPATH) {
+      warnings_[early.warning].text +=
+          " (a flag line reads the record named when it is read: EXITINFOPATH comes too late)";
+    }
+  }
   if (settings.SYSOPNAME.empty()) {
     Warn(LineOf("SYSOPNAME"), "SYSOPNAME is missing or empty: ringstay ends with exit code 3");
   }

@@ -166,7 +166,7 @@ std::string NearestKeyword(const std::string& keyword) {
     }
   }
   // Beyond this a suggestion is more confusing than helpful.
-  const size_t plausible = std::max<size_t>(2, keyword.size() / 3);
+  const size_t plausible = std::max<size_t>(2, std::max(keyword.size(), nearest.size()) / 3);
   return best <= plausible ? nearest : std::string();
 }
 
