@@ -206,21 +206,18 @@ void Checker::CheckFile(const std::string& keyword, const std::string& name,
 
 void Checker::CheckDevice() {
   const Settings& settings = configuration_.settings();
-  std::string device = settings.DEVICE;
-  if (LineOf("DEVICE") == 0) {
-    device = "/dev/ttyS" + std::to_string(static_cast<uint16_t>(settings.PORT));
-    Warn(0, "DEVICE is not given: ringstay uses " + device + " for PORT " +
-                std::to_string(settings.PORT));
-  }
   const int line = LineOf("DEVICE");
+  std::string device = settings.DEVICE;
+  if (device.empty()) {
+    // The driver falls back on the serial port of that number.
+    device = "/dev/ttyS" + std::to_string(static_cast<uint16_t>(settings.PORT));
+    Warn(line, std::string(line == 0 ? "DEVICE is not given" : "DEVICE is empty") +
+                   ": ringstay uses " + device + " for PORT " + std::to_string(settings.PORT));
+  }
   if (device.rfind(kRfc2217Prefix, 0) == 0) {
     if (!ValidHostAndPort(device.substr(sizeof kRfc2217Prefix - 1))) {
       Warn(line, "DEVICE " + Quoted(device) + " is not rfc2217://HOST:PORT");
     }
-    return;
-  }
-  if (device.empty()) {
-    Warn(line, "DEVICE is empty: no port can be opened");
     return;
   }
   const std::string hostPath =

@@ -145,6 +145,7 @@ TEST_F(ConfigCheck, DeviceMissingOrMalformed) {
     std::string warning;  // "" for none
   } cases[] = {
       {"", "rg.cfg: warning: DEVICE is not given: ringstay uses /dev/ttyS3 for PORT 3"},
+      {"DEVICE \r\n", "rg.cfg:8: warning: DEVICE is empty: ringstay uses /dev/ttyS3 for PORT 3"},
       {"DEVICE rfc2217://modem.local:7000\r\n", ""},
       {"DEVICE rfc2217://[::1]:7000\r\n", ""},
       {"DEVICE rfc2217://modem.local\r\n", "is not rfc2217://HOST:PORT"},
