@@ -2,6 +2,7 @@
 // shown as stored, then the warnings.
 #include "admin/config_check.h"
 
+#include <cctype>
 #include <cmath>
 #include <iomanip>
 #include <map>
@@ -293,12 +294,19 @@ bool ValidHostAndPort(const std::string& hostAndPort) {
   if (colon == std::string::npos || colon == 0) return false;
   const std::string host = hostAndPort.substr(0, colon);
   if (host.find_first_of("/ \t") != std::string::npos) return false;
-  if (host.front() == '[' && host.back() != ']') return false;
-  if (host.front() != '[' && host.find(':') != std::string::npos) return false;
-  long port = 0;
-  const std::string portText = hostAndPort.substr(colon + 1);
-  return portText.find_first_not_of("0123456789") == std::string::npos &&
-         ParseWholeNumber(portText, 1, 65535, port);
+  const bool bracketed = host.front() == '[';
+  if (bracketed != (host.back() == ']') || (bracketed && host.size() < 3)) return false;
+  if (!bracketed && host.find(':') != std::string::npos) return false;
+  // The port is a number or a service name, as the connection looks it up.
+  const std::string port = hostAndPort.substr(colon + 1);
+  long number = 0;
+  if (!port.empty() && port.find_first_not_of("0123456789") == std::string::npos) {
+    return ParseWholeNumber(port, 1, 65535, number);
+  }
+  const bool letterFirst = !port.empty() && std::isalpha(static_cast<unsigned char>(port[0]));
+  return letterFirst && port.find_first_not_of(
+                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") ==
+                            std::string::npos;
 }
 
 int CheckConfiguration(const std::string& configPath, const std::string& folder, std::ostream& out,
