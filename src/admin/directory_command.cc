@@ -159,6 +159,8 @@ bool DirectoryCommand::ReadLocked(const RandomFile& file, DirectoryContent& cont
   return true;
 }
 
+// fcntl locks belong to the process: closing any other descriptor of the file would
+// drop the lock, so while it is held the file is read and written through `file` only.
 bool DirectoryCommand::Lock(RandomFile& file) {
   const FileStatus locked = OpenLockedExclusive(target_.hostPath, context_.lockSeconds, file);
   if (locked.ok()) return true;
