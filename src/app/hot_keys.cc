@@ -1,19 +1,63 @@
-// The polling point between the steps of the run.
+// The polling point between the steps of the run, and the end the BBS asks for.
 #include "app/hot_keys.h"
+
+#include <csignal>
+#include <string>
 
 #include "app/run_end.h"
 #include "console/sysop_keys.h"
+#include "io/caller_output.h"
 #include "modem/fossil.h"
+#include "modem/outcome.h"
 
 namespace ringstay {
 
-void PollHotKeys(Program& p) {
-  if (p.machine.stop.raised) {
-    // The BBS is ending the door: the caller stays on line and is not validated.
-    p.machine.stop.raised = 0;
-    FossilClose(p);
-    ExitRun(p, 2);
+namespace {
+
+std::string SignalName(int signal) {
+  switch (signal) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    default:
+      return "signal " + std::to_string(signal);
   }
+}
+
+// The BBS is closing the node (its caller may be gone already): the port is released
+// without a hang-up, so a caller still on line stays for the BBS, and the run is not
+// validated. It is logged like an abort, so that the sysop can tell a door that was
+// ended from one that failed; each entry is one append, so none can be left half done.
+[[noreturn]] void EndForStop(Program& p) {
+  const std::string reason = "Ended by the BBS (" + SignalName(p.machine.stop.raised) + ")";
+  p.maskedEcho = 0;  // the operator reads this in clear even during the password
+  ShowLocal(p, std::string(kCrLf) + reason + "." + kCrLf);
+  FossilClose(p);
+  p.abortSubject.clear();
+  p.abortDetail = reason;
+  p.callerFlag = true;
+  AbortLogEntries(p);
+  ExitRun(p, 2);
+}
+
+}  // namespace
+
+void TakeStop(Program& p) {
+  if (!p.machine.stop.raised || p.runEnding) return;
+  // The flag stays raised: the waits of the last steps see it and give way at once.
+  p.runEnding = true;
+  // The caller's record already holds the upgrade: undoing the validation now would
+  // leave an upgraded caller without a directory record. What the caller would still
+  // have seen is skipped; the outcome is recorded as usual.
+  if (p.upgradeApplied) RecordOutcome(p);
+  EndForStop(p);
+}
+
+void PollHotKeys(Program& p) {
+  TakeStop(p);
   Keyboard& keyboard = p.machine.keyboard;
   if (!keyboard.hotKeysEnabled() || p.inHotKey) return;
   switch (keyboard.TakeHotKey()) {

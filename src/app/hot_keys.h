@@ -7,5 +7,8 @@
 namespace ringstay {
 
 void PollHotKeys(Program& p);
+// The stop alone: ends the run when the BBS has asked for it and the run is not
+// already ending. For waits that must not run a hot-key handler.
+void TakeStop(Program& p);
 
 }  // namespace ringstay

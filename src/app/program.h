@@ -45,6 +45,13 @@ struct Program {
   std::string abortSubject;
   std::string abortDetail;
 
+  // A stop asked for by the BBS is taken at the next polling point, unless the run's
+  // last steps are already under way (its outcome being recorded, or the stop's own
+  // end). Once the validated caller's upgrade is applied, a stop completes the
+  // validation instead of turning it into a refusal.
+  bool runEnding = false;
+  bool upgradeApplied = false;
+
   // Local-key state filled by PollLocalKey.
   bool localKeyFlag = false;
   uint8_t localKeyChar = 0;

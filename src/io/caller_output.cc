@@ -51,7 +51,13 @@ void SendToCaller(Program& p, const std::string& text) {
     } else {
       LocalWriteChar(p, ch);
     }
-    while (!TransmitChar(p, ch)) CheckCarrier(p);
+    // A refused character is offered again until the line takes it, the carrier goes
+    // or the BBS ends the door.
+    while (!TransmitChar(p, ch)) {
+      CheckCarrier(p);
+      TakeStop(p);
+      if (p.machine.stop.raised) break;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The activity log. Each entry is one append-mode write, so nodes sharing a log never
-// interleave inside a line; a log that cannot be written is reported locally and the
-// run goes on, since logging must never change how a run ends.
+// interleave inside a line, and a write cut short by a full disk is taken back whole;
+// a log that cannot be written is reported locally and the run goes on, since logging
+// must never change how a run ends.
 #include "log/log_writer.h"
 
 #include <cstdio>
@@ -85,13 +86,15 @@ void WriteLogEntry(Program& p) {
   const Settings& settings = p.settings;
   if (!settings.loggingOn) return;
 
-  const bool isNew = !FileExists(p.machine, settings.LOGPATH);
   std::string text = p.logText;
   if (p.callerFlag) text += CallerSuffix(p);
-  std::string lines = isNew ? HeaderBlock(p.logHeader) : std::string();
-  lines += FormatLogEntry(settings.LOGSTYLE, p.logMark, p.machine.clock.Now(), text) + kCrLf;
-
-  const FileStatus status = AppendToFile(p.machine.files.HostPath(settings.LOGPATH), lines);
+  const std::string line =
+      FormatLogEntry(settings.LOGSTYLE, p.logMark, p.machine.clock.Now(), text) + kCrLf;
+  // The header block goes first only into a file that this entry creates: of several
+  // nodes writing their first entry at once, only one writes it. (Another node's entry
+  // written in the instant between that creation and its write stands above the block.)
+  const FileStatus status = AppendToFile(p.machine.files.HostPath(settings.LOGPATH), line,
+                                         HeaderBlock(p.logHeader));
   p.callerFlag = false;
   p.logMark = ' ';
   if (!status.ok()) {

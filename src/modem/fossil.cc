@@ -44,16 +44,19 @@ void HangUp(Program& p) {
 
 void PurgeInput(Program& p) { FossilCall(p, 0x0A00); }
 
+// The two waits below are not polling points, but they give way to a stop asked for by
+// the BBS, so that a line that no longer moves cannot keep the door from ending; the
+// next polling point then ends the run.
 void SendToModem(Program& p, const std::string& text) {
   for (char ch : text) {
     const auto request = static_cast<uint16_t>(0x0B00 + static_cast<uint8_t>(ch));
-    while (FossilCall(p, request) == 0) {
+    while (FossilCall(p, request) == 0 && !p.machine.stop.raised) {
     }
   }
 }
 
 void WaitOutputSent(Program& p) {
-  while ((FossilCall(p, 0x0300) & kStatusOutputEmpty) == 0) {
+  while ((FossilCall(p, 0x0300) & kStatusOutputEmpty) == 0 && !p.machine.stop.raised) {
   }
 }
 

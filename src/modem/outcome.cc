@@ -91,6 +91,7 @@ void FinishRun(Program& p) {
       ShowLocal(p, std::string(kCrLf) + "Validation Successful - Displaying File...");
       ShowGoodbyeFile(p, s.VALIDGOODBYE);
       UpgradeCaller(p);
+      p.upgradeApplied = true;
     } else {
       ShowLocal(p, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
       ShowGoodbyeFile(p, s.INVALIDGOODBYE);
@@ -107,6 +108,12 @@ void FinishRun(Program& p) {
       WaitForAnyKey(p);
     }
   }
+  RecordOutcome(p);
+}
+
+void RecordOutcome(Program& p) {
+  const Settings& s = p.settings;
+  p.runEnding = true;
   FossilClose(p);  // no hang-up: a caller on line goes back to the BBS
   WriteLogEntry(p);
   DelaySeconds(p.machine, 1);

@@ -1,10 +1,15 @@
 // The verified-number directory (fixed 60-byte records) and the bad-number list (text
 // lines): the two checks, the caller's directory entry, and the appends to both files.
+// Every node of a BBS shares both files: the directory is searched under a shared lock
+// and appended to under an exclusive one, and the bad-number line is added under a lock.
 #include "phone/number_files.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
+#include "app/hot_keys.h"
 #include "app/run_end.h"
 #include "io/caller_output.h"
 #include "log/log_writer.h"
@@ -26,8 +31,10 @@ constexpr size_t kRecordNumberAt = 56;
 constexpr size_t kSpareAt = 58;
 // Records read per system call while the directory is searched.
 constexpr size_t kRecordsPerRead = 16384;
-// How long the append waits for another node that is appending at the same moment.
-constexpr double kAppendLockSeconds = 10.0;
+// How long a node waits for another that holds a lock on a shared file. Other nodes
+// hold one only for a search or a write; a lock that lasts longer is a fault, and the
+// caller must not be kept waiting for it.
+constexpr double kLockSeconds = 5.0;
 
 void Send(Program& p, const std::string& text) {
   SendToCaller(p, text);
@@ -44,6 +51,34 @@ bool DirectoryHolds(Program& p, const std::string& chosen) {
     if (!read.ok()) AbortOnFileError(p, p.settings.USERDIR, read.error);
     if (AnyRecordHolds(block, chosen)) return true;
     if (block.size() < blockSize) return false;
+  }
+}
+
+// Locks the directory file that USERDIR names now. `ringstay-admin dir` rewrites the
+// directory by renaming a new file over the name; a lock on the file this run opened
+// earlier would then guard nothing, so the new file is opened and locked instead.
+// A lock that cannot be had ends the run with code 1, and a stop asked for meanwhile
+// with its own end.
+void LockDirectory(Program& p, bool exclusive) {
+  const std::string& name = p.settings.USERDIR;
+  RandomFile& file = p.directoryFile;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(kLockSeconds);
+  for (;;) {
+    const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
+    const FileStatus locked = file.Lock(exclusive, std::max(left.count(), 0.0), &p.machine.stop);
+    if (!locked.ok()) {
+      TakeStop(p);
+      AbortOnFileError(p, name, locked.error);
+    }
+    const std::string path = p.machine.files.HostPath(name);
+    if (file.IsFileAt(path)) return;
+    file.Unlock();
+    if (std::chrono::steady_clock::now() >= deadline) {
+      AbortOnFileError(p, name, path + ": lock: the file keeps being replaced");
+    }
+    const FileStatus opened = file.Open(path);
+    if (!opened.ok()) AbortOnFileError(p, name, opened.error);
   }
 }
 
@@ -97,14 +132,19 @@ void ReportUnwritten(Program& p, const std::string& error) {
   WriteLogEntry(p);
 }
 
-// True for a missing or empty file too: there is no line to finish.
-bool EndsWithLineEnd(const std::string& path) {
-  RandomFile file;
+// Adds `line` (ending in CR LF) at the end of the locked `file`. A last line that the
+// sysop left without its line end would otherwise run into the new one, and neither
+// would match again; the look at the last byte and the write go together under the
+// lock, so that two nodes never both add the missing line end (an empty line would
+// refuse every number).
+FileStatus AppendLine(RandomFile& file, const std::string& line) {
   uint64_t size = 0;
+  FileStatus status = file.Size(size);
   std::string last;
-  if (!file.Open(path).ok() || !file.Size(size).ok() || size == 0) return true;
-  if (!file.ReadAt(size - 1, 1, last).ok() || last.empty()) return true;
-  return last[0] == '\n' || last[0] == '\r';
+  if (status.ok() && size > 0) status = file.ReadAt(size - 1, 1, last);
+  if (!status.ok()) return status;
+  const bool needsLineEnd = !last.empty() && last[0] != '\n' && last[0] != '\r';
+  return file.WriteAt(size, needsLineEnd ? kCrLf + line : line);
 }
 
 }  // namespace
@@ -126,10 +166,13 @@ std::string BadNumberHeaderLine() {
 
 void CheckDirectory(Program& p) {
   const std::string& name = p.settings.USERDIR;
-  const bool existed = FileExists(p.machine, name);
   const FileStatus opened = p.directoryFile.Open(p.machine.files.HostPath(name));
   if (!opened.ok()) AbortOnFileError(p, name, opened.error);
-  if (existed && DirectoryHolds(p, p.chosenNumber)) RefuseDuplicate(p);
+  // A file just created empty is searched too: another node may have filled it since.
+  LockDirectory(p, false);
+  const bool duplicate = DirectoryHolds(p, p.chosenNumber);
+  p.directoryFile.Unlock();
+  if (duplicate) RefuseDuplicate(p);
 }
 
 void CheckBadNumbers(Program& p) {
@@ -142,7 +185,8 @@ void CheckBadNumbers(Program& p) {
       AbortOnFileError(p, name, name + ": cannot be read");
     }
     // A new list refuses nothing; the sysop fills it in, and voice answers add to it.
-    const FileStatus created = AppendToFile(path, BadNumberHeaderLine() + kCrLf);
+    // Of two nodes that find it missing at once, only one writes the header.
+    const FileStatus created = AppendToFile(path, "", BadNumberHeaderLine() + kCrLf);
     if (!created.ok()) AbortOnFileError(p, name, created.error);
     return;
   }
@@ -183,32 +227,44 @@ void AppendDirectoryEntry(Program& p) {
   if (!p.settings.userDirOn) return;
   RandomFile& file = p.directoryFile;
   if (file.isOpen() && p.record.baud() != 0) {
-    // Another node may be appending too: the size and the write go together.
-    const bool locked = file.Lock(true, kAppendLockSeconds).ok();
-    uint64_t size = 0;
-    FileStatus status = file.Size(size);
-    if (status.ok()) {
-      // Record number: the length in records taken to the nearest whole one, plus one.
-      const auto recordsBefore = static_cast<uint64_t>(
-          std::llround(static_cast<double>(size) / static_cast<double>(kDirectoryEntrySize)));
-      status = file.WriteAt(recordsBefore * kDirectoryEntrySize, p.directoryEntry.Bytes());
+    // The search, the size and the write go together: another node may be appending.
+    LockDirectory(p, true);
+    if (DirectoryHolds(p, p.chosenNumber)) {
+      // Another node recorded the number since this run checked it. The caller has
+      // proved the number and holds the upgrade already, so the run still ends as
+      // validated; the directory keeps the number once, which is all it is for, and
+      // the sysop learns that two callers verified it at the same time.
+      file.Unlock();
+      p.logText = "Phone Dupe - ";
+      p.logMark = '#';
+      p.callerFlag = true;
+      WriteLogEntry(p);
+    } else {
+      uint64_t size = 0;
+      FileStatus status = file.Size(size);
+      if (status.ok()) {
+        // Record number: the length in records taken to the nearest whole one, plus one.
+        const auto recordsBefore = static_cast<uint64_t>(
+            std::llround(static_cast<double>(size) / static_cast<double>(kDirectoryEntrySize)));
+        status = file.WriteAt(recordsBefore * kDirectoryEntrySize, p.directoryEntry.Bytes());
+      }
+      file.Unlock();
+      // A record that could not be written is not on file (a partial one is taken back):
+      // the run ends as a file fault, so that neither the BBS nor the sysop takes the
+      // number for recorded.
+      if (!status.ok()) AbortOnFileError(p, p.settings.USERDIR, status.error);
     }
-    if (locked) file.Unlock();
-    // The caller is validated already; the sysop learns that the number was not kept.
-    if (!status.ok()) ReportUnwritten(p, status.error);
   }
   file.Close();
 }
 
 void AppendBadNumber(Program& p) {
-  const std::string& name = p.settings.BADNUMBER;
-  const std::string path = p.machine.files.HostPath(name);
-  // A last line that the sysop left without its line end would otherwise run into the
-  // new number, and neither would match again.
-  std::string line = p.chosenNumber + kCrLf;
-  if (!EndsWithLineEnd(path)) line = kCrLf + line;
-  const FileStatus appended = AppendToFile(path, line);
-  if (!appended.ok()) ReportUnwritten(p, appended.error);
+  RandomFile file;
+  FileStatus status = file.Open(p.machine.files.HostPath(p.settings.BADNUMBER));
+  if (status.ok()) status = file.Lock(true, kLockSeconds);
+  if (status.ok()) status = AppendLine(file, p.chosenNumber + kCrLf);
+  file.Close();
+  if (!status.ok()) ReportUnwritten(p, status.error);
 }
 
 }  // namespace ringstay

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/stop_flag.h"
+
 namespace ringstay {
 
 struct FileStatus {
@@ -71,8 +73,12 @@ FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string
 // one, so the file is either wholly rewritten or untouched.
 FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes);
 // Appends `text` with one append-mode write, creating the file when missing, so lines
-// of several processes sharing the file never interleave.
-FileStatus AppendToFile(const std::string& hostPath, const std::string& text);
+// of several processes sharing the file never interleave. A write cut short (a full
+// disk) is taken back off the end, so no partial line stays behind. When this call
+// creates the file, `firstLines` go before `text` in the same write; of several
+// processes creating the file at the same moment only one writes them.
+FileStatus AppendToFile(const std::string& hostPath, const std::string& text,
+                        const std::string& firstLines = {});
 
 // A file of fixed-length records opened for random access (the verified-number
 // directory). Locks are fcntl record locks over the whole file.
@@ -92,8 +98,12 @@ class RandomFile {
   // Reads up to `count` bytes at `offset` (fewer at the end of the file).
   FileStatus ReadAt(uint64_t offset, size_t count, std::string& bytes) const;
   FileStatus WriteAt(uint64_t offset, const std::string& bytes);
-  // Waits at most `seconds` for the lock; an error tells when it could not be had.
-  FileStatus Lock(bool exclusive, double seconds);
+  // Waits at most `seconds` for the lock, and gives up at once when `giveUp` is raised;
+  // an error tells when it could not be had.
+  FileStatus Lock(bool exclusive, double seconds, const StopFlag* giveUp = nullptr);
+  // True while the open file is the one `hostPath` names: a file renamed over the name
+  // (a tool's rewrite) or a name removed makes this false.
+  bool IsFileAt(const std::string& hostPath) const;
   void Unlock();
   void Close();
 

@@ -311,26 +311,40 @@ FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& byt
   return {};
 }
 
-FileStatus AppendToFile(const std::string& hostPath, const std::string& text) {
-  const int fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return Failure(hostPath, "open", errno);
+namespace {
+
+// One append-mode write of `text` to `fd`. A short write (a full disk, the file-size
+// limit) is cut back off the end, as long as the cut cannot reach another process's
+// line: with O_APPEND the offset after the write is the end of this write's bytes, so
+// the cut is made only when the file still ends there.
+FileStatus AppendOnce(int fd, const std::string& hostPath, const std::string& text) {
+  if (text.empty()) return {};
   ssize_t written;
   do {
     written = ::write(fd, text.data(), text.size());
   } while (written < 0 && errno == EINTR);
-  FileStatus status;
-  if (written < 0) {
-    status = Failure(hostPath, "write", errno);
-  } else if (static_cast<size_t>(written) != text.size()) {
-    // A short append (disk full) is cut back so that no partial line stays behind.
-    struct stat info {};
-    if (::fstat(fd, &info) == 0) {
-      if (::ftruncate(fd, info.st_size - written) != 0) {
-        // Nothing more can be done; the error below reports the short write.
-      }
+  if (written < 0) return Failure(hostPath, "write", errno);
+  if (static_cast<size_t>(written) == text.size()) return {};
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  struct stat info {};
+  if (end >= written && ::fstat(fd, &info) == 0 && info.st_size == end) {
+    if (::ftruncate(fd, end - written) != 0) {
+      // Nothing more can be done; the error below reports the short write.
     }
-    status = Failure(hostPath, "write", ENOSPC);
   }
+  return Failure(hostPath, "write", ENOSPC);
+}
+
+}  // namespace
+
+FileStatus AppendToFile(const std::string& hostPath, const std::string& text,
+                        const std::string& firstLines) {
+  // O_EXCL tells which of several processes creating the file at once made it.
+  int fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const bool created = fd >= 0;
+  if (!created && errno == EEXIST) fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return Failure(hostPath, "open", errno);
+  FileStatus status = AppendOnce(fd, hostPath, created ? firstLines + text : text);
   if (::close(fd) != 0 && status.ok()) status = Failure(hostPath, "close", errno);
   return status;
 }
@@ -397,7 +411,7 @@ FileStatus RandomFile::WriteAt(uint64_t offset, const std::string& bytes) {
   return {};
 }
 
-FileStatus RandomFile::Lock(bool exclusive, double seconds) {
+FileStatus RandomFile::Lock(bool exclusive, double seconds, const StopFlag* giveUp) {
   struct flock lock {};
   lock.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
   lock.l_whence = SEEK_SET;
@@ -405,9 +419,17 @@ FileStatus RandomFile::Lock(bool exclusive, double seconds) {
   for (;;) {
     if (::fcntl(fd_, F_SETLK, &lock) == 0) return {};
     if (errno != EACCES && errno != EAGAIN && errno != EINTR) return Failure(path_, "lock", errno);
+    if (giveUp != nullptr && giveUp->raised) return Failure(path_, "lock", EINTR);
     if (std::chrono::steady_clock::now() >= deadline) return Failure(path_, "lock", EWOULDBLOCK);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+bool RandomFile::IsFileAt(const std::string& hostPath) const {
+  struct stat open {};
+  struct stat named {};
+  return fd_ >= 0 && ::fstat(fd_, &open) == 0 && ::stat(hostPath.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 void RandomFile::Unlock() {

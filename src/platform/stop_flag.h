@@ -6,7 +6,7 @@
 namespace ringstay {
 
 struct StopFlag {
-  volatile std::sig_atomic_t raised = 0;
+  volatile std::sig_atomic_t raised = 0;  // the signal that asked, 0 while none did
 };
 
 // Points SIGHUP, SIGTERM and SIGINT at `flag`; the handlers only set it.

@@ -7,8 +7,8 @@ namespace ringstay {
 
 namespace {
 StopFlag* g_flag = nullptr;
-void OnStopSignal(int) {
-  if (g_flag != nullptr) g_flag->raised = 1;
+void OnStopSignal(int signal) {
+  if (g_flag != nullptr) g_flag->raised = signal;
 }
 }  // namespace
 
