@@ -50,6 +50,7 @@ void RunCallBack(Program& p) {
   SendToCaller(p, std::string(kCrLf) + kCrLf + "Click!");
   WaitOutputSent(p);
   ReleaseLine(p);
+  TakeStop(p);  // the BBS ended the door while the line was let go: no modem reset
   ClearTextWindow(p);
   ShowLocal(p, "Initializing Modem using " + Spaced(p.record.baud()) + " baud." + kCrLf);
   SetLineParameters(p, p.lineParameters);
@@ -67,6 +68,7 @@ void RunCallBack(Program& p) {
          p.dialCommands < DialCommandLimit(p.settings)) {
     PollHotKeys(p);
     HangUp(p);
+    TakeStop(p);  // nothing is dialled once the BBS has ended the door
     if (p.attempts > 0) ClearTextWindow(p);
     DialCaller(p);
     WaitForConnection(p);

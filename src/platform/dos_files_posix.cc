@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -399,10 +400,20 @@ FileStatus RandomFile::ReadAt(uint64_t offset, size_t count, std::string& bytes)
 FileStatus RandomFile::WriteAt(uint64_t offset, const std::string& bytes) {
   uint64_t before = 0;
   const bool sized = Size(before).ok();
+  // What the write replaces (a trailing partial record, say), so that a write that
+  // fails part-way can be undone.
+  std::string replaced;
+  if (sized && offset < before) {
+    const uint64_t overlap = std::min<uint64_t>(bytes.size(), before - offset);
+    const FileStatus read = ReadAt(offset, static_cast<size_t>(overlap), replaced);
+    if (!read.ok()) return read;
+  }
   if (!PwriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset))) {
     const int error = errno;
-    // A record written only in part is taken back off the end of the file.
-    if (sized && offset >= before && ::ftruncate(fd_, static_cast<off_t>(before)) != 0) {
+    // A record written only in part is undone: the file is cut back to its old length
+    // and the bytes the write replaced are put back.
+    if (sized && (::ftruncate(fd_, static_cast<off_t>(before)) != 0 ||
+                  !PwriteAll(fd_, replaced.data(), replaced.size(), static_cast<off_t>(offset)))) {
       // The error below still reports the failed write.
     }
     return Failure(path_, "write", error);

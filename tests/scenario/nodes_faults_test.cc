@@ -1,0 +1,152 @@
+// Whole runs on a disk that fills up: the log, the bad-number file, the directory and
+// the caller record each meet a write that does not fit. Every run has a defined end
+// with a message for the operator, and no file holds a partial line or record.
+#include <gtest/gtest.h>
+
+#include "fakes/file_size_limit.h"
+#include "fakes/scenario.h"
+
+namespace ringstay {
+namespace {
+
+constexpr char kConfig[] =
+    "SYSOPNAME Sysop\n"
+    "SYSNAME1 The Test Board\n"
+    "SYSNAME2 Springfield Node 1\n"
+    "MAXATTEMPTS 1\n"
+    "MODEMTIMEOUT 30\n"
+    "USERTIMEOUT 60\n"
+    "DIALPREFIX ATDT\n"
+    "MODEMINIT ATZ|\n"
+    "SLOWMODEM OFF\n"
+    "OFFHOOK ATH1|\n"
+    "ONHOOK ATH0|\n"
+    "WAITTIME 2\n"
+    "QUICKPHONE DATAPHONE\n"
+    "AREACODE 555\n"
+    "USERDIR users.dir\n"
+    "BADNUMBER badnums.txt\n"
+    "LOGPATH rg.log\n"
+    "VALIDGOODBYE valid.txt\n"
+    "INVALIDGOODBYE invalid.txt\n"
+    "SECLEVEL 50\n";
+constexpr char kDial[] = "ATDT1234567\r\n";
+// Every file of a run stays below this, but for the one a test fills up to it.
+constexpr rlim_t kDiskRoom = 8192;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Whole log lines of other runs, `size` bytes in all.
+std::string OtherLines(size_t size) {
+  const std::string line = "  01 Mar 10:00:00 RGST an entry of another node\r\n";
+  std::string lines;
+  while (lines.size() + line.size() <= size) lines += line;
+  return lines + std::string(size - lines.size() - 2, '.') + "\r\n";
+}
+
+// Plain so that a table of cases can make a fresh one for each row.
+class FullDisk {
+ public:
+  FullDisk() {
+    s.Config(kConfig);
+    s.Caller(CallerSpec{});
+    s.m.WriteFile("valid.txt", "Welcome aboard.\r\n");
+    s.m.WriteFile("invalid.txt", "Goodbye.\r\n");
+    s.m.WriteFile("badnums.txt", "%%% list %%%\r\n");
+    s.m.fossil.dtrDropsCarrier = true;
+    s.m.fossil.When("<1,A,E>: ", "1\r").When("<Y/N>", "n\r").When("Press <ENTER>.", "\r");
+  }
+  void Validates() {
+    s.m.fossil.script.push_back(FakeFossil::Reaction{kDial, "\r\nCONNECT 2400\r\n", {}, false, true});
+    s.m.fossil.When("carefully: ", "secret\r");
+  }
+  int RunOnFullDisk() {
+    FileSizeLimit limit(kDiskRoom);
+    return s.Run();
+  }
+
+  Scenario s;
+};
+
+class FullDiskRun : public ::testing::Test, public FullDisk {};
+
+TEST_F(FullDiskRun, LogThatCannotTakeALineIsReportedAndTheRunEndsAsItWould) {
+  const std::string log = OtherLines(kDiskRoom - 10);
+  s.m.WriteFile("rg.log", log);
+  Validates();
+
+  EXPECT_EQ(RunOnFullDisk(), 0);
+
+  EXPECT_EQ(s.File("rg.log"), log) << "no part of a line was left";
+  EXPECT_TRUE(Contains(s.OperatorSaw(), "\r\nCannot write log rg.log: ")) << s.OperatorSaw();
+  EXPECT_EQ(s.File("users.dir").size(), 60u);
+  EXPECT_EQ(RecordOf(s.File("exitinfo.bbs")).securityLevel(), 50);
+}
+
+TEST_F(FullDiskRun, BadNumberFileThatCannotTakeTheVoiceNumberKeepsItsLines) {
+  const std::string list = "%%% list %%%\r\n" + std::string(kDiskRoom - 20, '9') + "\r\n";
+  s.m.WriteFile("badnums.txt", list);
+  s.m.fossil.script.push_back(FakeFossil::Reaction{kDial, "\r\nVOICE\r\n", {}, false, false});
+
+  EXPECT_EQ(RunOnFullDisk(), 10);
+
+  EXPECT_EQ(s.File("badnums.txt"), list);
+  EXPECT_TRUE(Contains(s.OperatorSaw(), "badnums.txt: write: ")) << s.OperatorSaw();
+  const std::string log = s.File("rg.log");
+  EXPECT_TRUE(Contains(log, "badnums.txt: write: File too large\r\n")) << log;
+  EXPECT_TRUE(Contains(log, " RGST ERROR: Voice Connection - 5551234567\r\n")) << log;
+}
+
+// The caller is validated and upgraded before the record is added: the run ends as a
+// file fault, so that the number is not taken for recorded.
+TEST(FullDiskDirectory, DirectoryThatCannotTakeTheRecordEndsWithCodeOne) {
+  const struct {
+    size_t size;
+    const char* why;
+  } cases[] = {{kDiskRoom - 32, "whole records"},
+               {kDiskRoom - 30, "a trailing partial record, which the record replaces"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    FullDisk run;
+    const std::string directory(c.size, 'r');
+    run.s.m.WriteFile("users.dir", directory);
+    run.Validates();
+
+    EXPECT_EQ(run.RunOnFullDisk(), 1);
+
+    EXPECT_EQ(run.s.File("users.dir"), directory);
+    EXPECT_TRUE(Contains(run.s.OperatorSaw(), "users.dir: write: ")) << run.s.OperatorSaw();
+    const std::string log = run.s.File("rg.log");
+    const size_t validated = log.find(" RGST User Validated - John Smith at 1234567\r\n");
+    const size_t aborted = log.find(" RGST ABORTED - \r\n");
+    ASSERT_NE(validated, std::string::npos) << log;
+    ASSERT_NE(aborted, std::string::npos) << log;
+    EXPECT_LT(validated, aborted);
+    EXPECT_TRUE(Contains(log.substr(aborted), " RGST ERROR: users.dir\r\n")) << log;
+    EXPECT_FALSE(Contains(run.s.OperatorSaw(), "Thanks for using Ringstay."));
+  }
+}
+
+TEST_F(FullDiskRun, CallerRecordThatCannotBeSavedStaysAsItWasAndNothingIsRecorded) {
+  Validates();
+  const std::string record = s.File("exitinfo.bbs");
+  int code = 0;
+  {
+    FileSizeLimit limit(1000);  // smaller than the record
+    code = s.Run();
+  }
+
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(s.File("exitinfo.bbs"), record);
+  EXPECT_TRUE(Contains(s.OperatorSaw(), "Could not write exitinfo.bbs - ")) << s.OperatorSaw();
+  EXPECT_EQ(s.File("users.dir"), "");
+  const std::string log = s.File("rg.log");
+  EXPECT_TRUE(Contains(log, " RGST ABORTED - John Smith at 1234567\r\n")) << log;
+  EXPECT_TRUE(Contains(log, " RGST ERROR: exitinfo.bbs\r\n")) << log;
+  EXPECT_FALSE(Contains(log, "User Validated"));
+}
+
+}  // namespace
+}  // namespace ringstay
