@@ -1,0 +1,218 @@
+// The BBS ends the door (SIGHUP, SIGTERM) wherever the run happens to be: at a prompt,
+// on a line that no longer moves, while a dial or a pause waits, in a chat, and around
+// the upgrade of a validated caller. Each run ends within a second of virtual time,
+// with the port released and the caller's line left up.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <functional>
+
+#include "app/run_end.h"
+#include "app/startup.h"
+#include "fakes/fake_machine.h"
+#include "fakes/scenario.h"
+
+namespace ringstay {
+namespace {
+
+constexpr char kConfig[] =
+    "SYSOPNAME Sysop\r\n"
+    "SYSNAME1 The Test Board\r\n"
+    "SYSNAME2 Springfield Node 1\r\n"
+    "MAXATTEMPTS 2\r\n"
+    "MODEMTIMEOUT 600\r\n"
+    "USERTIMEOUT 600\r\n"
+    "DIALPREFIX ATDT\r\n"
+    "MODEMINIT ATZ|\r\n"
+    "SLOWMODEM OFF\r\n"
+    "OFFHOOK ATH1|\r\n"
+    "ONHOOK ATH0|\r\n"
+    "WAITTIME 600\r\n"
+    "QUICKPHONE DATAPHONE\r\n"
+    "AREACODE 555\r\n"
+    "USERDIR users.dir\r\n"
+    "LOGPATH rg.log\r\n"
+    "VALIDGOODBYE valid.txt\r\n"
+    "INVALIDGOODBYE invalid.txt\r\n"
+    "SECLEVEL 50\r\n";
+constexpr char kDial[] = "ATDT1234567\r\n";
+constexpr uint32_t kOneSecond = 18;  // ticks
+
+// The serial driver as the program sees it, with the BBS behind it: once the caller has
+// been sent `whenSent`, the stop flag is raised as the signal handler would, and the
+// line may stall from then on, as one whose far end has gone can.
+class BbsStop : public FossilDriver {
+ public:
+  BbsStop(FakeFossil& inner, StopFlag& stop, FakeClock& clock)
+      : inner_(inner), stop_(stop), clock_(clock) {}
+
+  uint16_t Call(uint16_t request, uint16_t port) override {
+    const uint16_t result = inner_.Call(request, port);
+    if (!raised && !whenSent.empty() && inner_.sent.find(whenSent) != std::string::npos) {
+      raised = true;
+      raisedAt = clock_.ticks;
+      dtrChangesBefore = inner_.dtrChanges.size();
+      stop_.raised = SIGTERM;
+      if (stallOutput) inner_.busyStatusPolls = INT_MAX;
+      if (refuseInput) inner_.refuseTransmits = INT_MAX;
+    }
+    return result;
+  }
+  std::string OpenFailureReason() const override { return inner_.OpenFailureReason(); }
+
+  std::string whenSent;
+  bool stallOutput = false;  // output never drains
+  bool refuseInput = false;  // the driver takes no more characters
+  bool raised = false;
+  uint32_t raisedAt = 0;
+  size_t dtrChangesBefore = 0;
+
+ private:
+  FakeFossil& inner_;
+  StopFlag& stop_;
+  FakeClock& clock_;
+};
+
+class StopRun {
+ public:
+  StopRun() {
+    m.WriteFile("rg.cfg", kConfig);
+    m.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
+    m.WriteFile("valid.txt", "Welcome aboard.\r\n");
+    m.WriteFile("invalid.txt", "Goodbye.\r\n");
+    m.fossil.dtrDropsCarrier = true;
+  }
+  // The caller's answers up to the call-back, one step after another.
+  void AnswersMenu() { m.fossil.When("<1,A,E>: ", "1\r").When("<Y/N>", "n\r"); }
+  void GoesAhead() {
+    AnswersMenu();
+    m.fossil.When("Press <ENTER>.", "\r");
+  }
+  void Validates() {
+    GoesAhead();
+    m.fossil.script.push_back(FakeFossil::Reaction{kDial, "\r\nCONNECT 2400\r\n", {}, false, true});
+    m.fossil.When("carefully: ", "secret\r");
+  }
+  int Run() {
+    try {
+      RunProgram(p, "");
+    } catch (const RunEnded& end) {
+      return end.code;
+    }
+    return -1;
+  }
+  // The log entries as mark + text, header block left out.
+  std::vector<std::string> LogEntries() const {
+    const std::string log = m.ReadFile("rg.log");
+    std::vector<std::string> entries;
+    for (size_t start = 0; start < log.size();) {
+      size_t end = log.find("\r\n", start);
+      if (end == std::string::npos) end = log.size();
+      const std::string line = log.substr(start, end - start);
+      start = end + 2;
+      if (line.size() >= 23 && line.compare(17, 6, " RGST ") == 0) {
+        entries.push_back(line.substr(0, 1) + line.substr(23));
+      }
+    }
+    return entries;
+  }
+
+  FakeMachine m;
+  BbsStop bbs{m.fossil, m.stop, m.clock};
+  Machine machine{bbs, m.clock, m.waiter, m.keyboard, m.screen, m.environment, m.shell, m.files,
+                  m.stop};
+  Program p{machine};
+};
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+TEST(BbsEndsTheDoor, WhereverTheStopArrivesTheRunEndsWithinASecond) {
+  struct Case {
+    const char* where;
+    std::function<void(StopRun&)> script;
+    const char* whenSent;
+    int code;
+    bool callerOnLine;  // the stop finds the caller connected: the line must stay up
+  };
+  const Case cases[] = {
+      {"at the menu prompt", [](StopRun&) {}, "<1,A,E>: ", 2, true},
+      {"on a line whose output never drains",
+       [](StopRun& r) {
+         r.AnswersMenu();
+         r.bbs.stallOutput = true;
+       },
+       "Prepare for an incoming call", 2, true},
+      {"on a line that takes no more characters",
+       [](StopRun& r) {
+         r.AnswersMenu();
+         r.bbs.refuseInput = true;
+       },
+       "Prepare for an incoming call", 2, true},
+      {"during the pause after the caller was let go (WAITTIME)",
+       [](StopRun& r) { r.GoesAhead(); }, "ATH1\r", 2, false},
+      {"while a dial waits for an answer", [](StopRun& r) { r.GoesAhead(); }, kDial, 2, false},
+      {"in a chat",
+       [](StopRun& r) {
+         r.m.fossil.script.push_back(FakeFossil::Reaction{"<1,A,E>: ", "", {kKeyF1}, false, false});
+       },
+       "Here's Sysop", 2, true},
+      {"during the goodbye file, before the upgrade", [](StopRun& r) { r.Validates(); },
+       "Welcome", 2, true},
+      {"after the upgrade", [](StopRun& r) { r.Validates(); }, "Welcome aboard.\r\n", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    StopRun run;
+    c.script(run);
+    run.bbs.whenSent = c.whenSent;
+
+    EXPECT_EQ(run.Run(), c.code);
+
+    ASSERT_TRUE(run.bbs.raised);
+    EXPECT_LE(TicksBetween(run.bbs.raisedAt, run.m.clock.ticks), kOneSecond);
+    EXPECT_FALSE(run.m.fossil.isOpen);
+    const std::vector<bool>& dtr = run.m.fossil.dtrChanges;
+    EXPECT_TRUE(dtr.empty() || dtr.back()) << "the port is released with DTR up";
+    if (c.callerOnLine) {
+      EXPECT_EQ(dtr.size(), run.bbs.dtrChangesBefore) << "no hang-up";
+    }
+    const std::vector<std::string> log = run.LogEntries();
+    ASSERT_FALSE(log.empty());
+    const CallerRecord record = RecordOf(run.m.ReadFile("exitinfo.bbs"));
+    if (c.code == 0) {
+      // The upgrade is on file: the validation is completed, not undone.
+      EXPECT_EQ(log.back(), "+User Validated - John Smith at 1234567");
+      EXPECT_EQ(record.securityLevel(), 50);
+      EXPECT_EQ(run.m.ReadFile("users.dir").substr(0, 12), "5551234567  ");
+    } else {
+      ASSERT_GE(log.size(), 2u);
+      EXPECT_TRUE(StartsWith(log[log.size() - 2], "!ABORTED - John Smith")) << log[log.size() - 2];
+      EXPECT_EQ(log.back(), " ERROR: Ended by the BBS (SIGTERM)");
+      EXPECT_NE(run.m.screen.shown().find("Ended by the BBS (SIGTERM)."), std::string::npos);
+      EXPECT_EQ(record.securityLevel(), 10);
+      EXPECT_EQ(run.m.ReadFile("users.dir"), "");
+    }
+  }
+}
+
+// The closing "Hit Any Key..." waits for the caller as long as USERTIMEOUT allows; a stop
+// there completes the validation at once.
+TEST(BbsEndsTheDoor, StopAtTheLastKeyCompletesTheValidation) {
+  StopRun run;
+  run.m.WriteFile("rg.cfg", std::string(kConfig) + "HITANYKEY YES\r\n");
+  run.Validates();
+  run.bbs.whenSent = "Hit Any Key...";
+
+  EXPECT_EQ(run.Run(), 0);
+
+  EXPECT_LE(TicksBetween(run.bbs.raisedAt, run.m.clock.ticks), kOneSecond);
+  EXPECT_EQ(run.LogEntries().back(), "+User Validated - John Smith at 1234567");
+  EXPECT_EQ(run.m.ReadFile("users.dir").size(), 60u);
+  EXPECT_NE(run.m.screen.shown().find("Thanks for using Ringstay."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ringstay
