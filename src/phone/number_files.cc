@@ -57,16 +57,18 @@ bool DirectoryHolds(Program& p, const std::string& chosen) {
 // Locks the directory file that USERDIR names now. `ringstay-admin dir` rewrites the
 // directory by renaming a new file over the name; a lock on the file this run opened
 // earlier would then guard nothing, so the new file is opened and locked instead.
-// A lock that cannot be had ends the run with code 1, and a stop asked for meanwhile
-// with its own end.
+// A lock that cannot be had ends the run with code 1. A stop asked for meanwhile ends
+// the wait with the stop's own end, unless the run is recording its outcome already:
+// that record is then still worth the wait.
 void LockDirectory(Program& p, bool exclusive) {
   const std::string& name = p.settings.USERDIR;
   RandomFile& file = p.directoryFile;
+  const StopFlag* giveUp = p.runEnding ? nullptr : &p.machine.stop;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(kLockSeconds);
   for (;;) {
     const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
-    const FileStatus locked = file.Lock(exclusive, std::max(left.count(), 0.0), &p.machine.stop);
+    const FileStatus locked = file.Lock(exclusive, std::max(left.count(), 0.0), giveUp);
     if (!locked.ok()) {
       TakeStop(p);
       AbortOnFileError(p, name, locked.error);

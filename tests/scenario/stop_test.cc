@@ -4,13 +4,16 @@
 // with the port released and the caller's line left up.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <functional>
+#include <thread>
 
 #include "app/run_end.h"
 #include "app/startup.h"
 #include "fakes/fake_machine.h"
+#include "fakes/lock_holder.h"
 #include "fakes/scenario.h"
 
 namespace ringstay {
@@ -212,6 +215,25 @@ TEST(BbsEndsTheDoor, StopAtTheLastKeyCompletesTheValidation) {
   EXPECT_EQ(run.LogEntries().back(), "+User Validated - John Smith at 1234567");
   EXPECT_EQ(run.m.ReadFile("users.dir").size(), 60u);
   EXPECT_NE(run.m.screen.shown().find("Thanks for using Ringstay."), std::string::npos);
+}
+
+// Once the validation is being completed, the directory record is still worth the wait
+// for another node's lock: the stop does not cut that wait short.
+TEST(BbsEndsTheDoor, CompletedValidationWaitsForAnotherNodesLock) {
+  StopRun run;
+  run.Validates();
+  run.bbs.whenSent = "Welcome aboard.\r\n";
+  LockHolder search(run.m.Path("users.dir"), /*exclusive=*/false);
+  ASSERT_TRUE(search.held());
+  std::thread otherNode([&search] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    search.Release();
+  });
+  const int code = run.Run();
+  otherNode.join();
+
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run.m.ReadFile("users.dir").substr(0, 12), "5551234567  ");
 }
 
 }  // namespace
