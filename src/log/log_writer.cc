@@ -93,8 +93,8 @@ void WriteLogEntry(Program& p) {
   // The header block goes first only into a file that this entry creates: of several
   // nodes writing their first entry at once, only one writes it. (Another node's entry
   // written in the instant between that creation and its write stands above the block.)
-  const FileStatus status = AppendToFile(p.machine.files.HostPath(settings.LOGPATH), line,
-                                         HeaderBlock(p.logHeader));
+  const FileStatus status =
+      AppendToFile(p.machine.files.HostPath(settings.LOGPATH), line, HeaderBlock(p.logHeader));
   p.callerFlag = false;
   p.logMark = ' ';
   if (!status.ok()) {

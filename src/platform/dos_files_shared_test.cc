@@ -78,8 +78,7 @@ TEST_F(SharedFiles, RecordWriteCutShortIsUndone) {
     size_t before;
     uint64_t at;
     const char* why;
-  } cases[] = {{120, 120, "after the last record"},
-               {90, 60, "over a trailing partial record"}};
+  } cases[] = {{120, 120, "after the last record"}, {90, 60, "over a trailing partial record"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     std::string original;

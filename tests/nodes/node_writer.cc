@@ -53,8 +53,8 @@ void RecordValidation(Program& p, const std::string& note) {
 int RunNode(const std::string& folder, int node, int count, const std::string& mode) {
   FakeMachine m;
   DosFiles shared(folder);
-  Machine machine{m.fossil, m.clock, m.waiter, m.keyboard, m.screen, m.environment, m.shell,
-                  shared, m.stop};
+  Machine machine{m.fossil,      m.clock, m.waiter, m.keyboard, m.screen,
+                  m.environment, m.shell, shared,   m.stop};
   Program p(machine);
   CallerSpec caller;
   caller.name = "Node " + Digits(node, 2);
@@ -79,8 +79,8 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
         // Ten digits each: no two of them are duplicates by any of the three rules.
         const std::string number = "5" + Digits(node, 2) + Digits(i, 7);
         // A long line, so that lines of several nodes would show if they interleaved.
-        const std::string note = "NOTE node " + Digits(node, 2) + " entry " + Digits(i, 7) +
-                                 " " + std::string(200, static_cast<char>('a' + node % 26));
+        const std::string note = "NOTE node " + Digits(node, 2) + " entry " + Digits(i, 7) + " " +
+                                 std::string(200, static_cast<char>('a' + node % 26));
         CheckNumber(p, number);
         RecordValidation(p, note);
       }

@@ -59,7 +59,8 @@ class FullDisk {
     s.m.fossil.When("<1,A,E>: ", "1\r").When("<Y/N>", "n\r").When("Press <ENTER>.", "\r");
   }
   void Validates() {
-    s.m.fossil.script.push_back(FakeFossil::Reaction{kDial, "\r\nCONNECT 2400\r\n", {}, false, true});
+    s.m.fossil.script.push_back(
+        FakeFossil::Reaction{kDial, "\r\nCONNECT 2400\r\n", {}, false, true});
     s.m.fossil.When("carefully: ", "secret\r");
   }
   int RunOnFullDisk() {

@@ -123,8 +123,8 @@ class StopRun {
 
   FakeMachine m;
   BbsStop bbs{m.fossil, m.stop, m.clock};
-  Machine machine{bbs, m.clock, m.waiter, m.keyboard, m.screen, m.environment, m.shell, m.files,
-                  m.stop};
+  Machine machine{bbs,           m.clock, m.waiter, m.keyboard, m.screen,
+                  m.environment, m.shell, m.files,  m.stop};
   Program p{machine};
 };
 
@@ -154,16 +154,16 @@ TEST(BbsEndsTheDoor, WhereverTheStopArrivesTheRunEndsWithinASecond) {
          r.bbs.refuseInput = true;
        },
        "Prepare for an incoming call", 2, true},
-      {"during the pause after the caller was let go (WAITTIME)",
-       [](StopRun& r) { r.GoesAhead(); }, "ATH1\r", 2, false},
+      {"during the pause after the caller was let go (WAITTIME)", [](StopRun& r) { r.GoesAhead(); },
+       "ATH1\r", 2, false},
       {"while a dial waits for an answer", [](StopRun& r) { r.GoesAhead(); }, kDial, 2, false},
       {"in a chat",
        [](StopRun& r) {
          r.m.fossil.script.push_back(FakeFossil::Reaction{"<1,A,E>: ", "", {kKeyF1}, false, false});
        },
        "Here's Sysop", 2, true},
-      {"during the goodbye file, before the upgrade", [](StopRun& r) { r.Validates(); },
-       "Welcome", 2, true},
+      {"during the goodbye file, before the upgrade", [](StopRun& r) { r.Validates(); }, "Welcome",
+       2, true},
       {"after the upgrade", [](StopRun& r) { r.Validates(); }, "Welcome aboard.\r\n", 0, true},
   };
   for (const Case& c : cases) {
