@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace ringstay {
 
@@ -26,16 +27,27 @@ std::string CannotStart(const std::string& path, int error) {
   return "cannot start " + path + ": " + std::strerror(error);
 }
 
-// Waits for the shell. A stop signal meanwhile hangs the shell up, and a second one
-// kills it, so the door still ends when the BBS asks it to.
+// Waits for the shell. A stop signal meanwhile hangs the shell up, and kills it if it
+// is still there two seconds later, so the door still ends when the BBS asks it to.
+// The flag is looked at every 50 ms rather than on EINTR alone: a signal that came
+// just before the wait began would otherwise go unseen.
 void WaitForShell(pid_t child, StopFlag& stop) {
-  constexpr int kEscalation[] = {SIGHUP, SIGKILL};
-  size_t sent = 0;
+  constexpr long kPollMs = 50;
+  constexpr long kGraceMs = 2000;
+  long sinceHangUp = -1;
   for (;;) {
     int status = 0;
-    const pid_t ended = ::waitpid(child, &status, 0);
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
     if (ended == child || (ended < 0 && errno != EINTR)) return;
-    if (stop.raised && sent < std::size(kEscalation)) ::kill(child, kEscalation[sent++]);
+    if (stop.raised && sinceHangUp < 0) {
+      ::kill(child, SIGHUP);
+      sinceHangUp = 0;
+    } else if (sinceHangUp >= kGraceMs) {
+      ::kill(child, SIGKILL);
+    }
+    const timespec pause{0, kPollMs * 1000000L};
+    ::nanosleep(&pause, nullptr);
+    if (sinceHangUp >= 0) sinceHangUp += kPollMs;
   }
 }
 

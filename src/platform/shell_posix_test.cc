@@ -16,6 +16,8 @@ namespace ringstay {
 namespace {
 
 const char kBack[] = "@@BACK@@";
+// The shell page as the terminal shows it above the shell, once out of full screen.
+const char kPrintedPage[] = "Type  EXIT◄╛  to return\r";
 
 TEST(ChooseShellProgram, TakesTheCommandProcessorOnlyWhenItCanRun) {
   const std::string folder = ::testing::TempDir();
@@ -34,7 +36,7 @@ TEST(ChooseShellProgram, TakesTheCommandProcessorOnlyWhenItCanRun) {
       {script, "/bin/zsh", script},
       {"\\COMMAND.COM", "/bin/zsh", "/bin/zsh"},
       {"C:\\DOS\\COMMAND.COM", "/bin/zsh", "/bin/zsh"},
-      {plain, "/bin/zsh", "/bin/zsh"},  // not executable
+      {plain, "/bin/zsh", "/bin/zsh"},   // not executable
       {folder, "/bin/zsh", "/bin/zsh"},  // a folder is not a program
       {"", "/bin/zsh", "/bin/zsh"},
       {"\\COMMAND.COM", nullptr, "/bin/sh"},
@@ -83,15 +85,13 @@ TEST(PosixShell, RunsAnInteractiveShellAndRedrawsThePageAfterIt) {
     WriteText(report, "reason: [" + reason + "]");
   });
   ASSERT_TRUE(session.started());
-  // The page is printed once the terminal is in its ordinary modes again, so what is
-  // typed now reaches the shell as a line.
-  ASSERT_TRUE(session.ReadUntil("to return").has_value());
+  // The page is printed as lines once the terminal is in its ordinary modes again, so
+  // what is typed from then on reaches the shell as a line.
+  ASSERT_TRUE(session.ReadUntil(kPrintedPage).has_value());
   session.Type("echo SHELL-$((6*7)); exit\r");
-  const auto shellOutput = session.ReadUntil("SHELL-42");
-  ASSERT_TRUE(shellOutput.has_value());
+  ASSERT_TRUE(session.ReadUntil("SHELL-42").has_value());
   const auto afterwards = session.ReadUntil(kBack);
   EXPECT_EQ(session.Finish(), "reason: []");
-  EXPECT_NE(shellOutput->find("Type  EXIT◄╛  to return"), std::string::npos);
   ASSERT_TRUE(afterwards.has_value());
   EXPECT_NE(afterwards->find("\x1b[?1049h"), std::string::npos) << "full screen again";
   EXPECT_NE(afterwards->find("╔"), std::string::npos) << "page 0 redrawn";
@@ -128,11 +128,11 @@ TEST(PosixShell, HangsTheShellUpWhenTheDoorIsStopped) {
     WriteText(report, "reason: [" + reason + "] stop: " + std::to_string(stop.raised));
   });
   ASSERT_TRUE(session.started());
-  ASSERT_TRUE(session.ReadUntil("to return").has_value());
-  // The shell runs, its prompt is up; the BBS now ends the door.
+  ASSERT_TRUE(session.ReadUntil(kPrintedPage).has_value());
+  // Once the shell has answered a command, the BBS ends the door.
   session.Type("echo READY\r");
-  ASSERT_TRUE(session.ReadUntil("echo READY").has_value());
-  ASSERT_TRUE(session.ReadUntil("\nREADY").has_value());
+  ASSERT_TRUE(session.ReadUntil("echo READY\r\n").has_value());
+  ASSERT_TRUE(session.ReadUntil("READY\r\n").has_value());
   session.SignalChild(SIGTERM);
   EXPECT_EQ(session.Finish(), "reason: [] stop: 1");
 }

@@ -14,9 +14,9 @@ namespace {
 
 // Signals whose default action ends the process and that the program does not handle
 // itself (SIGHUP, SIGTERM and SIGINT only set the stop flag).
-constexpr int kFatalSignals[] = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
-                                 SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,   SIGXFSZ,
-                                 SIGSYS,  SIGPROF, SIGVTALRM};
+constexpr int kFatalSignals[] = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                 SIGFPE,  SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGXCPU, SIGXFSZ, SIGSYS,  SIGPROF, SIGVTALRM};
 constexpr int kMaxSignal = 65;
 
 struct Guard {

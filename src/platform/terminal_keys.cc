@@ -12,33 +12,33 @@ namespace {
 
 constexpr uint16_t Extended(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
 
+struct FunctionKeyRow {
+  int code;
+  uint16_t keystroke;
+};
+
+// The keypad's own codes (KEY_A1 ...) come from terminals that tell its keys apart.
+constexpr FunctionKeyRow kFunctionKeys[] = {
+    {KEY_F(11), Extended(0x85)}, {KEY_F(12), Extended(0x86)},
+    {KEY_HOME, Extended(0x47)},  {KEY_A1, Extended(0x47)},
+    {KEY_UP, Extended(0x48)},    {KEY_PPAGE, Extended(0x49)},
+    {KEY_A3, Extended(0x49)},    {KEY_LEFT, Extended(0x4B)},
+    {KEY_B2, Extended(0x4C)},    {KEY_RIGHT, Extended(0x4D)},
+    {KEY_END, Extended(0x4F)},   {KEY_C1, Extended(0x4F)},
+    {KEY_DOWN, Extended(0x50)},  {KEY_NPAGE, Extended(0x51)},
+    {KEY_C3, Extended(0x51)},    {KEY_IC, Extended(0x52)},
+    {KEY_DC, Extended(0x53)},    {KEY_BTAB, Extended(0x0F)},
+    {KEY_BACKSPACE, 8},          {KEY_ENTER, 13},
+};
+
 std::optional<uint16_t> FunctionKey(uint32_t code) {
   if (code >= static_cast<uint32_t>(KEY_F(1)) && code <= static_cast<uint32_t>(KEY_F(10))) {
-    return Extended(static_cast<uint8_t>(0x3B + (code - KEY_F(1))));
+    return Extended(static_cast<uint8_t>(0x3B + (code - KEY_F(1))));  // F1 3Bh ... F10 44h
   }
-  switch (code) {
-    case KEY_F(11): return Extended(0x85);
-    case KEY_F(12): return Extended(0x86);
-    case KEY_HOME:
-    case KEY_A1: return Extended(0x47);
-    case KEY_UP: return Extended(0x48);
-    case KEY_PPAGE:
-    case KEY_A3: return Extended(0x49);
-    case KEY_LEFT: return Extended(0x4B);
-    case KEY_B2: return Extended(0x4C);
-    case KEY_RIGHT: return Extended(0x4D);
-    case KEY_END:
-    case KEY_C1: return Extended(0x4F);
-    case KEY_DOWN: return Extended(0x50);
-    case KEY_NPAGE:
-    case KEY_C3: return Extended(0x51);
-    case KEY_IC: return Extended(0x52);
-    case KEY_DC: return Extended(0x53);
-    case KEY_BTAB: return Extended(0x0F);
-    case KEY_BACKSPACE: return 8;
-    case KEY_ENTER: return 13;
-    default: return std::nullopt;
+  for (const FunctionKeyRow& row : kFunctionKeys) {
+    if (static_cast<uint32_t>(row.code) == code) return row.keystroke;
   }
+  return std::nullopt;
 }
 
 // Only the upper half is looked up: the glyphs of the control codes (a smiley for 1)

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kEscapeDelayMs = 25;  // long enough for a function key's bytes to arrive
 // The PC's colour numbers (blue 1, red 4) in curses' order (red 1, blue 4).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 short CursesColour(int pc) {
@@ -98,6 +98,13 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
+bool SameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return a >= 0 && b >= 0 && ::isatty(a) && ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 &&
+         first.st_rdev == second.st_rdev;
+}
+
 FILE* OpenStream(int fd, const char* mode) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (copy < 0) return nullptr;
@@ -111,8 +118,13 @@ FILE* OpenStream(int fd, const char* mode) {
 std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(VideoMemory& video, int outputFd,
                                                        int inputFd) {
   if (!::isatty(outputFd)) return nullptr;
+  const std::string locale = std::setlocale(LC_CTYPE, nullptr);
   std::unique_ptr<NcursesTerminal> terminal(new NcursesTerminal(video, outputFd));
-  if (!terminal->Start(inputFd)) return nullptr;
+  if (!terminal->Start(inputFd)) {
+    terminal.reset();
+    std::setlocale(LC_CTYPE, locale.c_str());
+    return nullptr;
+  }
   return terminal;
 }
 
@@ -123,9 +135,11 @@ bool NcursesTerminal::Start(int inputFd) {
   if (::tcgetattr(outputFd_, &savedModes_) != 0) return false;
   haveSavedModes_ = true;
   UseTerminalLocale();
-  if (inputFd >= 0 && ::isatty(inputFd)) {
+  // Keys come from the terminal that shows the screen, never from another one that
+  // standard input may be (the caller's line, say).
+  if (SameTerminal(inputFd, outputFd_)) {
     inputFd_ = inputFd;
-  } else {
+  } else if (::tcgetsid(outputFd_) == ::getsid(0)) {
     inputFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     ownsInputFd_ = inputFd_ >= 0;
   }

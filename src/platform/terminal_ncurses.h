@@ -21,10 +21,10 @@ namespace ringstay {
 
 class NcursesTerminal {
  public:
-  // Takes over the terminal on `outputFd`; keys come from `inputFd` when it is a
-  // terminal, else from /dev/tty, else there are none. Empty when `outputFd` is not a
-  // terminal or ncurses cannot drive it (unknown TERM, no cursor addressing); the
-  // terminal is then left as it was.
+  // Takes over the terminal on `outputFd`. Keys come from `inputFd` when it is that
+  // same terminal, else from /dev/tty when that is it, else there are none. Empty when
+  // `outputFd` is not a terminal or ncurses cannot drive it (unknown TERM, no cursor
+  // addressing); the terminal is then left as it was.
   static std::unique_ptr<NcursesTerminal> Open(VideoMemory& video, int outputFd = STDOUT_FILENO,
                                                int inputFd = STDIN_FILENO);
   // Gives the terminal back in the modes it had before Open. On a terminal with a

@@ -37,7 +37,7 @@ std::string RunCommand(const std::string& command) {
 bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
 struct Pane {
-  std::vector<std::string> lines;  // the text, row by row
+  std::vector<std::string> lines;   // the text, row by row
   std::vector<std::string> styled;  // the same with the colours as SGR sequences
   std::string title;
   std::string cursor;  // "column,row" from 0, and 1 when shown: "4,9,1"
@@ -107,7 +107,9 @@ TEST(NcursesTerminal, DrawsTheActivePageAsCodePage437Glyphs) {
   ASSERT_TRUE(drawn.has_value());
 
   EXPECT_EQ(drawn->find("\x1b]2;PWN"), std::string::npos);
-  EXPECT_EQ(drawn->find("\x1b" "c"), std::string::npos);
+  EXPECT_EQ(drawn->find("\x1b"
+                        "c"),
+            std::string::npos);
   EXPECT_EQ(std::count(drawn->begin(), drawn->end(), '\a'), 1) << "one bell, rung by beep()";
 
   const Pane pane = ShowInTmux(*drawn);
@@ -223,6 +225,31 @@ TEST(NcursesTerminal, DoesNotOpenWhenOutputIsNoTerminal) {
   EXPECT_EQ(NcursesTerminal::Open(video, pipeFds[1], pipeFds[0]), nullptr);
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
+}
+
+TEST(NcursesTerminal, TakesKeysOnlyFromTheTerminalItDrawsOn) {
+  PtySession session([](int report) {
+    ::setenv("TERM", "xterm-256color", 1);
+    // Standard input is another terminal, one the operator does not look at.
+    int otherMaster = -1;
+    int otherSlave = -1;
+    if (::openpty(&otherMaster, &otherSlave, nullptr, nullptr, nullptr) != 0) return;
+    ::dup2(otherSlave, STDIN_FILENO);
+    WriteText(otherMaster, "x");
+    VideoMemory video;
+    RealClock clock;
+    PosixWaiter waiter(clock);
+    auto terminal = NcursesTerminal::Open(video, STDOUT_FILENO, STDIN_FILENO);
+    if (terminal == nullptr) return;
+    TerminalKeyboard keys(*terminal, waiter);
+    terminal->Refresh();
+    WriteText(STDOUT_FILENO, kDrawn);
+    WriteText(report, ReadKeys(*terminal, keys, 1));
+  });
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.ReadUntil(kDrawn).has_value());
+  session.Type("k");
+  EXPECT_EQ(session.Finish(), "006B ");
 }
 
 TEST(TerminalKeyboard, LeavesKeysUnreadWhileTheSerialLineIsTheTerminal) {
