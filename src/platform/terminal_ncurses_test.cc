@@ -47,8 +47,10 @@ struct Pane {
 Pane ShowInTmux(const std::string& bytes) {
   const std::string file = ::testing::TempDir() + "terminal_bytes_" + std::to_string(getpid());
   std::ofstream(file, std::ios::binary) << bytes;
-  const std::string tmux =
-      "env LC_ALL=C.UTF-8 tmux -u -f /dev/null -L ringstay-test-" + std::to_string(getpid());
+  // A server of its own each time: one that was just killed may still hold its socket.
+  static int servers = 0;
+  const std::string tmux = "env LC_ALL=C.UTF-8 tmux -u -f /dev/null -L ringstay-test-" +
+                           std::to_string(getpid()) + "-" + std::to_string(servers++);
   RunCommand(tmux + " new-session -d -x 80 -y 25 'cat " + file + "; " + tmux +
              " wait-for -S shown; sleep 60'");
   RunCommand(tmux + " wait-for shown");

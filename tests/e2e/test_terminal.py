@@ -1,5 +1,6 @@
 """The built binary on a real terminal (a tmux pane): what the operator sees, and the
 terminal modes it leaves behind however the run ends."""
+import itertools
 import os
 import shlex
 import shutil
@@ -12,6 +13,8 @@ import harness
 
 MESSAGE = "Invalid # of Command Line Arguments... Aborting"
 PATIENCE = 60  # seconds; only a hung run takes this long
+# A server of its own for every pane: one that was just killed may still hold its socket.
+SERVER_NUMBERS = itertools.count()
 
 
 class Pane:
@@ -20,7 +23,8 @@ class Pane:
 
     def __init__(self, sandbox, args, term=None):
         self.sandbox = sandbox
-        self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L", "ringstay-e2e-%d" % os.getpid()]
+        self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L",
+                     "ringstay-e2e-%d-%d" % (os.getpid(), next(SERVER_NUMBERS))]
         command = " ".join(shlex.quote(a) for a in [harness.BINARY, *args])
         # In a sanitizer build: fatal signals go to the program's own handlers, as in a
         # plain build, and the block ncurses keeps when it refuses a terminal is no leak
