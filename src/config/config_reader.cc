@@ -1,13 +1,270 @@
-// Placeholder until this subsystem is built.
+// The configuration file: keyword-value lines, read once at start-up. Unknown keywords
+// are ignored, so files written for other versions stay valid.
 #include "config/config_reader.h"
+
+#include <cfloat>
+#include <cstddef>
+
+#include "app/run_end.h"
+#include "modem/fossil.h"
+#include "record/record_file.h"
+#include "record/upgrade.h"
+#include "support/strings.h"
 
 namespace ringstay {
 
-void ReadConfiguration(Program&) {}
-void ApplyConfigurationLine(Program&, const std::string&) {}
-void CheckSysopName(Program&) {}
-int16_t IntegerValue(const std::string&) { return 0; }
-float SecondsValue(const std::string&) { return 0; }
-std::string ModemStringValue(const std::string& value) { return value; }
+namespace {
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The number at the start of a value: leading blanks, an optional sign, digits and an
+// optional decimal part. Reading stops at the first other character.
+struct LeadingNumber {
+  bool negative = false;
+  std::string whole;     // integer digits
+  std::string fraction;  // digits after the point
+};
+
+LeadingNumber ReadLeadingNumber(const std::string& value) {
+  LeadingNumber number;
+  size_t i = 0;
+  while (i < value.size() && value[i] == ' ') ++i;
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) number.negative = value[i++] == '-';
+  while (i < value.size() && IsDigit(value[i])) number.whole += value[i++];
+  if (i < value.size() && value[i] == '.') {
+    ++i;
+    while (i < value.size() && IsDigit(value[i])) number.fraction += value[i++];
+  }
+  return number;
+}
+
+std::string Capitals(const std::string& value) { return UpperCased(value); }
+
+void SetFlagLine(Program& p, int set, const std::string& value) {
+  // The bits kept by "N" come from the record as the file holds it now.
+  LoadCallerRecord(p);
+  Settings& s = p.settings;
+  const auto index = static_cast<size_t>(set);
+  s.anyFlagGiven = true;
+  s.flagGiven[index] = true;
+  s.newFlags[index] = ApplyFlagSpec(Capitals(value), p.record.flags(set));
+}
+
+enum class TextRule { kAsWritten, kCapitals, kModemString };
+
+struct TextKeyword {
+  const char* name;
+  std::string Settings::*setting;
+  TextRule rule;
+};
+
+constexpr TextKeyword kTextKeywords[] = {
+    {"SYSOPNAME", &Settings::SYSOPNAME, TextRule::kAsWritten},
+    {"SYSNAME1", &Settings::SYSNAME1, TextRule::kAsWritten},
+    {"SYSNAME2", &Settings::SYSNAME2, TextRule::kAsWritten},
+    {"DEVICE", &Settings::DEVICE, TextRule::kAsWritten},
+    {"DIALPREFIX", &Settings::DIALPREFIX, TextRule::kCapitals},
+    {"LONGDISTANCE", &Settings::LONGDISTANCE, TextRule::kCapitals},
+    {"MODEMINIT", &Settings::MODEMINIT, TextRule::kModemString},
+    {"MODEMRESET", &Settings::MODEMRESET, TextRule::kModemString},
+    {"LOGSTYLE", &Settings::LOGSTYLE, TextRule::kAsWritten},
+    {"MODEMSUFFIX", &Settings::MODEMSUFFIX, TextRule::kCapitals},
+    {"OFFHOOK", &Settings::OFFHOOK, TextRule::kModemString},
+    {"ONHOOK", &Settings::ONHOOK, TextRule::kModemString},
+    {"VALIDGOODBYE", &Settings::VALIDGOODBYE, TextRule::kAsWritten},
+    {"EXITINFOPATH", &Settings::EXITINFOPATH, TextRule::kAsWritten},
+    {"INVALIDGOODBYE", &Settings::INVALIDGOODBYE, TextRule::kAsWritten},
+    {"LDGOODBYE", &Settings::LDGOODBYE, TextRule::kAsWritten},
+    {"YOURCITYST", &Settings::YOURCITYST, TextRule::kAsWritten},
+    {"HITANYKEY", &Settings::HITANYKEY, TextRule::kCapitals},
+    {"SLOWMODEM", &Settings::SLOWMODEM, TextRule::kCapitals},
+    {"DISPLAY", &Settings::DISPLAY, TextRule::kCapitals},
+    {"TWITLINE", &Settings::TWITLINE, TextRule::kAsWritten},
+    {"DOSSHELL", &Settings::DOSSHELL, TextRule::kCapitals},
+};
+
+struct IntegerKeyword {
+  const char* name;
+  int16_t Settings::*setting;
+};
+
+constexpr IntegerKeyword kIntegerKeywords[] = {
+    {"PORT", &Settings::PORT},
+    {"MAXATTEMPTS", &Settings::MAXATTEMPTS},
+    {"WAITTIME", &Settings::WAITTIME},
+    {"FOREGROUND", &Settings::FOREGROUND},
+    {"BACKGROUND", &Settings::BACKGROUND},
+    {"WINDOWFOREGROUND", &Settings::WINDOWFOREGROUND},
+    {"WINDOWBACKGROUND", &Settings::WINDOWBACKGROUND},
+    {"WINDOWFRAME", &Settings::WINDOWFRAME},
+    {"LDSTOP", &Settings::LDSTOP},
+};
+
+struct SecondsKeyword {
+  const char* name;
+  float Settings::*setting;
+};
+
+constexpr SecondsKeyword kSecondsKeywords[] = {
+    {"MODEMTIMEOUT", &Settings::MODEMTIMEOUT},
+    {"USERTIMEOUT", &Settings::USERTIMEOUT},
+};
+
+constexpr const char* kFlagKeywords[] = {"AFLAG", "BFLAG", "CFLAG", "DFLAG"};
+
+// Keywords that do more than store their value; any other keyword is ignored.
+void ApplySpecialKeyword(Program& p, const std::string& keyword, const std::string& value) {
+  Settings& s = p.settings;
+  // What a line switches on stays on, whatever later lines say.
+  if (keyword == "LOGPATH") {
+    s.LOGPATH = value;
+    s.loggingOn = true;
+  } else if (keyword == "USERDIR") {
+    s.USERDIR = value;
+    s.userDirOn = true;
+  } else if (keyword == "BADNUMBER") {
+    s.BADNUMBER = value;
+    s.badNumberOn = true;
+  } else if (keyword == "AREACODE") {
+    // Room for five; later lines are ignored.
+    if (s.areaCodeCount < static_cast<int>(s.AREACODE.size())) {
+      s.AREACODE[static_cast<size_t>(s.areaCodeCount++)] = value;
+    }
+  } else if (keyword == "QUICKPHONE") {
+    if (s.quickPhoneCount < static_cast<int>(s.QUICKPHONE.size())) {
+      s.QUICKPHONE[static_cast<size_t>(s.quickPhoneCount++)] = Capitals(value);
+    }
+  } else if (keyword == "YOURCODELD") {
+    if (Capitals(value) == "NOSTRIP") s.stripAreaCode = false;
+  } else if (keyword == "EDITPHONE") {
+    s.EDITPHONE = value;
+    if (value == "1" || value == "2") s.editingAllowed = true;
+    if (value == "2") s.permanentEdit = true;
+  } else if (keyword == "SECLEVEL") {
+    s.SECLEVEL = IntegerValue(value);
+    s.secLevelGiven = true;
+  } else if (keyword == "TIMELIMIT") {
+    s.TIMELIMIT = IntegerValue(value);
+    s.timeLimitGiven = true;
+  } else if (keyword == "LDSTART") {
+    s.LDSTART = IntegerValue(value);
+    s.ldHoursGiven = true;
+  } else {
+    for (int set = 0; set < 4; ++set) {
+      if (keyword == kFlagKeywords[set]) {
+        SetFlagLine(p, set, value);
+        return;
+      }
+    }
+  }
+}
+
+void ApplyKeyword(Program& p, const std::string& keyword, const std::string& value) {
+  Settings& s = p.settings;
+  for (const TextKeyword& entry : kTextKeywords) {
+    if (keyword != entry.name) continue;
+    switch (entry.rule) {
+      case TextRule::kAsWritten:
+        s.*entry.setting = value;
+        break;
+      case TextRule::kCapitals:
+        s.*entry.setting = Capitals(value);
+        break;
+      case TextRule::kModemString:
+        s.*entry.setting = ModemStringValue(value);
+        break;
+    }
+    return;
+  }
+  for (const IntegerKeyword& entry : kIntegerKeywords) {
+    if (keyword == entry.name) {
+      s.*entry.setting = IntegerValue(value);
+      return;
+    }
+  }
+  for (const SecondsKeyword& entry : kSecondsKeywords) {
+    if (keyword == entry.name) {
+      s.*entry.setting = SecondsValue(value);
+      return;
+    }
+  }
+  ApplySpecialKeyword(p, keyword, value);
+}
+
+}  // namespace
+
+int16_t IntegerValue(const std::string& value) {
+  const LeadingNumber number = ReadLeadingNumber(value);
+  // Anything past 32768 is clamped anyway; this keeps long digit runs from overflowing.
+  int32_t magnitude = 0;
+  for (char digit : number.whole) {
+    magnitude = magnitude * 10 + (digit - '0');
+    if (magnitude > 40000) magnitude = 40000;
+  }
+  // Round to the nearest integer, an exact half to the even one, judged on the digits
+  // themselves so that no binary fraction can tip it.
+  if (!number.fraction.empty()) {
+    const char first = number.fraction[0];
+    const bool restNonZero = number.fraction.find_first_not_of('0', 1) != std::string::npos;
+    const bool above = first > '5' || (first == '5' && restNonZero);
+    const bool half = first == '5' && !restNonZero;
+    if (above || (half && magnitude % 2 == 1)) ++magnitude;
+  }
+  const int32_t signedValue = number.negative ? -magnitude : magnitude;
+  if (signedValue > 32767) return 32767;
+  if (signedValue < -32768) return -32768;
+  return static_cast<int16_t>(signedValue);
+}
+
+float SecondsValue(const std::string& value) {
+  const LeadingNumber number = ReadLeadingNumber(value);
+  double seconds = 0;
+  for (char digit : number.whole) seconds = seconds * 10 + (digit - '0');
+  double scale = 0.1;
+  for (char digit : number.fraction) {
+    seconds += (digit - '0') * scale;
+    scale /= 10;
+  }
+  if (seconds > FLT_MAX) seconds = FLT_MAX;
+  return static_cast<float>(number.negative ? -seconds : seconds);
+}
+
+std::string ModemStringValue(const std::string& value) {
+  std::string command = UpperCased(value);
+  for (char& ch : command) {
+    if (ch == '|') ch = '\r';
+  }
+  return command;
+}
+
+void ApplyConfigurationLine(Program& p, const std::string& line) {
+  if (line.empty() || line[0] == '%') return;
+  // Everything before the first blank is the keyword; a line without one is all keyword.
+  const int blank = FindCharClass(line, kClassBlank);
+  std::string keyword = blank == 0 ? line : line.substr(0, static_cast<size_t>(blank - 1));
+  const std::string value = blank == 0 ? std::string() : line.substr(static_cast<size_t>(blank));
+  UpperCaseInPlace(keyword);
+  if (!keyword.empty()) ApplyKeyword(p, keyword, value);
+}
+
+void ReadConfiguration(Program& p) {
+  p.abortDetail = p.configPath;
+  TextReader file = OpenOrAbort(p);
+  const std::string name = p.configPath;
+  std::string line;
+  while (file.NextLine(line)) ApplyConfigurationLine(p, line);
+  if (!file.status().ok()) {
+    AbortOnFileError(p, name, "Could not read " + name + " - " + file.status().error);
+  }
+  file.Close();
+}
+
+void CheckSysopName(Program& p) {
+  if (!p.settings.SYSOPNAME.empty()) return;
+  p.abortDetail = "SysopName missing in " + p.configPath;
+  AbortRoutine(p);
+  FossilClose(p);
+  ExitRun(p, 3);
+}
 
 }  // namespace ringstay

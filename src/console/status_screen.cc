@@ -1,15 +1,143 @@
-// Placeholder until this subsystem is built.
+// The status screen: with DISPLAY "DIRECT" a banner window, the text window and two
+// status lines drawn into video memory; otherwise the same texts shown as lines.
 #include "console/status_screen.h"
+
+#include "console/window_drawing.h"
+#include "io/caller_output.h"
+#include "log/log_writer.h"
 
 namespace ringstay {
 
-void DrawStatusScreen(Program&) {}
-void ShowStatusLines(Program&) {}
-void ShowStatusPhone(Program&, const std::string&) {}
-void SetTextWindow(Program&) {}
-void ClearTextWindow(Program&) {}
-std::string ComposeMarkField(const Settings&) { return std::string(15, ' '); }
-std::string StatusLine1(const CallerRecord&) { return {}; }
-std::string StatusLine2(const CallerRecord&) { return {}; }
+namespace {
+
+constexpr char kStatusLabel[] = "Upd: S T F P L ";
+constexpr char kHotKeyHint[] = " <F1>Chat <F2>DOS <F10>Twit  ";
+constexpr size_t kMarkFieldSize = 15;
+constexpr size_t kLabelColumn = 64;                 // where the label and the marks start
+constexpr size_t kLeftPartSize = kLabelColumn - 1;  // what stands before them
+constexpr int kPhoneColumn = 42;
+constexpr char kFullMark = static_cast<char>(254);
+
+uint8_t StatusAttribute(const Settings& s) { return MakeTextAttribute(s.FOREGROUND, s.BACKGROUND); }
+
+std::string PaddedTo(std::string text, size_t size) {
+  if (text.size() < size) text.append(size - text.size(), ' ');
+  return text;
+}
+
+// The rate as the record's signed word reads, with the blank a positive number gets.
+std::string RateText(int16_t baud) {
+  return baud < 0 ? std::to_string(baud) : " " + std::to_string(baud);
+}
+
+char EditMark(const Settings& s) {
+  if (!s.EDITPHONE.empty() && (s.EDITPHONE[0] == '1' || s.EDITPHONE[0] == '2')) {
+    return s.EDITPHONE[0];
+  }
+  // Editing stays on after a later EDITPHONE line switched nothing off; its kind shows.
+  return s.permanentEdit ? '2' : '1';
+}
+
+}  // namespace
+
+std::string ComposeMarkField(const Settings& settings) {
+  std::string field(kMarkFieldSize, ' ');
+  // Positions count from 1, each under its letter of the label.
+  auto mark = [&field](size_t position, char ch) { field[position - 1] = ch; };
+  if (settings.secLevelGiven) {
+    mark(2, kFullMark);
+    mark(6, kFullMark);
+  }
+  if (settings.timeLimitGiven) mark(8, kFullMark);
+  if (settings.anyFlagGiven) mark(10, kFullMark);
+  if (settings.editingAllowed) mark(12, EditMark(settings));
+  if (settings.LONGDISTANCE == "LDCALL") mark(14, kFullMark);
+  if (settings.ldHoursGiven) mark(14, 's');
+  return field;
+}
+
+std::string StatusLine1(const CallerRecord& record) {
+  std::string name = record.callerName();
+  std::string location = record.location();
+  // Name part, location part and one blank must leave the label at its column: the
+  // location gives way first, then the name.
+  constexpr size_t kRoom = kLeftPartSize - 6;  // blanks around and between the two
+  if (name.size() + location.size() > kRoom) {
+    if (name.size() > kRoom) name.resize(kRoom);
+    location.resize(kRoom - name.size());
+  }
+  return PaddedTo(" " + name + "  " + location + "  " + " ", kLeftPartSize) + kStatusLabel;
+}
+
+std::string StatusLine2(const CallerRecord& record, const std::string& markField) {
+  const std::string rate = " B:" + RateText(record.baud()) + "  ";
+  return PaddedTo(kHotKeyHint + rate, kLeftPartSize) + PaddedTo(markField, kMarkFieldSize);
+}
+
+void DrawStatusScreen(Program& p) {
+  Screen& screen = p.machine.screen;
+  const Settings& s = p.settings;
+  screen.ClearActivePage();
+  p.bannerLine1 = std::string(" Ringstay; ") + kVersionText + "- automatic call-back validation";
+  p.bannerLine2 = " RemoteAccess Version door: reads and updates EXITINFO.BBS";
+  ComposeLogHeader(p);
+  if (s.direct()) {
+    DrawWindow(screen.video, 2, 2, 78, 3, "", s.WINDOWFRAME, 0, s.WINDOWFOREGROUND,
+               s.WINDOWBACKGROUND, 0);
+    WriteVideoText(screen.video, p.bannerLine1, 2, 2, StatusAttribute(s), 0);
+    WriteVideoText(screen.video, p.bannerLine2, 3, 2, StatusAttribute(s), 0);
+  } else {
+    ShowLocal(p, p.bannerLine1 + " " + kCrLf);
+    ShowLocal(p, p.bannerLine2 + " " + kCrLf);
+  }
+  SetTextWindow(p);
+}
+
+void ShowStatusLines(Program& p) {
+  // Marks are only ever added: one that the run's settings no longer give (LDCALL after
+  // the hours turned it to NOLDCALL) stays when the lines are shown again.
+  p.markField = PaddedTo(p.markField, kMarkFieldSize).substr(0, kMarkFieldSize);
+  const std::string fresh = ComposeMarkField(p.settings);
+  for (size_t i = 0; i < kMarkFieldSize; ++i) {
+    if (fresh[i] != ' ') p.markField[i] = fresh[i];
+  }
+  const std::string line1 = StatusLine1(p.record);
+  const std::string line2 = StatusLine2(p.record, p.markField);
+  if (p.settings.direct()) {
+    VideoMemory& video = p.machine.screen.video;
+    WriteVideoText(video, line1, 24, 1, StatusAttribute(p.settings), 0);
+    WriteVideoText(video, line2, 25, 1, StatusAttribute(p.settings), 0);
+  } else {
+    const std::string rule(80, '-');
+    ShowLocal(p, rule);  // a full line: the cursor is on the next row already
+    ShowLocal(p, line1 + kCrLf);
+    ShowLocal(p, line2 + kCrLf);
+    ShowLocal(p, rule + kCrLf);
+  }
+}
+
+void ShowStatusPhone(Program& p, const std::string& number) {
+  if (!p.settings.direct()) return;
+  // The field ends before the marks, so a long number cannot cover them.
+  const std::string field = ("Phone:" + number).substr(0, kLabelColumn - kPhoneColumn);
+  WriteVideoText(p.machine.screen.video, field, 25, kPhoneColumn, StatusAttribute(p.settings), 0);
+}
+
+void SetTextWindow(Program& p) {
+  if (p.settings.direct()) p.machine.screen.SetTextWindow(kTextWindowTop, kTextWindowBottom);
+}
+
+void ClearTextWindow(Program& p) {
+  if (!p.settings.direct()) return;
+  Screen& screen = p.machine.screen;
+  VideoMemory& video = screen.video;
+  for (int row = kTextWindowTop; row <= kTextWindowBottom; ++row) {
+    for (int column = 1; column <= VideoMemory::kColumns; ++column) {
+      video.At(video.activePage, row, column) = Cell{' ', 7};
+    }
+  }
+  screen.cursor().row = kTextWindowTop;
+  screen.cursor().column = 1;
+}
 
 }  // namespace ringstay

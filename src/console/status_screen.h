@@ -8,6 +8,11 @@
 
 namespace ringstay {
 
+// The console's scrolling region with DISPLAY "DIRECT"; rows above and below it hold
+// the banner and the status lines.
+inline constexpr int kTextWindowTop = 5;
+inline constexpr int kTextWindowBottom = 23;
+
 void DrawStatusScreen(Program& p);
 void ShowStatusLines(Program& p);
 void ShowStatusPhone(Program& p, const std::string& number);
@@ -17,6 +22,6 @@ void ClearTextWindow(Program& p);
 // The pieces, for tests.
 std::string ComposeMarkField(const Settings& settings);
 std::string StatusLine1(const CallerRecord& record);
-std::string StatusLine2(const CallerRecord& record);
+std::string StatusLine2(const CallerRecord& record, const std::string& markField);
 
 }  // namespace ringstay

@@ -106,6 +106,7 @@ void WaitForAnyKey(Program& p) {
 void CheckCarrier(Program& p) {
   if (p.record.baud() == 0) return;
   if (CarrierPresent(p)) return;
+  p.maskedEcho = 0;  // the operator must read this even during the password
   ShowLocal(p, "Carrier Lost... Aborting.");
   p.logText = "Lost Carrier ";
   p.logMark = '!';

@@ -1,10 +1,107 @@
-// Placeholder until this subsystem is built.
+// The activity log. Each entry is one append-mode write, so nodes sharing a log never
+// interleave inside a line; a log that cannot be written is reported locally and the
+// run goes on, since logging must never change how a run ends.
 #include "log/log_writer.h"
+
+#include <cstdio>
+
+#include "io/caller_output.h"
+#include "support/local_console.h"
 
 namespace ringstay {
 
-void WriteLogEntry(Program& p) { p.callerFlag = false; p.logMark = ' '; }
-void ComposeLogHeader(Program&) {}
-std::string FormatLogEntry(const std::string&, char, const DateTime&, const std::string& text) { return text; }
+namespace {
+
+constexpr int kHeaderWidth = 48;
+constexpr char kHeaderIndent[] = "     ";
+
+std::string TwoDigits(int n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", n < 0 ? 0 : n % 100);
+  return text;
+}
+
+std::string TimeOfDay(const DateTime& now) {
+  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
+}
+
+std::string MonthName(int month) {
+  if (month < 1 || month > 12) month = 1;
+  return std::string(kMonthNames + 3 * (month - 1), 3);
+}
+
+// Control bytes in caret form (^J, ^[, ^?): a caller's name or a typed number can then
+// neither break a log line nor forge one.
+std::string Printable(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char original : text) {
+    const auto ch = static_cast<uint8_t>(original);
+    if (ch < 32) {
+      shown += '^';
+      shown += static_cast<char>(ch + 64);
+    } else if (ch == 127) {
+      shown += "^?";
+    } else {
+      shown += original;
+    }
+  }
+  return shown;
+}
+
+std::string HeaderBlock(const std::string& header) {
+  const std::string rule = kHeaderIndent + std::string(kHeaderWidth, '%') + kCrLf;
+  return std::string(kCrLf) + rule + kHeaderIndent + header + kCrLf + rule + kCrLf;
+}
+
+std::string CallerSuffix(const Program& p) {
+  std::string suffix = p.record.callerName();
+  if (!p.dialNumber.empty()) suffix += " at " + p.dialNumber;
+  return suffix;
+}
+
+}  // namespace
+
+std::string FormatLogEntry(const std::string& style, char mark, const DateTime& now,
+                           const std::string& text) {
+  std::string line(1, mark);
+  if (style == "FD") {
+    line += " " + TimeOfDay(now) + "  Ringstay ";
+  } else {
+    // BINK, also for a style the program does not know.
+    line += " " + TwoDigits(now.day) + " " + MonthName(now.month) + " " + TimeOfDay(now) + " RGST ";
+  }
+  return line + Printable(text);
+}
+
+void ComposeLogHeader(Program& p) {
+  const DateTime now = p.machine.clock.Now();
+  p.logHeader = std::string("%%% Ringstay ") + kVersionText + " Log File % " +
+                TwoDigits(now.month) + "-" + TwoDigits(now.day) + " % " + TwoDigits(now.hour) +
+                ":" + TwoDigits(now.minute) + " %%%";
+}
+
+void WriteLogEntry(Program& p) {
+  const Settings& settings = p.settings;
+  if (!settings.loggingOn) return;
+
+  const bool isNew = !FileExists(p.machine, settings.LOGPATH);
+  std::string text = p.logText;
+  if (p.callerFlag) text += CallerSuffix(p);
+  std::string lines = isNew ? HeaderBlock(p.logHeader) : std::string();
+  lines += FormatLogEntry(settings.LOGSTYLE, p.logMark, p.machine.clock.Now(), text) + kCrLf;
+
+  const FileStatus status = AppendToFile(p.machine.files.HostPath(settings.LOGPATH), lines);
+  p.callerFlag = false;
+  p.logMark = ' ';
+  if (!status.ok()) {
+    // Shown in clear even while a password is being read.
+    const int16_t masked = p.maskedEcho;
+    p.maskedEcho = 0;
+    ShowLocal(p, std::string(kCrLf) + "Cannot write log " + Printable(settings.LOGPATH) + ": " +
+                     Printable(status.error) + kCrLf);
+    p.maskedEcho = masked;
+  }
+}
 
 }  // namespace ringstay

@@ -1,10 +1,95 @@
-// Placeholder until this subsystem is built.
+// The call-back: the caller is told to get ready and hung up, the modem is
+// initialised, and the number is dialled until a carrier comes up or the attempts run
+// out. Only the sysop sees the dialling.
 #include "modem/call_back.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "app/hot_keys.h"
+#include "console/status_screen.h"
+#include "io/caller_input.h"
+#include "io/caller_output.h"
+#include "modem/fossil.h"
+#include "modem/modem_dialogue.h"
+#include "support/delay.h"
 
 namespace ringstay {
 
-void RunCallBack(Program&) {}
-void ReleaseLine(Program&) {}
-void DialCaller(Program&) {}
+namespace {
+
+// A number as BASIC's STR$ writes it: a blank in front unless it is negative.
+std::string Spaced(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
+
+void Announce(Program& p) {
+  const std::string texts[] = {
+      std::string(kCrLf) + "Prepare for an incoming call to your system.  If your modem" + kCrLf,
+      std::string("will not auto-answer then when you see the word RING on your screen") + kCrLf,
+      std::string("type ATA and hit your <ENTER> key....") + kCrLf + kCrLf,
+      "When you are ready to start, Press <ENTER>.",
+  };
+  for (const std::string& text : texts) {
+    SendToCaller(p, text);
+    WaitOutputSent(p);
+    PollHotKeys(p);
+  }
+}
+
+// NO DIAL TONE answers do not count as attempts; this bounds the dials of a dead line.
+int DialCommandLimit(const Settings& s) {
+  return std::min(2 * static_cast<int>(s.MAXATTEMPTS), static_cast<int>(INT16_MAX));
+}
+
+}  // namespace
+
+void RunCallBack(Program& p) {
+  Announce(p);
+  ReadLine(p);  // any answer is the go-ahead
+  ShowLocal(p, std::string(kCrLf) + "Proceeding Normally.");
+  SendToCaller(p, std::string(kCrLf) + kCrLf + "Click!");
+  WaitOutputSent(p);
+  ReleaseLine(p);
+  ClearTextWindow(p);
+  ShowLocal(p, "Initializing Modem using " + Spaced(p.record.baud()) + " baud." + kCrLf);
+  SetLineParameters(p, p.lineParameters);
+  ResetAndInitModem(p);
+  PollHotKeys(p);
+
+  if (p.record.baud() == 0) {
+    p.connected = true;
+    ShowLocal(p, std::string("* LOCAL *") + kCrLf);
+    SendToModem(p, p.settings.OFFHOOK);
+    return;
+  }
+
+  while (!p.connected && p.attempts < p.settings.MAXATTEMPTS &&
+         p.dialCommands < DialCommandLimit(p.settings)) {
+    PollHotKeys(p);
+    HangUp(p);
+    if (p.attempts > 0) ClearTextWindow(p);
+    DialCaller(p);
+    WaitForConnection(p);
+    if (!p.connected) ReleaseLine(p);
+  }
+}
+
+void ReleaseLine(Program& p) {
+  HangUp(p);
+  SendToModem(p, p.settings.OFFHOOK);
+  // A negative WAITTIME is no pause at all rather than most of a day.
+  DelaySeconds(p.machine, static_cast<uint16_t>(std::max<int16_t>(p.settings.WAITTIME, 0)));
+  SendToModem(p, p.settings.ONHOOK);
+  HangUp(p);
+}
+
+void DialCaller(Program& p) {
+  ShowLocal(p, "Calling " + p.record.callerName() + " at " + p.dialNumber + " : Attempt #" +
+                   Spaced(p.attempts + 1) + " ");
+  // The only modem command whose line end comes from the program; never paced.
+  SendToModem(p, p.settings.DIALPREFIX + p.dialNumber + p.settings.MODEMSUFFIX + kCrLf);
+  ++p.attempts;
+  ++p.dialCommands;
+}
 
 }  // namespace ringstay

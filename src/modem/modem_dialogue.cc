@@ -1,9 +1,102 @@
-// Placeholder until this subsystem is built.
+// Modem reset and initialisation before the call-back, and the wait after each dial:
+// carrier decides a connection; of the modem's words only VOICE, NO DIAL TONE and
+// BUSY change what happens.
 #include "modem/modem_dialogue.h"
+
+#include "app/hot_keys.h"
+#include "app/run_end.h"
+#include "io/caller_output.h"
+#include "modem/fossil.h"
+#include "phone/number_files.h"
+#include "support/delay.h"
+#include "support/strings.h"
 
 namespace ringstay {
 
-void ResetAndInitModem(Program&) {}
-void WaitForConnection(Program&) {}
+namespace {
+
+constexpr uint16_t kPacingTicks = 3;  // between the characters of a slow MODEMINIT
+// A modem's result is a few dozen characters; a line that never falls silent must not
+// keep the wait from reaching its time limit.
+constexpr size_t kChunkLimit = 256;
+
+bool Contains(const std::string& text, const char* word) {
+  return text.find(word) != std::string::npos;
+}
+
+// A person answered: the number is locked out so it is never called again.
+[[noreturn]] void VoiceLockout(Program& p) {
+  ShowLocal(p, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
+  AppendBadNumber(p);
+  p.abortDetail = "Voice Connection - " + p.chosenNumber;
+  p.abortSubject = p.record.callerName() + " at " + p.dialNumber;
+  AbortLogEntries(p);
+  FossilClose(p);
+  ExitRun(p, 10);
+}
+
+// Everything the modem says in one burst: a character per tick until it falls silent.
+std::string GatherChunk(Program& p) {
+  std::string chunk;
+  while (chunk.size() < kChunkLimit && PeekChar(p)) {
+    chunk += static_cast<char>(ReceiveChar(p));
+    DelayTicks(p.machine, 1);
+  }
+  return chunk;
+}
+
+}  // namespace
+
+void ResetAndInitModem(Program& p) {
+  const Settings& s = p.settings;
+  if (s.MODEMRESET != "NOATZ") {
+    SendToModem(p, s.MODEMRESET);
+    DelaySeconds(p.machine, 1);
+    PurgeInput(p);  // the modem's answer to the reset
+  }
+  PollHotKeys(p);
+  if (s.SLOWMODEM == "OFF") {
+    SendToModem(p, s.MODEMINIT);
+    DelaySeconds(p.machine, 1);
+    PurgeInput(p);
+    return;
+  }
+  // Some modems lose characters of a command typed at full speed.
+  for (char ch : s.MODEMINIT) {
+    SendToModem(p, std::string(1, ch));
+    DelayTicks(p.machine, kPacingTicks);
+    PollHotKeys(p);
+  }
+  PurgeInput(p);
+}
+
+void WaitForConnection(Program& p) {
+  const float start = TimerSeconds(p.machine.clock.Ticks());
+  PurgeInput(p);  // what is left of the dial command's echo
+  // One dial is uncounted at most once, however often the modem repeats the words.
+  bool dialUncounted = false;
+  for (;;) {
+    PollHotKeys(p);
+    const float now = TimerSeconds(p.machine.clock.Ticks());
+    if (SecondsBetween(start, now) > p.settings.MODEMTIMEOUT) return;
+    std::string chunk = GatherChunk(p);
+    if (!chunk.empty()) {
+      UpperCaseInPlace(chunk);
+      ShowLocal(p, chunk);
+      if (p.settings.badNumberOn && Contains(chunk, "VOICE")) VoiceLockout(p);
+      if (Contains(chunk, "NO DIAL TONE") && !dialUncounted) {
+        --p.attempts;
+        dialUncounted = true;
+      }
+      if (Contains(chunk, "BUSY")) return;
+    }
+    if (CarrierPresent(p)) {
+      p.connected = true;
+      DelaySeconds(p.machine, 2);  // lets the caller's modem settle before the greeting
+      return;
+    }
+    p.connected = false;
+  }
+}
 
 }  // namespace ringstay

@@ -1,11 +1,135 @@
-// Placeholder until this subsystem is built.
+// The last step of a run: the password with three chances after a call came up, then
+// the goodbye file, the upgrade, the final log entry, the directory record and the
+// exit code.
 #include "modem/outcome.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/hot_keys.h"
 #include "app/run_end.h"
+#include "console/status_screen.h"
+#include "io/caller_input.h"
+#include "io/caller_output.h"
+#include "io/text_file.h"
+#include "log/log_writer.h"
+#include "modem/fossil.h"
+#include "phone/number_files.h"
+#include "record/upgrade.h"
+#include "support/delay.h"
 
 namespace ringstay {
 
-void CheckPassword(Program&) {}
-void FinishRun(Program& p) { ExitRun(p, 2); }
-void ConcludeSession(Program& p) { FinishRun(p); }
+namespace {
+
+constexpr int16_t kPasswordChances = 3;
+
+std::string ConnectionStamp(const DateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d at %02d:%02d:%02d", t.month % 100, t.day % 100,
+                t.year % 10000, t.hour % 100, t.minute % 100, t.second % 100);
+  return text;
+}
+
+void SendAndDrain(Program& p, const std::string& text) {
+  SendToCaller(p, text);
+  WaitOutputSent(p);
+  PollHotKeys(p);
+}
+
+void Greet(Program& p) {
+  const Settings& s = p.settings;
+  SendAndDrain(p, std::string(kCrLf) + kCrLf + kCrLf + "Ringstay - Automatic Validation System" +
+                      kCrLf + kCrLf);
+  SendAndDrain(p, s.SYSNAME1 + kCrLf);
+  SendAndDrain(p, s.SYSNAME2 + kCrLf + kCrLf);
+  SendAndDrain(p, "Hello " + p.record.callerName() + "..." + kCrLf);
+  SendAndDrain(p,
+               std::string("You will have 3 chances ONLY!  Be careful with keystrokes.") + kCrLf);
+}
+
+// The caller's answer without the character that ended it (the Enter, or the 16th).
+std::string AskPassword(Program& p) {
+  p.maskedEcho = -1;
+  SendToCaller(p, std::string(kCrLf) + "Please enter your password carefully: ");
+  WaitOutputSent(p);
+  ++p.passwordTries;
+  std::string line = ReadLine(p);
+  if (!line.empty()) line.pop_back();
+  return line;
+}
+
+void ShowGoodbyeFile(Program& p, const std::string& name) {
+  p.abortDetail = name;
+  TextReader file = OpenOrAbort(p);
+  ShowTextFile(p, file);
+}
+
+}  // namespace
+
+void CheckPassword(Program& p) {
+  ClearTextWindow(p);
+  ShowLocal(p, "Connection on " + ConnectionStamp(p.machine.clock.Now()) + kCrLf);
+  Greet(p);
+  std::string entered;
+  do {
+    entered = AskPassword(p);
+    PollHotKeys(p);
+  } while (entered != p.passwordCopy && p.passwordTries < kPasswordChances);
+  p.maskedEcho = 0;
+
+  p.validated = entered == p.passwordCopy;
+  p.logText = p.validated ? "User Validated - " : "User NOT Validated - ";
+  if (p.validated) p.logMark = '+';
+  p.callerFlag = true;  // the entry itself is written by FinishRun
+}
+
+void FinishRun(Program& p) {
+  const Settings& s = p.settings;
+  if (p.connected) {
+    if (p.validated) {
+      ShowLocal(p, std::string(kCrLf) + "Validation Successful - Displaying File...");
+      ShowGoodbyeFile(p, s.VALIDGOODBYE);
+      UpgradeCaller(p);
+    } else {
+      ShowLocal(p, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
+      ShowGoodbyeFile(p, s.INVALIDGOODBYE);
+    }
+    PollHotKeys(p);
+    SendToCaller(p, s.SYSNAME1 + kCrLf);
+    SendToCaller(p, s.SYSNAME2 + kCrLf + kCrLf);
+    SendToModem(p, p.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
+    WaitOutputSent(p);
+    if (s.HITANYKEY == "YES") {
+      SendToCaller(p, "Hit Any Key...");
+      WaitOutputSent(p);
+      p.maskedEcho = 0;
+      WaitForAnyKey(p);
+    }
+  }
+  FossilClose(p);  // no hang-up: a caller on line goes back to the BBS
+  WriteLogEntry(p);
+  DelaySeconds(p.machine, 1);
+  if (!p.validated) ExitRun(p, 2);
+
+  if (s.userDirOn) AppendDirectoryEntry(p);
+  p.machine.screen.ClearActivePage();
+  ShowLocal(p, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
+  EndValidated(p);
+}
+
+void ConcludeSession(Program& p) {
+  DelaySeconds(p.machine, 1);
+  PollHotKeys(p);
+  if (p.connected) {
+    CheckPassword(p);
+  } else {
+    p.logText = "NO CONNECT - ";
+    p.logMark = ' ';
+    p.callerFlag = true;
+  }
+  PollHotKeys(p);
+  FinishRun(p);
+}
 
 }  // namespace ringstay

@@ -1,11 +1,99 @@
-// Placeholder until this subsystem is built.
+// The long-distance question, the number as the modem will dial it, and the sysop's
+// long-distance policy.
 #include "phone/long_distance.h"
+
+#include <algorithm>
+
+#include "app/run_end.h"
+#include "io/caller_input.h"
+#include "io/caller_output.h"
+#include "io/text_file.h"
+#include "log/log_writer.h"
+#include "modem/fossil.h"
 
 namespace ringstay {
 
-std::string DialStringFor(const Settings&, const std::string& number, char) { return number; }
-bool OutsideLongDistanceHours(const Settings&, int) { return false; }
-void CheckLongDistanceHours(Program&) {}
-void DecideLongDistance(Program&) {}
+namespace {
+
+constexpr size_t kLocalDigits = 7;
+
+std::string LastSeven(const std::string& number) {
+  return number.size() <= kLocalDigits ? number : number.substr(number.size() - kLocalDigits);
+}
+
+bool StartsWithAreaCode(const std::string& number, const std::string& areaCode) {
+  return number.compare(0, 3, areaCode) == 0;
+}
+
+char AskLongDistance(Program& p) {
+  char answer = '\0';
+  while (answer != 'Y' && answer != 'N') {
+    SendToCaller(p, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
+                        p.settings.YOURCITYST + "? <Y/N>");
+    WaitOutputSent(p);
+    const std::string line = ReadLine(p);
+    answer = line.empty() ? '\0' : line[0];
+  }
+  return answer;
+}
+
+[[noreturn]] void RefuseLongDistance(Program& p) {
+  p.logText = "Long Distance - ";
+  p.logMark = ' ';
+  p.callerFlag = true;
+  WriteLogEntry(p);
+  ShowLocal(p, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
+  p.abortDetail = p.settings.LDGOODBYE;
+  TextReader goodbye = OpenOrAbort(p);
+  ShowTextFile(p, goodbye);
+  FossilClose(p);
+  ExitRun(p, 7);
+}
+
+}  // namespace
+
+std::string DialStringFor(const Settings& settings, const std::string& number, char answer) {
+  std::string dial = number;
+  const int areaCodes =
+      std::min(settings.areaCodeCount, static_cast<int>(settings.AREACODE.size()));
+  if (dial.size() >= 10 && areaCodes > 0) {
+    const bool local = answer == 'N';
+    if (StartsWithAreaCode(dial, settings.AREACODE[0])) {
+      // The own area code stays only for a long-distance call under NOSTRIP.
+      if (local || settings.stripAreaCode) dial = LastSeven(dial);
+    } else {
+      // A neighbouring area code goes only for a local call.
+      for (int i = 1; i < areaCodes; ++i) {
+        if (StartsWithAreaCode(dial, settings.AREACODE[static_cast<size_t>(i)]) && local &&
+            settings.stripAreaCode) {
+          dial = LastSeven(dial);
+        }
+      }
+    }
+  }
+  if (answer == 'Y') dial = "1" + dial;
+  return dial;
+}
+
+bool OutsideLongDistanceHours(const Settings& settings, int now) {
+  // The allowed window runs from LDSTART through midnight to LDSTOP.
+  return settings.ldHoursGiven && now < settings.LDSTART && now > settings.LDSTOP;
+}
+
+void CheckLongDistanceHours(Program& p) {
+  if (!p.settings.ldHoursGiven) return;
+  const DateTime now = p.machine.clock.Now();
+  if (OutsideLongDistanceHours(p.settings, now.hour * 100 + now.minute)) {
+    p.settings.LONGDISTANCE = "NOLDCALL";
+  }
+}
+
+void DecideLongDistance(Program& p) {
+  const char answer = AskLongDistance(p);
+  p.longDistanceAnswer = std::string(1, answer);
+  p.dialNumber = DialStringFor(p.settings, p.dialNumber, answer);
+  CheckLongDistanceHours(p);
+  if (p.settings.LONGDISTANCE == "NOLDCALL" && answer == 'Y') RefuseLongDistance(p);
+}
 
 }  // namespace ringstay

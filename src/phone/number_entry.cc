@@ -1,9 +1,97 @@
-// Placeholder until this subsystem is built.
+// The edit dialogue, in which the caller types a number of their own, and the validity
+// step that turns the chosen number into chosenNumber and dialNumber.
 #include "phone/number_entry.h"
+
+#include "app/run_end.h"
+#include "console/status_screen.h"
+#include "io/caller_input.h"
+#include "io/caller_output.h"
+#include "log/log_writer.h"
+#include "modem/fossil.h"
+#include "phone/number_rules.h"
+#include "support/delay.h"
 
 namespace ringstay {
 
-std::optional<std::string> EditPhoneNumber(Program&) { return std::nullopt; }
-void ValidateNumber(Program&, const std::string&) {}
+namespace {
+
+std::string Crlf(const std::string& text) { return std::string(kCrLf) + text; }
+
+// The typed text: the line without the CR that ended it, or without its sixteenth
+// character when the caller ran out of room.
+std::string WithoutLastChar(std::string line) {
+  if (!line.empty()) line.pop_back();
+  return line;
+}
+
+char FirstCharOf(const std::string& line) { return line.empty() ? '\0' : line[0]; }
+
+void RefuseEditing(Program& p) {
+  SendToCaller(p, "Option Not Available!");
+  WaitOutputSent(p);
+  SendToModem(p, "\a");
+  WaitOutputSent(p);
+  DelaySeconds(p.machine, 1);
+}
+
+void LogEdit(Program& p, const std::string& newNumber) {
+  p.logText = "EDIT - ";
+  p.logMark = '!';
+  p.callerFlag = true;
+  WriteLogEntry(p);
+  p.logText = "OLD: " + p.record.dataPhone() + " NEW: " + newNumber;
+  p.logMark = '!';
+  p.callerFlag = false;
+  WriteLogEntry(p);
+}
+
+}  // namespace
+
+std::optional<std::string> EditPhoneNumber(Program& p) {
+  if (!p.settings.editingAllowed) {
+    RefuseEditing(p);
+    return std::nullopt;
+  }
+  std::string newNumber;
+  for (;;) {
+    SendToCaller(p, Crlf("Enter New Phone Number: "));
+    newNumber = WithoutLastChar(ReadLine(p));
+    SendToCaller(p, Crlf("You entered " + newNumber));
+    SendToCaller(p, Crlf("Is this correct? "));
+    char answer = FirstCharOf(ReadLine(p));
+    // Asked only after the answer, so the caller sees the number before the refusal.
+    if (HasForbiddenFirstDigit(newNumber)) {
+      SendToCaller(p, Crlf("You can't enter a 1 or 0 as your first digit... Try again."));
+      answer = 'N';
+    }
+    if (answer == 'Y') break;
+  }
+  LogEdit(p, newNumber);
+  if (p.settings.permanentEdit) {
+    SendToCaller(p, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
+    WaitOutputSent(p);
+    // Reaches the record file only with a later save.
+    p.record.SetText(kDataPhoneField, newNumber);
+  }
+  return newNumber;
+}
+
+void ValidateNumber(Program& p, const std::string& number) {
+  const std::string cleaned = CleanPhoneNumber(number);
+  // A number of nothing but dashes and brackets cleans to nothing, which cannot be
+  // dialled either.
+  if (cleaned.empty() || HasNonDigit(cleaned)) {
+    SendToCaller(p, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
+    WaitOutputSent(p);
+    FossilClose(p);
+    ExitRun(p, 14);
+  }
+  // Only a number that passed the digits test is kept, so only such a number can ever
+  // reach the modem.
+  p.chosenNumber = cleaned;
+  p.dialNumber = p.chosenNumber;
+  if (p.settings.direct()) ShowStatusPhone(p, p.chosenNumber);
+  CheckCarrier(p);
+}
 
 }  // namespace ringstay

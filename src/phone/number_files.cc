@@ -1,15 +1,214 @@
-// Placeholder until this subsystem is built.
+// The verified-number directory (fixed 60-byte records) and the bad-number list (text
+// lines): the two checks, the caller's directory entry, and the appends to both files.
 #include "phone/number_files.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "app/run_end.h"
+#include "io/caller_output.h"
+#include "log/log_writer.h"
+#include "modem/fossil.h"
+#include "phone/bad_number_scan.h"
+#include "phone/directory_search.h"
+#include "support/local_console.h"
 
 namespace ringstay {
 
-bool IsDirectoryDuplicate(const std::string&, const std::string&) { return false; }
-bool MatchesBadNumberLine(const std::string&, const std::string&) { return false; }
-std::string BadNumberHeaderLine() { return {}; }
-void CheckDirectory(Program&) {}
-void CheckBadNumbers(Program&) {}
-void PrepareDirectoryEntry(Program&) {}
-void AppendDirectoryEntry(Program&) {}
-void AppendBadNumber(Program&) {}
+namespace {
+
+// Where the fields of a directory record start.
+constexpr size_t kPhoneAt = 0;
+constexpr size_t kPhoneWidth = 12;
+constexpr size_t kNameAt = 12;
+constexpr size_t kDateAt = 48;
+constexpr size_t kRecordNumberAt = 56;
+constexpr size_t kSpareAt = 58;
+// Records read per system call while the directory is searched.
+constexpr size_t kRecordsPerRead = 16384;
+// How long the append waits for another node that is appending at the same moment.
+constexpr double kAppendLockSeconds = 10.0;
+
+void Send(Program& p, const std::string& text) {
+  SendToCaller(p, text);
+  WaitOutputSent(p);
+}
+
+// True when a whole record of the open directory holds the chosen number. A trailing
+// partial record is not compared.
+bool DirectoryHolds(Program& p, const std::string& chosen) {
+  std::string block;
+  const size_t blockSize = kRecordsPerRead * kDirectoryEntrySize;
+  for (uint64_t offset = 0;; offset += blockSize) {
+    const FileStatus read = p.directoryFile.ReadAt(offset, blockSize, block);
+    if (!read.ok()) AbortOnFileError(p, p.settings.USERDIR, read.error);
+    if (AnyRecordHolds(block, chosen)) return true;
+    if (block.size() < blockSize) return false;
+  }
+}
+
+[[noreturn]] void RefuseDuplicate(Program& p) {
+  WaitOutputSent(p);
+  Send(p,
+       std::string(kCrLf) + "This Phone Number is already in use.  Please leave a note to" + kCrLf);
+  Send(p, std::string("the Sysop informing him if there is a problem.") + kCrLf);
+  Send(p, std::string(kCrLf) + "Returning you to the BBS..." + kCrLf);
+  p.logText = "Phone Dupe - ";
+  p.logMark = '#';
+  p.callerFlag = true;
+  WriteLogEntry(p);
+  p.directoryFile.Close();
+  FossilClose(p);
+  ExitRun(p, 4);
+}
+
+[[noreturn]] void RefuseBadNumber(Program& p) {
+  SendToCaller(p, std::string(kCrLf) + "Your number has been flagged as a BAD number..." + kCrLf);
+  p.abortDetail = "Bad Number Detection";
+  p.abortSubject = p.record.callerName() + " at " + p.chosenNumber;
+  AbortRoutine(p);
+  FossilClose(p);
+  ExitRun(p, 11);
+}
+
+void PutText(DirectoryEntry& entry, size_t offset, size_t width, const std::string& text) {
+  for (size_t i = 0; i < width; ++i) {
+    entry.bytes[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{' '};
+  }
+}
+
+void PutWord(DirectoryEntry& entry, size_t offset, int16_t value) {
+  const auto bits = static_cast<uint16_t>(value);
+  entry.bytes[offset] = static_cast<uint8_t>(bits & 0xFF);
+  entry.bytes[offset + 1] = static_cast<uint8_t>(bits >> 8);
+}
+
+std::string TwoDigits(int value) {
+  const int kept = ((value % 100) + 100) % 100;
+  return std::string{static_cast<char>('0' + kept / 10), static_cast<char>('0' + kept % 10)};
+}
+
+// A file that could not take its line: shown to the sysop and logged, the run goes on.
+void ReportUnwritten(Program& p, const std::string& error) {
+  ShowLocal(p, std::string(kCrLf) + error + kCrLf);
+  p.logText = "ERROR: " + error;
+  p.logMark = ' ';
+  p.callerFlag = false;
+  WriteLogEntry(p);
+}
+
+// True for a missing or empty file too: there is no line to finish.
+bool EndsWithLineEnd(const std::string& path) {
+  RandomFile file;
+  uint64_t size = 0;
+  std::string last;
+  if (!file.Open(path).ok() || !file.Size(size).ok() || size == 0) return true;
+  if (!file.ReadAt(size - 1, 1, last).ok() || last.empty()) return true;
+  return last[0] == '\n' || last[0] == '\r';
+}
+
+}  // namespace
+
+bool IsDirectoryDuplicate(const std::string& storedPhone, const std::string& chosenNumber) {
+  return StoredPhoneHolds(storedPhone, chosenNumber);
+}
+
+bool MatchesBadNumberLine(const std::string& line, const std::string& chosenNumber) {
+  // The line is an ending of numbers: an empty line is the ending of every number.
+  return line.size() <= chosenNumber.size() &&
+         chosenNumber.compare(chosenNumber.size() - line.size(), line.size(), line) == 0;
+}
+
+std::string BadNumberHeaderLine() {
+  // The version text ends in a blank, so two blanks stand on each side of the dash.
+  return std::string("%%% Ringstay ") + kVersionText + " -  Bad Number Control File %%%";
+}
+
+void CheckDirectory(Program& p) {
+  const std::string& name = p.settings.USERDIR;
+  const bool existed = FileExists(p.machine, name);
+  const FileStatus opened = p.directoryFile.Open(p.machine.files.HostPath(name));
+  if (!opened.ok()) AbortOnFileError(p, name, opened.error);
+  if (existed && DirectoryHolds(p, p.chosenNumber)) RefuseDuplicate(p);
+}
+
+void CheckBadNumbers(Program& p) {
+  const std::string& name = p.settings.BADNUMBER;
+  const std::string path = p.machine.files.HostPath(name);
+  if (!FileExists(p.machine, name)) {
+    // Something there that cannot be read must not pass for a missing list.
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+      AbortOnFileError(p, name, name + ": cannot be read");
+    }
+    // A new list refuses nothing; the sysop fills it in, and voice answers add to it.
+    const FileStatus created = AppendToFile(path, BadNumberHeaderLine() + kCrLf);
+    if (!created.ok()) AbortOnFileError(p, name, created.error);
+    return;
+  }
+  TextReader file;
+  const FileStatus opened = file.Open(path);
+  if (!opened.ok()) AbortOnFileError(p, name, opened.error);
+  std::string_view lines;
+  while (file.NextLines(lines)) {
+    if (AnyLineIsEndingOf(lines, p.chosenNumber)) {
+      file.Close();
+      RefuseBadNumber(p);
+    }
+  }
+  // A list that could not be read to its end cannot clear the number.
+  if (!file.status().ok()) {
+    const std::string error = file.status().error;
+    file.Close();
+    AbortOnFileError(p, name, error);
+  }
+  file.Close();
+}
+
+void PrepareDirectoryEntry(Program& p) {
+  DirectoryEntry& entry = p.directoryEntry;
+  PutText(entry, kPhoneAt, kPhoneWidth, p.chosenNumber);
+  // The name's length byte and all 35 bytes of its area, exactly as the record holds them.
+  for (size_t i = 0; i < 1 + kCallerNameField.width; ++i) {
+    entry.bytes[kNameAt + i] = p.record.bytes[kCallerNameField.offset + i];
+  }
+  const DateTime now = p.machine.clock.Now();
+  PutText(entry, kDateAt, 8,
+          TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year));
+  PutWord(entry, kRecordNumberAt, p.record.userRecordNumber());
+  PutWord(entry, kSpareAt, 0);
+}
+
+void AppendDirectoryEntry(Program& p) {
+  if (!p.settings.userDirOn) return;
+  RandomFile& file = p.directoryFile;
+  if (file.isOpen() && p.record.baud() != 0) {
+    // Another node may be appending too: the size and the write go together.
+    const bool locked = file.Lock(true, kAppendLockSeconds).ok();
+    uint64_t size = 0;
+    FileStatus status = file.Size(size);
+    if (status.ok()) {
+      // Record number: the length in records taken to the nearest whole one, plus one.
+      const auto recordsBefore = static_cast<uint64_t>(
+          std::llround(static_cast<double>(size) / static_cast<double>(kDirectoryEntrySize)));
+      status = file.WriteAt(recordsBefore * kDirectoryEntrySize, p.directoryEntry.Bytes());
+    }
+    if (locked) file.Unlock();
+    // The caller is validated already; the sysop learns that the number was not kept.
+    if (!status.ok()) ReportUnwritten(p, status.error);
+  }
+  file.Close();
+}
+
+void AppendBadNumber(Program& p) {
+  const std::string& name = p.settings.BADNUMBER;
+  const std::string path = p.machine.files.HostPath(name);
+  // A last line that the sysop left without its line end would otherwise run into the
+  // new number, and neither would match again.
+  std::string line = p.chosenNumber + kCrLf;
+  if (!EndsWithLineEnd(path)) line = kCrLf + line;
+  const FileStatus appended = AppendToFile(path, line);
+  if (!appended.ok()) ReportUnwritten(p, appended.error);
+}
 
 }  // namespace ringstay

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ringstay {
 
@@ -44,6 +45,11 @@ class TextReader {
   // The next line without its line end; false at the end of the file or on a read
   // error (then status() tells which).
   bool NextLine(std::string& line);
+  // For long files: the next stretch of whole lines just as the file holds them, line
+  // ends included, starting where the previous line or stretch ended. Only the file's
+  // last line may lack its line end; a CR LF is never split between two stretches.
+  // `lines` stays valid until the next call or the close; false at the end.
+  bool NextLines(std::string_view& lines);
   const FileStatus& status() const { return status_; }
   bool isOpen() const { return fd_ >= 0; }
   void Close();

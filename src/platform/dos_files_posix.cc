@@ -206,6 +206,28 @@ bool TextReader::NextLine(std::string& line) {
   }
 }
 
+bool TextReader::NextLines(std::string_view& lines) {
+  for (;;) {
+    const std::string_view held = std::string_view(buffer_).substr(position_);
+    if (ended_) {
+      if (held.empty()) return false;
+      lines = held;
+      position_ = buffer_.size();
+      return true;
+    }
+    // A CR at the very end may be the first half of a CR LF still to be read.
+    const size_t searched = !held.empty() && held.back() == '\r' ? held.size() - 1 : held.size();
+    const size_t lastEnd = held.substr(0, searched).find_last_of("\r\n");
+    if (lastEnd != std::string_view::npos) {
+      lines = held.substr(0, lastEnd + 1);
+      position_ += lastEnd + 1;
+      return true;
+    }
+    // At the end of the file (or a closed one) the rest is the last line.
+    if (!Fill()) ended_ = true;
+  }
+}
+
 void TextReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -1,20 +1,31 @@
-// Placeholder driver: opens the device; the line functions come with the serial work.
+// The serial driver emulation. Port functions before a successful initialise, or after
+// deinitialise, do nothing and answer so that no polling loop of the program waits for ever.
 #include "platform/fossil_posix.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <algorithm>
 
-#include <cerrno>
-#include <cstring>
+#include "platform/serial_open.h"
 
 namespace ringstay {
+namespace {
+
+constexpr double kOneTick = 1.0 / 18.2065;
+
+}  // namespace
 
 PosixFossil::PosixFossil(Keyboard& keyboard, Screen& screen, PosixWaiter& waiter)
-    : keyboard_(keyboard), screen_(screen), waiter_(waiter) {}
-
-PosixFossil::~PosixFossil() {
-  if (fd_ >= 0) ::close(fd_);
+    : keyboard_(keyboard), screen_(screen), waiter_(waiter) {
+  waiter_.AddHousekeeping([this] { Pump(); });
+  // Received bytes end a wait only for a program that reads the line; a loop that polls
+  // only the keyboard (a local log-on while the modem prints RING) must still sleep.
+  waiter_.AddBuffered([this] {
+    const bool reading = lineRead_;
+    lineRead_ = false;
+    return reading && !receive_.empty();
+  });
 }
+
+PosixFossil::~PosixFossil() { Deinitialise(); }
 
 uint16_t PosixFossil::Call(uint16_t request, uint16_t port) {
   const uint8_t function = static_cast<uint8_t>(request >> 8);
@@ -27,29 +38,171 @@ uint16_t PosixFossil::Call(uint16_t request, uint16_t port) {
     case 0x15:
       screen_.TeletypeWrite(argument);
       return 0;
-    case 0x04: {
-      const std::string device = deviceFor ? deviceFor(port) : "/dev/ttyS" + std::to_string(port);
-      fd_ = ::open(device.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd_ < 0) {
-        openFailure_ = device + ": " + std::strerror(errno);
-        return 0;
-      }
-      return kFossilSignature;
-    }
+    case 0x04:
+      return Initialise(port);
     case 0x05:
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = -1;
+      Deinitialise();
       return 0;
+    default:
+      break;
+  }
+  if (!line_) {
+    switch (function) {
+      case 0x03:
+        return kStatusOutputEmpty | kStatusTransmitRoom;
+      case 0x0B:
+        return 1;  // taken and dropped
+      case 0x0C:
+        waiter_.AwaitInput();  // a peek loop still sees the keyboard without spinning
+        return kFossilNothing;
+      default:
+        return 0;
+    }
+  }
+  switch (function) {
+    case 0x00:
+      SetLine(argument);
+      return 0;
+    case 0x02:
+      return Receive();
     case 0x03:
-      return kStatusOutputEmpty | kStatusTransmitRoom;
+      return Status();
+    case 0x06:
+      line_->SetDtr(argument != 0);
+      return 0;
+    case 0x0A:
+      PurgeInput();
+      return 0;
     case 0x0B:
-      return 1;
+      return Transmit(argument);
     case 0x0C:
-      waiter_.AwaitInput();
-      return kFossilNothing;
+      return Peek();
     default:
       return 0;
   }
+}
+
+uint16_t PosixFossil::Initialise(uint16_t port) {
+  if (line_) return kFossilSignature;
+  const std::string name = deviceFor ? deviceFor(port) : "/dev/ttyS" + std::to_string(port);
+  LineOpening opening = OpenSerialLine(name);
+  if (!opening.line) {
+    openFailure_ = opening.failure;
+    return 0;
+  }
+  openFailure_.clear();
+  line_ = std::move(opening.line);
+  waiter_.AddInput(line_->fd());
+  lineInput_ = true;
+  Pump();
+  return kFossilSignature;
+}
+
+void PosixFossil::Deinitialise() {
+  if (!line_) return;
+  PumpOutput();  // the program waits for its output before closing; this is the last push
+  if (lineInput_) waiter_.RemoveInput(line_->fd());
+  lineInput_ = false;
+  line_.reset();
+  receive_.clear();
+  transmit_.clear();
+  lineFull_ = false;
+}
+
+void PosixFossil::SetLine(uint8_t lineParameters) {
+  if (const auto parameters = DecodeLineParameters(lineParameters)) {
+    line_->SetParameters(*parameters);
+  }
+}
+
+void PosixFossil::Pump() {
+  if (!line_) return;
+  while (lineInput_) {
+    uint8_t chunk[512];
+    const LineRead got = line_->Read(std::span(chunk, sizeof chunk));
+    // A full receive buffer overruns as a UART's does: what does not fit is lost, and
+    // the descriptor is drained so that it cannot keep every wait awake.
+    const size_t room = kReceiveCapacity - std::min(kReceiveCapacity, receive_.size());
+    receive_.insert(receive_.end(), chunk, chunk + std::min(room, got.count));
+    if (got.closed) {
+      // An ended stream or a hung-up line stays readable; watching it would spin.
+      waiter_.RemoveInput(line_->fd());
+      lineInput_ = false;
+    }
+    if (got.count == 0) break;
+  }
+  PumpOutput();
+}
+
+void PosixFossil::PumpOutput() {
+  if (!line_) return;
+  const size_t taken = line_->Write(transmit_);
+  transmit_.erase(transmit_.begin(), transmit_.begin() + static_cast<std::ptrdiff_t>(taken));
+  lineFull_ = !transmit_.empty() || line_->Backlogged();
+}
+
+bool PosixFossil::OutputEmpty() {
+  return transmit_.empty() && !line_->Backlogged() && line_->SecondsToDrain() == 0;
+}
+
+void PosixFossil::AwaitOutputProgress() {
+  if (!transmit_.empty() || line_->Backlogged()) {
+    waiter_.AwaitOutput(line_->fd(), kOneTick);
+  } else {
+    waiter_.AwaitOutput(-1, line_->SecondsToDrain());
+  }
+  Pump();
+}
+
+uint16_t PosixFossil::Status() {
+  Pump();
+  // The program asks again at once until output is empty; waiting here keeps that
+  // loop from holding a core while the line drains.
+  if (!OutputEmpty()) AwaitOutputProgress();
+  uint16_t status = 0;
+  if (line_->Carrier()) status |= kStatusCarrier;
+  if (!receive_.empty()) status |= kStatusInputWaiting;
+  if (transmit_.size() < kTransmitCapacity) status |= kStatusTransmitRoom;
+  if (OutputEmpty()) status |= kStatusOutputEmpty;
+  return status;
+}
+
+uint16_t PosixFossil::Peek() {
+  lineRead_ = true;
+  Pump();
+  if (receive_.empty()) {
+    if (!transmit_.empty() || line_->Backlogged()) waiter_.SetPendingOutput(line_->fd());
+    waiter_.AwaitInput();
+    Pump();
+  }
+  return receive_.empty() ? kFossilNothing : receive_.front();
+}
+
+uint16_t PosixFossil::Receive() {
+  // The program only receives after a peek found a byte; should none be there, the wait
+  // is bounded like a peek's rather than for ever.
+  if (Peek() == kFossilNothing) return 0;
+  const uint8_t ch = receive_.front();
+  receive_.pop_front();
+  return ch;
+}
+
+uint16_t PosixFossil::Transmit(uint8_t ch) {
+  // While the line is full, offering it each byte costs a system call and moves nothing;
+  // the bytes wait here until a status request, a wait or a full buffer pumps again.
+  if (!lineFull_) PumpOutput();
+  // The program offers a refused byte again at once; waiting here keeps that loop
+  // from holding a core while the line is full.
+  if (transmit_.size() >= kTransmitCapacity) AwaitOutputProgress();
+  if (transmit_.size() >= kTransmitCapacity) return 0;
+  transmit_.push_back(ch);
+  if (!lineFull_) PumpOutput();
+  return 1;
+}
+
+void PosixFossil::PurgeInput() {
+  line_->PurgeInput();
+  receive_.clear();
 }
 
 }  // namespace ringstay

@@ -1,20 +1,33 @@
-// The serial driver emulation over a real line.
+// The serial driver emulation over a real line: the FOSSIL functions the program uses,
+// with a receive and a transmit buffer of the driver's own, over a SerialLine.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/fossil_driver.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "platform/serial_line.h"
 #include "platform/waiter_posix.h"
 
 namespace ringstay {
 
 class PosixFossil : public FossilDriver {
  public:
+  static constexpr size_t kTransmitCapacity = 4096;
+  static constexpr size_t kReceiveCapacity = 4096;
+
+  // Hooks itself into `waiter` (pumping, buffered input), so `waiter` must outlive it and
+  // must not be used to wait once it is gone.
   PosixFossil(Keyboard& keyboard, Screen& screen, PosixWaiter& waiter);
   ~PosixFossil() override;
+  PosixFossil(const PosixFossil&) = delete;
+  PosixFossil& operator=(const PosixFossil&) = delete;
 
   uint16_t Call(uint16_t request, uint16_t port) override;
   std::string OpenFailureReason() const override { return openFailure_; }
@@ -23,10 +36,31 @@ class PosixFossil : public FossilDriver {
   std::function<std::string(uint16_t port)> deviceFor;
 
  private:
+  uint16_t Initialise(uint16_t port);
+  void Deinitialise();
+  void SetLine(uint8_t lineParameters);
+  uint16_t Status();
+  uint16_t Receive();
+  uint16_t Peek();
+  uint16_t Transmit(uint8_t ch);
+  void PurgeInput();
+  // Moves what the line has received into the receive buffer and what the transmit
+  // buffer holds into the line, as far as each goes without waiting.
+  void Pump();
+  void PumpOutput();
+  bool OutputEmpty();
+  // Waits briefly for the line to take or send some of the output.
+  void AwaitOutputProgress();
+
   Keyboard& keyboard_;
   Screen& screen_;
   PosixWaiter& waiter_;
-  int fd_ = -1;
+  std::unique_ptr<SerialLine> line_;
+  bool lineInput_ = false;  // the line's descriptor is watched for input
+  bool lineFull_ = false;
+  bool lineRead_ = false;   // the program peeked at the line since the last wait   // the last pump left output behind
+  std::deque<uint8_t> receive_;
+  std::vector<uint8_t> transmit_;
   std::string openFailure_;
 };
 

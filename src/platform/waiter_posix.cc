@@ -34,6 +34,13 @@ void PosixWaiter::AwaitInput() {
   outputFd_ = -1;
 }
 
+void PosixWaiter::AwaitOutput(int fd, double seconds) {
+  Housekeeping();
+  pollfd output{fd, POLLOUT, 0};
+  const double limit = std::clamp(seconds, 0.0005, SecondsToNextTick());
+  ::poll(&output, fd >= 0 ? 1 : 0, static_cast<int>(std::ceil(limit * 1000)));
+}
+
 void PosixWaiter::Pause() {
   Housekeeping();
   const double seconds = SecondsToNextTick();

@@ -26,6 +26,10 @@ class PosixWaiter : public Waiter {
   void AddHousekeeping(std::function<void()> work) { housekeeping_.push_back(std::move(work)); }
   // An output that is still draining: a wait also ends when this descriptor is writable.
   void SetPendingOutput(int fd) { outputFd_ = fd; }
+  // The line's output is still draining and nobody is reading: runs the housekeeping,
+  // then waits until `fd` is writable (fd >= 0) or `seconds` have passed, at most to the
+  // next tick. Input does not end this wait: input left unread would make it spin.
+  void AwaitOutput(int fd, double seconds);
 
  private:
   void Housekeeping();

@@ -2,16 +2,33 @@
 
 A Sandbox is a temporary folder holding a configuration, a caller record and whatever
 files a run needs; `run()` starts the binary there and returns its exit code and output.
+The line helpers serve the binary's serial port with the modem simulator
+(tools/modemsim, in-process or as a process) or with pyserial's own RFC 2217 server,
+and PtyProcess runs a program on a pseudo-terminal for runs that need one.
 """
+import fcntl
+import json
 import os
+import select
 import shutil
+import signal
+import socket
 import struct
 import subprocess
+import sys
 import tempfile
+import termios
+import threading
+import time
 
 BINARY = os.environ.get("RINGSTAY_BIN", os.path.join(os.path.dirname(__file__), "..", "..",
                                                       "build", "release", "ringstay"))
 SOURCE = os.environ.get("RINGSTAY_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+MODEMSIM_DIR = os.path.join(SOURCE, "tools", "modemsim")
+MODEMSIM_COMMAND = os.path.join(MODEMSIM_DIR, "modemsim")
+
+sys.path.insert(0, os.path.abspath(MODEMSIM_DIR))
+import modemsim  # noqa: E402  (the simulator library, from tools/modemsim)
 
 RECORD_SIZE = 1493
 
@@ -22,7 +39,7 @@ def counted_text(text, width):
 
 
 def exitinfo_bytes(name="John Smith", password="secret", baud=2400, location="Springfield",
-                   data_phone="555-123-4567", home_phone="(555)987-6543", flags=(0, 0, 0, 0),
+                   data_phone="555-123-4567", home_phone="(555)9876543", flags=(0, 0, 0, 0),
                    security_level=10, time_limit=30, user_record_number=42):
     """A 1493-byte drop file; bytes the program does not use hold a pattern."""
     record = bytearray((i * 7 + 3) & 0xFF for i in range(RECORD_SIZE))
@@ -43,6 +60,21 @@ class Result:
     def __init__(self, code, output):
         self.code = code
         self.output = output
+
+    def __repr__(self):
+        return "Result(code={!r}, output={!r})".format(self.code, self.output[-2000:])
+
+
+def line_config(device, extra=()):
+    """The smallest configuration for a run on a line: the given DEVICE, a log, a
+    60-second input limit and the home phone number offered. A line of `extra` whose
+    keyword is one of these replaces it; the others are added."""
+    def keyword(line):
+        return line.split(None, 1)[0].upper() if line.strip() else ""
+    replaced = {keyword(line) for line in extra}
+    base = ["SYSOPNAME Sysop", "DEVICE " + device, "LOGPATH ringstay.log", "USERTIMEOUT 60",
+            "QUICKPHONE HOMEPHONE"]
+    return [line for line in base if keyword(line) not in replaced] + list(extra)
 
 
 class Sandbox:
@@ -85,3 +117,361 @@ class Sandbox:
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                  timeout=timeout, env=env)
         return Result(process.returncode, process.stdout.decode("utf-8", "replace"))
+
+    def line_setup(self, device, extra=(), **record):
+        """Writes line_config(device, extra) as rg.cfg and a caller record at 2400 baud
+        (keyword arguments change its fields, see exitinfo_bytes)."""
+        self.config(line_config(device, extra))
+        self.write("exitinfo.bbs", exitinfo_bytes(**record))
+
+    def start(self, *args, env=None):
+        """Starts the binary headless and returns a RunningBinary; for runs that are
+        watched while they go on (the benchmarks)."""
+        return RunningBinary(subprocess.Popen(
+            [BINARY, *args], cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, env=env))
+
+    def run_on_line(self, line, *args, extra=(), timeout=60, env=None, **record):
+        """Runs the binary headless with its serial port on `line` (a ModemSim, a
+        ModemSimProcess or a PortManagerLine: anything with a `url`), after writing
+        line_setup for it. Returns when the binary has ended and the line has seen the
+        connection close, so the line's record is complete."""
+        self.line_setup(line.url, extra, **record)
+        result = self.run(*args, timeout=timeout, env=env)
+        line.wait_disconnected(10)
+        return result
+
+    def run_in_pty(self, *args, timeout=60, env=None):
+        """Runs the binary on a pseudo-terminal until it ends; Result with the terminal
+        output."""
+        with PtyProcess([BINARY, *args], cwd=self.dir, env=env) as process:
+            code = process.wait(timeout)
+            return Result(code, process.text())
+
+
+class RunningBinary:
+    def __init__(self, process):
+        self.process = process
+        self.pid = process.pid
+
+    def wait(self, timeout=60):
+        try:
+            output, _ = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            output, _ = self.process.communicate()
+        return Result(self.process.returncode, output.decode("utf-8", "replace"))
+
+
+# The line.
+
+def start_modemsim(**scenario):
+    """A ModemSim serving in a background thread; the arguments are ModemSim's."""
+    return modemsim.ModemSim(**scenario).start()
+
+
+class ModemSimProcess:
+    """The simulator as a separate process (the modemsim command) with a JSON scenario:
+    keys caller, answer, dial, caller_on_line, delay, baud, texts as str."""
+
+    def __init__(self, scenario=None, args=()):
+        self._dir = tempfile.mkdtemp(prefix="modemsim-")
+        self.log_path = os.path.join(self._dir, "events.jsonl")
+        command = [sys.executable, MODEMSIM_COMMAND, "--port", "0", "--once",
+                   "--log", self.log_path, *args]
+        if scenario is not None:
+            scenario_path = os.path.join(self._dir, "scenario.json")
+            with open(scenario_path, "w", encoding="utf-8") as f:
+                json.dump(scenario, f)
+            command += ["--scenario", scenario_path]
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        first_line = self.process.stdout.readline()
+        if not first_line.strip().isdigit():
+            self.process.kill()
+            _, errors = self.process.communicate()
+            raise RuntimeError("modemsim did not start: " + errors.decode("utf-8", "replace"))
+        self.port = int(first_line)
+        self.url = "rfc2217://127.0.0.1:{}".format(self.port)
+
+    def events(self):
+        return modemsim.read_log(self.log_path)
+
+    def kinds(self, kind=None):
+        return [e.what for e in self.events() if kind is None or e.what[0] == kind]
+
+    def wait_disconnected(self, timeout):
+        """With --once the simulator ends when its client has gone."""
+        return self.wait(timeout) is not None
+
+    def wait(self, timeout):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.wait(5)
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for stream in (self.process.stdout, self.process.stderr):
+            stream.close()
+        shutil.rmtree(self._dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+
+class FakeSerialPort:
+    """The serial port behind a PortManagerLine, standing for a modem with a caller on
+    line: carrier is up, and dropping DTR hangs up as a modem does."""
+
+    def __init__(self, line):
+        self._line = line
+        self.baudrate = 9600
+        self.bytesize = 8
+        self.parity = "N"
+        self.stopbits = 1
+        self.xonxoff = False
+        self.rtscts = False
+        self.rts = True
+        self.break_condition = False
+        self.cts = True
+        self.dsr = True
+        self.ri = False
+        self.cd = True
+        self._dtr = True
+
+    @property
+    def dtr(self):
+        return self._dtr
+
+    @dtr.setter
+    def dtr(self, on):
+        self._line.record("dtr", on)
+        was_on, self._dtr = self._dtr, on
+        if was_on and not on and self.cd:
+            self.cd = False
+            self._line.record("carrier", False)
+            self._line.modem_lines_changed()
+
+    def reset_input_buffer(self):
+        self._line.record("purge", 1)
+
+    def reset_output_buffer(self):
+        self._line.record("purge", 2)
+
+
+class PortManagerLine:
+    """An RFC 2217 server this project did not write: pyserial's PortManager on a
+    loopback port, bridged to a fake serial port whose far end the test plays.
+
+    `received` is what the program sent to the caller; `send()` types as the caller;
+    `drop()` drops carrier; `kinds()` lists the control requests as ("dtr", bool),
+    ("purge", n), ("carrier", bool).
+    """
+
+    def __init__(self):
+        import serial.rfc2217
+        self._rfc2217 = serial.rfc2217
+        self._lock = threading.Condition()
+        self._events = []
+        self.received = bytearray()
+        self.port = FakeSerialPort(self)
+        self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self._listener.bind(("127.0.0.1", 0))
+        self._listener.listen(1)
+        self.url = "rfc2217://127.0.0.1:{}".format(self._listener.getsockname()[1])
+        self._conn = None
+        self._manager = None
+        self._closed = False
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+
+    def record(self, *what):
+        with self._lock:
+            self._events.append(what)
+            self._lock.notify_all()
+
+    def kinds(self, kind=None):
+        with self._lock:
+            return [e for e in self._events if kind is None or e[0] == kind]
+
+    def write(self, data):
+        """The PortManager's connection: what it sends to the client."""
+        with self._lock:
+            if self._conn is not None:
+                try:
+                    self._conn.sendall(data)
+                except OSError:
+                    pass
+
+    def _serve(self):
+        try:
+            conn, _ = self._listener.accept()
+        except OSError:
+            return
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        with self._lock:
+            self._conn = conn
+            self._manager = self._rfc2217.PortManager(self.port, self)
+        while True:
+            try:
+                data = conn.recv(65536)
+            except OSError:
+                data = b""
+            if not data:
+                break
+            with self._lock:
+                self.received += b"".join(self._manager.filter(data))
+                self._lock.notify_all()
+        with self._lock:
+            self._conn = None
+            self._closed = True
+            self._lock.notify_all()
+        conn.close()
+
+    def send(self, data):
+        with self._lock:
+            if self._manager is not None:
+                self.write(b"".join(self._manager.escape(data)))
+
+    def drop(self):
+        with self._lock:
+            if self.port.cd:
+                self.port.cd = False
+                self.record("carrier", False)
+                self.modem_lines_changed()
+
+    def modem_lines_changed(self):
+        """PortManager reports the modem lines only when asked to look at them."""
+        with self._lock:
+            if self._manager is not None:
+                self._manager.check_modem_lines()
+
+    def wait_for_text(self, text, timeout):
+        text = text.encode("latin-1") if isinstance(text, str) else text
+        with self._lock:
+            return self._lock.wait_for(lambda: text in self.received or self._closed, timeout) \
+                and text in self.received
+
+    def wait_disconnected(self, timeout):
+        with self._lock:
+            return self._lock.wait_for(lambda: self._closed, timeout)
+
+    def close(self):
+        self._listener.close()
+        with self._lock:
+            if self._conn is not None:
+                try:
+                    self._conn.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+
+# The terminal.
+
+class PtyProcess:
+    """A program on its own pseudo-terminal (rows x cols, TERM given), as a person
+    would run it. `send()` types, `read_until()` waits for output, `wait()` collects
+    the exit code; the output is kept as bytes in `output`."""
+
+    def __init__(self, argv, cwd=None, env=None, rows=25, cols=80, term="xterm"):
+        environment = dict(os.environ if env is None else env)
+        environment["TERM"] = term
+        pid, master = os.forkpty()
+        if pid == 0:  # the child: only exec-safe calls until exec
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+                if cwd:
+                    os.chdir(cwd)
+                os.execvpe(argv[0], argv, environment)
+            finally:
+                os._exit(127)
+        self.pid = pid
+        self._master = master
+        self.output = bytearray()
+        self.code = None
+
+    def send(self, data):
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        os.write(self._master, data)
+
+    def _read(self, timeout):
+        """Reads what is there within timeout; False once the terminal is closed."""
+        if self._master is None:
+            return False
+        ready, _, _ = select.select([self._master], [], [], max(0.0, timeout))
+        if not ready:
+            return True
+        try:
+            data = os.read(self._master, 65536)
+        except OSError:  # EIO: every process on the terminal has gone
+            data = b""
+        if not data:
+            os.close(self._master)
+            self._master = None
+            return False
+        self.output += data
+        return True
+
+    def read_until(self, text, timeout):
+        """Waits until the output holds text (bytes or UTF-8 str); False on time-out."""
+        if isinstance(text, str):
+            text = text.encode("utf-8")
+        deadline = time.monotonic() + timeout
+        while text not in self.output:
+            left = deadline - time.monotonic()
+            if left <= 0 or not self._read(left):
+                return text in self.output
+        return True
+
+    def wait(self, timeout=60):
+        """The exit code; the process is killed (and the code is negative) when it does
+        not end within timeout."""
+        deadline = time.monotonic() + timeout
+        while self.code is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.code = os.waitstatus_to_exitcode(status)
+                break
+            left = deadline - time.monotonic()
+            if left <= 0:
+                os.kill(self.pid, signal.SIGKILL)
+                _, status = os.waitpid(self.pid, 0)
+                self.code = os.waitstatus_to_exitcode(status)
+                break
+            if not self._read(min(left, 0.05)):
+                time.sleep(min(left, 0.01))
+        while self._read(0):
+            pass
+        return self.code
+
+    def text(self):
+        return self.output.decode("utf-8", "replace")
+
+    def close(self):
+        if self.code is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.wait(5)
+        if self._master is not None:
+            os.close(self._master)
+            self._master = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False

@@ -18,7 +18,7 @@ struct CallerSpec {
   std::string location = "Springfield";
   std::string password = "secret";
   std::string dataPhone = "555-123-4567";
-  std::string homePhone = "(555)987-6543";
+  std::string homePhone = "(555)9876543";  // the field holds 12 characters
   uint8_t flags[4] = {0, 0, 0, 0};
   int16_t securityLevel = 10;
   int16_t timeLimit = 30;

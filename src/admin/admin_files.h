@@ -1,0 +1,30 @@
+// File operations the operator's tools need beyond the program's own file layer:
+// whole-file reads, atomic replacement and a lock that is known to cover the live file.
+#pragma once
+
+#include <string>
+
+#include "platform/dos_files.h"
+
+namespace ringstay {
+
+// Reads the whole file into `bytes`.
+FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes);
+
+// Writes `bytes` to a temporary file in the same folder and renames it over
+// `hostPath`, so the file is either wholly the new content or untouched. An existing
+// file keeps its permissions. With `mayReplace` false an existing file is never
+// replaced (the error then says it exists).
+FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& bytes,
+                               bool mayReplace);
+
+// Opens (creating when missing) and locks `hostPath` exclusively, waiting at most
+// `seconds`. A file replaced by another tool while this one waited for the lock is
+// opened again, so the lock always covers the file that the name now names.
+FileStatus OpenLockedExclusive(const std::string& hostPath, double seconds, RandomFile& file);
+
+// Tries to open a serial device as the program would (read-write, non-blocking, not
+// as the controlling terminal) and closes it again.
+FileStatus TryOpenDevice(const std::string& hostPath);
+
+}  // namespace ringstay

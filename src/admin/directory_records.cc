@@ -1,0 +1,102 @@
+// Encoding and decoding of directory records, field by field.
+#include "admin/directory_records.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "phone/number_rules.h"
+
+namespace ringstay {
+
+namespace {
+constexpr size_t kPhoneWidth = 12;
+constexpr size_t kNameOffset = 12;
+constexpr size_t kNameWidth = 35;
+constexpr size_t kDateOffset = 48;
+constexpr size_t kDateWidth = 8;
+constexpr size_t kUserRecordOffset = 56;
+constexpr size_t kSpareOffset = 58;
+}  // namespace
+
+DirectoryContent SplitDirectory(const std::string& bytes) {
+  DirectoryContent content;
+  const size_t whole = bytes.size() / kDirectoryEntrySize;
+  content.records.resize(whole);
+  for (size_t n = 0; n < whole; ++n) {
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(n * kDirectoryEntrySize),
+                kDirectoryEntrySize, content.records[n].bytes.begin());
+  }
+  content.tail = bytes.substr(whole * kDirectoryEntrySize);
+  return content;
+}
+
+std::string JoinDirectory(const DirectoryContent& content) {
+  std::string bytes;
+  bytes.reserve(content.records.size() * kDirectoryEntrySize + content.tail.size());
+  for (const DirectoryEntry& entry : content.records) bytes += entry.Bytes();
+  return bytes + content.tail;
+}
+
+std::string EntryName(const DirectoryEntry& entry) {
+  const size_t length = std::min<size_t>(entry.bytes[kNameOffset], kNameWidth);
+  const auto start = entry.bytes.begin() + static_cast<std::ptrdiff_t>(kNameOffset + 1);
+  return std::string(start, start + static_cast<std::ptrdiff_t>(length));
+}
+
+std::string EntryDate(const DirectoryEntry& entry) {
+  const auto start = entry.bytes.begin() + static_cast<std::ptrdiff_t>(kDateOffset);
+  return std::string(start, start + static_cast<std::ptrdiff_t>(kDateWidth));
+}
+
+uint16_t EntryUserRecord(const DirectoryEntry& entry) {
+  return static_cast<uint16_t>(entry.bytes[kUserRecordOffset] |
+                               (entry.bytes[kUserRecordOffset + 1] << 8));
+}
+
+std::string EntryNumber(const DirectoryEntry& entry) {
+  std::string phone = entry.phone();
+  const size_t first = phone.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  phone = phone.substr(first, phone.find_last_not_of(' ') - first + 1);
+  return CleanPhoneNumber(phone);
+}
+
+DirectoryEntry MakeDirectoryEntry(const std::string& number, const std::string& name,
+                                  const std::string& date, uint16_t userRecord) {
+  DirectoryEntry entry;
+  for (size_t i = 0; i < kPhoneWidth; ++i) {
+    entry.bytes[i] = i < number.size() ? static_cast<uint8_t>(number[i]) : uint8_t{' '};
+  }
+  const size_t kept = std::min(name.size(), kNameWidth);
+  entry.bytes[kNameOffset] = static_cast<uint8_t>(kept);
+  for (size_t i = 0; i < kNameWidth; ++i) {
+    entry.bytes[kNameOffset + 1 + i] = i < kept ? static_cast<uint8_t>(name[i]) : uint8_t{' '};
+  }
+  for (size_t i = 0; i < kDateWidth; ++i) {
+    entry.bytes[kDateOffset + i] = i < date.size() ? static_cast<uint8_t>(date[i]) : uint8_t{' '};
+  }
+  entry.bytes[kUserRecordOffset] = static_cast<uint8_t>(userRecord & 0xFF);
+  entry.bytes[kUserRecordOffset + 1] = static_cast<uint8_t>(userRecord >> 8);
+  entry.bytes[kSpareOffset] = 0;
+  entry.bytes[kSpareOffset + 1] = 0;
+  return entry;
+}
+
+std::string DirectoryDate(const DateTime& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", date.month % 100, date.day % 100,
+                date.year % 100);
+  return text;
+}
+
+bool ValidDirectoryDate(const std::string& date) {
+  if (date.size() != kDateWidth || date[2] != '-' || date[5] != '-') return false;
+  for (size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (date[i] < '0' || date[i] > '9') return false;
+  }
+  const int month = (date[0] - '0') * 10 + (date[1] - '0');
+  const int day = (date[3] - '0') * 10 + (date[4] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+}  // namespace ringstay

@@ -1,0 +1,138 @@
+// Log lines, the header block and what happens when the log cannot be written.
+#include "log/log_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fakes/fake_machine.h"
+#include "fakes/scenario.h"
+
+namespace ringstay {
+namespace {
+
+const DateTime kMarch5{2026, 3, 5, 14, 3, 22};
+
+TEST(FormatLogEntry, LaysOutBinkAndFdLines) {
+  const struct {
+    std::string style;
+    char mark;
+    DateTime now;
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {"BINK", '!', kMarch5, "Lost Carrier John Smith",
+       "! 05 Mar 14:03:22 RGST Lost Carrier John Smith"},
+      {"FD", '!', kMarch5, "Lost Carrier John Smith",
+       "! 14:03:22  Ringstay Lost Carrier John Smith"},
+      {"BINK",
+       ' ',
+       {2026, 1, 9, 0, 0, 7},
+       "ERROR: NO FOSSIL",
+       "  09 Jan 00:00:07 RGST ERROR: NO FOSSIL"},
+      {"BINK", '+', {2026, 12, 31, 23, 59, 59}, "x", "+ 31 Dec 23:59:59 RGST x"},
+      {"fd", '#', kMarch5, "x", "# 05 Mar 14:03:22 RGST x"},  // style matched with its case
+      {"bink", '#', kMarch5, "x", "# 05 Mar 14:03:22 RGST x"},
+      {"", '*', kMarch5, "", "* 05 Mar 14:03:22 RGST "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style + " " + c.text);
+    EXPECT_EQ(FormatLogEntry(c.style, c.mark, c.now, c.text), c.line);
+  }
+}
+
+TEST(FormatLogEntry, WritesControlBytesInCaretForm) {
+  EXPECT_EQ(FormatLogEntry("FD", ' ', kMarch5, "Eve\r\n! 01 Jan\x1b[2J\x7F\t\xE9"),
+            "  14:03:22  Ringstay Eve^M^J! 01 Jan^[[2J^?^I\xE9");
+}
+
+class LogWriterTest : public ::testing::Test {
+ protected:
+  LogWriterTest() {
+    m.clock.Set(2026, 3, 5, 14, 3, 22);
+    p.settings.LOGPATH = "ringstay.log";
+    p.settings.loggingOn = true;
+    p.record = RecordOf(ExitInfoBytes(CallerSpec{}));
+  }
+  void Write(const std::string& text, char mark, bool callerFlag) {
+    p.logText = text;
+    p.logMark = mark;
+    p.callerFlag = callerFlag;
+    WriteLogEntry(p);
+  }
+  std::string Log() const { return m.ReadFile("ringstay.log"); }
+
+  FakeMachine m;
+  Program p{m.machine};
+};
+
+TEST_F(LogWriterTest, NewFileGetsTheHeaderBlockFirst) {
+  ComposeLogHeader(p);
+  EXPECT_EQ(p.logHeader, "%%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%");
+  EXPECT_EQ(p.logHeader.size(), 48u);
+  Write("User Abort - ", '*', true);
+  Write("ERROR: x", ' ', false);
+  const std::string rule = "     " + std::string(48, '%') + "\r\n";
+  EXPECT_EQ(Log(), "\r\n" + rule + "     " + p.logHeader + "\r\n" + rule + "\r\n" +
+                       "* 05 Mar 14:03:22 RGST User Abort - John Smith\r\n" +
+                       "  05 Mar 14:03:22 RGST ERROR: x\r\n");
+}
+
+TEST_F(LogWriterTest, HeaderComposedBeforeTheStatusScreenIsEmpty) {
+  Write("ABORTED - ", '!', false);
+  const std::string rule = "     " + std::string(48, '%') + "\r\n";
+  EXPECT_EQ(Log(),
+            "\r\n" + rule + "     \r\n" + rule + "\r\n! 05 Mar 14:03:22 RGST ABORTED - \r\n");
+}
+
+TEST_F(LogWriterTest, ExistingFileEvenEmptyGetsNoHeader) {
+  m.WriteFile("RINGSTAY.LOG", "");  // found without regard to case
+  p.settings.LOGSTYLE = "FD";
+  Write("Lost Carrier ", '!', true);
+  EXPECT_EQ(m.ReadFile("RINGSTAY.LOG"), "! 14:03:22  Ringstay Lost Carrier John Smith\r\n");
+  EXPECT_FALSE(m.HasFile("ringstay.log"));
+}
+
+TEST_F(LogWriterTest, CallerSuffixNamesTheNumberOnlyOnceThereIsOne) {
+  m.WriteFile("ringstay.log", "");
+  Write("Inactivity - ", ' ', true);
+  p.dialNumber = "15551234567";
+  Write("User Validated - ", '+', true);
+  Write("OLD: 1 NEW: 2", '!', false);
+  EXPECT_EQ(Log(),
+            "  05 Mar 14:03:22 RGST Inactivity - John Smith\r\n"
+            "+ 05 Mar 14:03:22 RGST User Validated - John Smith at 15551234567\r\n"
+            "! 05 Mar 14:03:22 RGST OLD: 1 NEW: 2\r\n");
+}
+
+TEST_F(LogWriterTest, EntryClearsTheFlagAndBlanksTheMark) {
+  Write("Twitted User ", '!', true);
+  EXPECT_FALSE(p.callerFlag);
+  EXPECT_EQ(p.logMark, ' ');
+}
+
+TEST_F(LogWriterTest, WithoutLogPathNothingIsWrittenAndTheStateStays) {
+  p.settings.loggingOn = false;
+  Write("User Abort - ", '*', true);
+  EXPECT_FALSE(m.HasFile("ringstay.log"));
+  EXPECT_TRUE(p.callerFlag);
+  EXPECT_EQ(p.logMark, '*');
+}
+
+TEST_F(LogWriterTest, UnwritableLogIsShownLocallyAndTheRunGoesOn) {
+  const struct { std::string path; } cases[] = {{"no-such-folder/ringstay.log"}, {""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    m.screen.ForgetShown();
+    p.settings.LOGPATH = c.path;
+    p.maskedEcho = -1;
+    Write("Lost Carrier ", '!', true);
+    EXPECT_NE(m.screen.shown().find("\r\nCannot write log " + c.path + ": "), std::string::npos)
+        << m.screen.shown();
+    EXPECT_NE(m.screen.shown().find("No such file or directory\r\n"), std::string::npos);
+    EXPECT_FALSE(p.callerFlag);
+    EXPECT_EQ(p.maskedEcho, -1);
+  }
+}
+
+}  // namespace
+}  // namespace ringstay

@@ -1,0 +1,63 @@
+// A serial line as the driver emulation uses it: bytes both ways without waiting, the
+// carrier, DTR, the line format and the input purge. Backends: a terminal device, a
+// plain byte stream, an RFC 2217 network port.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/line_io.h"
+
+namespace ringstay {
+
+enum class Parity { kNone, kOdd, kEven };
+
+struct LineParameters {
+  int bitsPerSecond = 0;
+  int dataBits = 8;  // 5 to 8
+  Parity parity = Parity::kNone;
+  int stopBits = 1;  // 1 or 2
+
+  bool operator==(const LineParameters&) const = default;
+};
+
+// The FOSSIL line-parameter byte: bits 7-5 speed, 4-3 parity, 2 stop bits, 1-0 word
+// length. A byte of 0 is what a connection rate with no byte of its own gives; it asks
+// for nothing, so the line keeps what the BBS set rather than turning into 5 bits at 19200.
+std::optional<LineParameters> DecodeLineParameters(uint8_t byte);
+
+class SerialLine {
+ public:
+  virtual ~SerialLine() = default;
+
+  // What to wait on for input and for room to write.
+  virtual int fd() const = 0;
+  // Takes received bytes, at most `into.size()`, without waiting. Once `closed` is
+  // reported nothing more arrives, and the descriptor may stay readable for ever.
+  virtual LineRead Read(std::span<uint8_t> into) = 0;
+  // Hands over as much of `data` as the line takes now and returns how much it took.
+  // A line whose far end has gone takes everything and drops it. An empty `data`
+  // still moves anything the line holds back (see Backlogged).
+  virtual size_t Write(std::span<const uint8_t> data) = 0;
+  // True while the line holds bytes of its own that wait for the descriptor to take
+  // them; a wait for output should then end when the descriptor becomes writable.
+  virtual bool Backlogged() const { return false; }
+  // About how long until what the line has taken has left it; 0 when it is empty.
+  virtual double SecondsToDrain() = 0;
+  virtual bool Carrier() = 0;
+  virtual void SetDtr(bool on) = 0;
+  virtual void SetParameters(const LineParameters& parameters) = 0;
+  // Throws away what has been received and not yet taken.
+  virtual void PurgeInput() = 0;
+};
+
+struct LineOpening {
+  std::unique_ptr<SerialLine> line;
+  std::string failure;  // "name: reason" when `line` is empty
+};
+
+}  // namespace ringstay

@@ -1,0 +1,62 @@
+// A serial port served over the network by an RFC 2217 server (ser2net, a terminal
+// server, the test modem simulator), with the Telnet framing done by libtelnet.
+#pragma once
+
+#include <string>
+
+#include "platform/serial_line.h"
+
+struct telnet_t;
+union telnet_event_t;
+
+namespace ringstay {
+
+struct Rfc2217Timing {
+  int connectMs = 3000;
+  // How long to wait for the server's first modem state, so that a caller already on
+  // line reads as carrier present from the first status request.
+  int firstModemStateMs = 1000;
+};
+
+class Rfc2217Line : public SerialLine {
+ public:
+  // `name` is "rfc2217://HOST:PORT" ("[v6 address]" for HOST works too).
+  static LineOpening Connect(const std::string& name, Rfc2217Timing timing = {});
+  // Closes the connection without touching DTR, so the caller stays on line.
+  ~Rfc2217Line() override;
+  Rfc2217Line(const Rfc2217Line&) = delete;
+  Rfc2217Line& operator=(const Rfc2217Line&) = delete;
+
+  int fd() const override { return fd_; }
+  LineRead Read(std::span<uint8_t> into) override;
+  size_t Write(std::span<const uint8_t> data) override;
+  bool Backlogged() const override { return connected_ && !backlog_.empty(); }
+  double SecondsToDrain() override;
+  // Bit 0x80 of the last NOTIFY-MODEMSTATE; absent before the first one and once the
+  // connection has closed.
+  bool Carrier() override { return connected_ && carrier_; }
+  void SetDtr(bool on) override;
+  void SetParameters(const LineParameters& parameters) override;
+  void PurgeInput() override;
+
+ private:
+  explicit Rfc2217Line(int fd);
+  static void OnTelnetEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+  void Negotiate();
+  void AwaitFirstModemState(int milliseconds);
+  void SendComPort(uint8_t command, std::initializer_list<uint8_t> value);
+  size_t Receive(size_t atMost);  // one recv, decoded into received_
+  void Flush();
+  void Lose();
+
+  int fd_;
+  telnet_t* telnet_ = nullptr;
+  std::string backlog_;   // framed bytes the socket has not taken yet
+  std::string received_;  // decoded data not yet read, from receivedAt_ on
+  size_t receivedAt_ = 0;
+  bool connected_ = true;
+  bool carrier_ = false;
+  bool modemStateSeen_ = false;
+};
+
+}  // namespace ringstay

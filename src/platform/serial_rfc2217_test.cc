@@ -1,0 +1,298 @@
+// The RFC 2217 client, through the driver emulation, against a one-connection server on
+// 127.0.0.1 that the test plays byte by byte.
+#include "platform/serial_rfc2217.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "platform/fossil_posix.h"
+#include "platform/headless_console.h"
+
+namespace ringstay {
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+// IAC SB COM-PORT-OPTION body IAC SE
+std::string ComPort(std::initializer_list<int> body) {
+  return Bytes({0xFF, 0xFA, 44}) + Bytes(body) + Bytes({0xFF, 0xF0});
+}
+
+class TestServer {
+ public:
+  TestServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~TestServer() {
+    Join();
+    if (peer_ >= 0) ::close(peer_);
+    ::close(listener_);
+  }
+
+  std::string address() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
+
+  // Accepts the client in the background and sends `greeting` at once, as a server
+  // that reports the modem state on connect does.
+  void AcceptWith(std::string greeting) {
+    accepter_ = std::thread([this, greeting] {
+      peer_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      Send(greeting);
+    });
+  }
+  void Join() {
+    if (accepter_.joinable()) accepter_.join();
+  }
+
+  void Send(const std::string& bytes) {
+    if (!bytes.empty()) [[maybe_unused]]
+      ssize_t n = ::send(peer_, bytes.data(), bytes.size(), 0);
+  }
+  void Close() {
+    ::close(peer_);
+    peer_ = -1;
+  }
+
+  // Reads what the client sends until `wanted` has been seen since the last mark;
+  // gives up after a few quiet seconds so that a fault fails the test instead of hanging it.
+  bool Expect(const std::string& wanted) {
+    while (seen.find(wanted, mark_) == std::string::npos) {
+      if (!ReadMore()) return false;
+    }
+    return true;
+  }
+  // Everything after the mark, and a new mark at the end.
+  std::string TakeSinceMark() {
+    std::string taken = seen.substr(mark_);
+    mark_ = seen.size();
+    return taken;
+  }
+  // Reads until the client closes the connection.
+  bool ReadToEnd() {
+    while (ReadMore()) {
+    }
+    return ended_;
+  }
+
+  std::string seen;  // every byte the client sent
+
+ private:
+  bool ReadMore() {
+    pollfd ready{peer_, POLLIN, 0};
+    if (::poll(&ready, 1, 5000) <= 0) return false;
+    char chunk[4096];
+    const ssize_t n = ::recv(peer_, chunk, sizeof chunk, 0);
+    if (n <= 0) {
+      ended_ = true;
+      return false;
+    }
+    seen.append(chunk, static_cast<size_t>(n));
+    return true;
+  }
+
+  int listener_ = -1;
+  int peer_ = -1;
+  int port_ = 0;
+  size_t mark_ = 0;
+  bool ended_ = false;
+  std::thread accepter_;
+};
+
+const std::string kCarrierOn = ComPort({107, 0x80});
+const std::string kCarrierOff = ComPort({107, 0x00});
+
+class Rfc2217FossilTest : public ::testing::Test {
+ protected:
+  Rfc2217FossilTest() : waiter(clock), keyboard(noKeys, waiter), fossil(keyboard, screen, waiter) {
+    fossil.deviceFor = [this](uint16_t) { return server.address(); };
+  }
+
+  uint16_t Call(uint16_t request) { return fossil.Call(request, 0); }
+
+  void Open(const std::string& greeting = kCarrierOn) {
+    server.AcceptWith(greeting);
+    ASSERT_EQ(Call(0x0400), kFossilSignature) << fossil.OpenFailureReason();
+    server.Join();
+  }
+
+  void Send(const std::string& text) {
+    for (char ch : text) ASSERT_EQ(Call(static_cast<uint16_t>(0x0B00 + uint8_t(ch))), 1);
+  }
+
+  std::string ReceiveBytes(size_t count) {
+    std::string got;
+    for (int tries = 0; tries < 500 && got.size() < count; ++tries) {
+      if (Call(0x0C00) != kFossilNothing) got.push_back(static_cast<char>(Call(0x0200)));
+    }
+    return got;
+  }
+
+  // Status requests until carrier is as `wanted`, the way CarrierPresent asks.
+  bool CarrierBecomes(bool wanted) {
+    for (int tries = 0; tries < 2000; ++tries) {
+      if (((Call(0x0300) & kStatusCarrier) != 0) == wanted) return true;
+      ::usleep(1000);
+    }
+    return false;
+  }
+
+  TestServer server;
+  RealClock clock;
+  PosixWaiter waiter;
+  NoKeyboard noKeys;
+  Keyboard keyboard;
+  Screen screen;
+  PosixFossil fossil;
+};
+
+TEST_F(Rfc2217FossilTest, InitialiseNegotiatesAndReadsTheCallerAlreadyOnLine) {
+  Open(kCarrierOn);
+  // The first modem state arrived before initialise returned.
+  EXPECT_EQ(Call(0x0300) & kStatusCarrier, kStatusCarrier);
+  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 0})));   // WILL BINARY
+  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFD, 0})));   // DO BINARY
+  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 44})));  // WILL COM-PORT-OPTION
+  EXPECT_TRUE(server.Expect(ComPort({11, 0x88})));      // SET-MODEMSTATE-MASK carrier + change
+}
+
+TEST_F(Rfc2217FossilTest, DataIsEscapedOnTheWayOutAndUnescapedOnTheWayIn) {
+  // The server agrees to everything and then sends data; only the data reaches the program.
+  Open(Bytes({0xFF, 0xFD, 0, 0xFF, 0xFB, 0, 0xFF, 0xFD, 44}) + kCarrierOn);
+  server.TakeSinceMark();
+  server.Send(std::string("OK\r\0\xFF\xFF\r\n", 8));
+  EXPECT_EQ(ReceiveBytes(6), std::string("OK\r\0\xFF\r", 6));
+  EXPECT_EQ(ReceiveBytes(1), "\n");
+
+  Send(std::string("AT\r\xFF\n", 5));
+  EXPECT_TRUE(server.Expect(std::string("AT\r\xFF\xFF\n", 6)));
+}
+
+TEST_F(Rfc2217FossilTest, CarrierFollowsTheModemStateNotifications) {
+  Open(kCarrierOff);
+  EXPECT_EQ(Call(0x0300) & kStatusCarrier, 0);
+  server.Send(kCarrierOn);
+  EXPECT_TRUE(CarrierBecomes(true));
+  server.Send(ComPort({107, 0x30}));  // CTS and DSR, no carrier
+  EXPECT_TRUE(CarrierBecomes(false));
+  server.Send(ComPort({107, 0x88}));  // carrier, with its change bit
+  EXPECT_TRUE(CarrierBecomes(true));
+}
+
+TEST_F(Rfc2217FossilTest, SetBaudRateSendsSpeedDataSizeParityAndStopSize) {
+  struct Row {
+    uint16_t request;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {0x00E3,
+       ComPort({1, 0, 0, 0x25, 0x80}) + ComPort({2, 8}) + ComPort({3, 1}) + ComPort({4, 1})},
+      {0x001A,
+       ComPort({1, 0, 0, 0x4B, 0x00}) + ComPort({2, 7}) + ComPort({3, 3}) + ComPort({4, 1})},
+      {0x002D,
+       ComPort({1, 0, 0, 0x96, 0x00}) + ComPort({2, 6}) + ComPort({3, 2}) + ComPort({4, 2})},
+  };
+  Open();
+  ASSERT_TRUE(server.Expect(ComPort({11, 0x88})));
+  server.TakeSinceMark();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.request);
+    Call(row.request);
+    EXPECT_TRUE(server.Expect(row.expected));
+    EXPECT_EQ(server.TakeSinceMark(), row.expected);
+  }
+  // A line byte of 0 sends nothing: the next thing the server sees is the DTR request.
+  Call(0x0000);
+  Call(0x0601);
+  EXPECT_TRUE(server.Expect(ComPort({5, 8})));
+  EXPECT_EQ(server.TakeSinceMark(), ComPort({5, 8}));
+}
+
+TEST_F(Rfc2217FossilTest, DtrAndPurgeBecomeSetControlAndPurgeData) {
+  Open();
+  Call(0x0600);
+  EXPECT_TRUE(server.Expect(ComPort({5, 9})));
+  Call(0x0601);
+  EXPECT_TRUE(server.Expect(ComPort({5, 8})));
+  server.Send("NO CARRIER\r\n");
+  ASSERT_EQ(ReceiveBytes(1), "N");
+  Call(0x0A00);
+  EXPECT_TRUE(server.Expect(ComPort({12, 1})));
+  EXPECT_EQ(Call(0x0C00), kFossilNothing);  // what had arrived went too
+}
+
+TEST_F(Rfc2217FossilTest, DeinitialiseClosesWithoutDroppingDtr) {
+  Open();
+  Send("BYE\r\n");
+  Call(0x0500);
+  EXPECT_TRUE(server.ReadToEnd());
+  EXPECT_NE(server.seen.find("BYE\r\n"), std::string::npos);
+  EXPECT_EQ(server.seen.find(ComPort({5, 9})), std::string::npos);
+  EXPECT_EQ(Call(0x0300), kStatusOutputEmpty | kStatusTransmitRoom);
+}
+
+TEST_F(Rfc2217FossilTest, AClosedConnectionIsCarrierLostAndNothingJams) {
+  Open();
+  server.Close();
+  EXPECT_TRUE(CarrierBecomes(false));
+  EXPECT_EQ(Call(0x0C00), kFossilNothing);
+  for (int i = 0; i < 2 * static_cast<int>(PosixFossil::kTransmitCapacity); ++i) {
+    ASSERT_EQ(Call(0x0B41), 1) << i;
+  }
+  EXPECT_EQ(Call(0x0300), kStatusOutputEmpty | kStatusTransmitRoom);
+}
+
+TEST(Rfc2217Line, ARefusedConnectionFailsWithTheAddressAndReason) {
+  // A bound socket that does not listen refuses connections.
+  const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ::getsockname(bound, reinterpret_cast<sockaddr*>(&address), &size);
+  const std::string name = "rfc2217://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+  const LineOpening opening = Rfc2217Line::Connect(name);
+  ::close(bound);
+  EXPECT_FALSE(opening.line);
+  EXPECT_EQ(opening.failure, name + ": Connection refused");
+}
+
+TEST(Rfc2217Line, AnAddressWithoutHostOrPortIsRefusedAsSuch) {
+  for (const char* name : {"rfc2217://localhost", "rfc2217://:2217",
+                           "rfc2217://host:", "rfc2217://[::1]2217", "rfc2217://"}) {
+    SCOPED_TRACE(name);
+    const LineOpening opening = Rfc2217Line::Connect(name);
+    EXPECT_FALSE(opening.line);
+    EXPECT_EQ(opening.failure, std::string(name) + ": expected rfc2217://HOST:PORT");
+  }
+}
+
+TEST(Rfc2217Line, AServerThatNeverReportsTheModemStateLeavesCarrierAbsent) {
+  TestServer server;
+  server.AcceptWith("");
+  const LineOpening opening = Rfc2217Line::Connect(server.address(), {3000, 20});
+  server.Join();
+  ASSERT_TRUE(opening.line) << opening.failure;
+  EXPECT_FALSE(opening.line->Carrier());
+}
+
+}  // namespace
+}  // namespace ringstay

@@ -1,0 +1,76 @@
+"""End-to-end runs of the built binary that end during start-up."""
+import os
+import unittest
+
+from harness import Sandbox, exitinfo_bytes
+
+RULE = "     " + "%" * 48
+ABORTING = "Ringstay is aborting... Please notify the Sysop."
+
+
+class StartupEnds(unittest.TestCase):
+    def setUp(self):
+        self.box = Sandbox()
+
+    def tearDown(self):
+        self.box.close()
+
+    def test_two_arguments_end_with_13(self):
+        self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log"])
+        result = self.box.run("rg.cfg", "extra")
+        self.assertEqual(result.code, 13)
+        self.assertIn("Invalid # of Command Line Arguments... Aborting", result.output)
+        self.assertIsNone(self.box.read("ringstay.log"))
+
+    def test_missing_configuration_ends_with_1_and_logs_nothing(self):
+        result = self.box.run("ring.cfg")
+        self.assertEqual(result.code, 1)
+        self.assertIn("Could not open RING.CFG - aborting run.", result.output)
+        self.assertNotIn(ABORTING, result.output)
+        self.assertEqual(os.listdir(self.box.dir), [])
+
+    def test_missing_sysop_name_ends_with_3(self):
+        self.box.config(["LOGPATH ringstay.log", "DEVICE /dev/null"])
+        result = self.box.run()
+        self.assertEqual(result.code, 3)
+        self.assertIn(ABORTING, result.output)
+        lines = self.box.log_lines()
+        self.assertEqual(lines[:5], ["", RULE, "     ", RULE, ""])
+        self.assertRegex(lines[5], r"^! \d\d [A-Z][a-z]{2} \d\d:\d\d:\d\d RGST ABORTED - $")
+        self.assertRegex(lines[6], r"^  \d\d [A-Z][a-z]{2} \d\d:\d\d:\d\d RGST "
+                                   r"ERROR: SysopName missing in rg\.cfg$")
+
+    def test_flag_line_whose_record_file_is_missing_ends_with_1(self):
+        self.box.write("node2.bbs", exitinfo_bytes())
+        self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log", "AFLAG X",
+                         "EXITINFOPATH node2.bbs"])
+        result = self.box.run()
+        self.assertEqual(result.code, 1)
+        self.assertIn("Could not open exitinfo.bbs - aborting run.", result.output)
+        lines = self.box.log_lines()
+        self.assertEqual(lines[2], "     ", "logged before the status screen: empty header")
+        self.assertTrue(lines[6].endswith("ERROR: exitinfo.bbs"), lines)
+
+    def test_missing_caller_record_ends_with_1(self):
+        self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log", "DEVICE /dev/null"])
+        result = self.box.run()
+        self.assertEqual(result.code, 1)
+        self.assertIn("Could not open exitinfo.bbs - aborting run.", result.output)
+        self.assertIn(ABORTING, result.output)
+        log = "\r\n".join(self.box.log_lines())
+        self.assertIn("RGST ABORTED - \r\n", log)
+        self.assertIn("RGST ERROR: exitinfo.bbs\r\n", log)
+
+    def test_device_that_cannot_be_opened_ends_with_6(self):
+        self.box.write("exitinfo.bbs", exitinfo_bytes())
+        self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log", "DEVICE /nonexistent/tty"])
+        result = self.box.run()
+        self.assertEqual(result.code, 6)
+        self.assertIn("Ringstay could not Initialize FOSSIL driver.", result.output)
+        self.assertIn("/nonexistent/tty", result.output)
+        log = "\r\n".join(self.box.log_lines())
+        self.assertIn("RGST ERROR: NO FOSSIL\r\n", log)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,265 @@
+// After the call-back: the password with three chances, the goodbye files, the closing
+// texts, the last log entry, the directory record and the exit code.
+#include <gtest/gtest.h>
+
+#include "phone/number_files.h"
+#include "scenario/callback_fixture.h"
+
+namespace ringstay {
+namespace {
+
+class CallBackOutcome : public CallBackTest {
+ protected:
+  CallBackOutcome() {
+    Logging();
+    p.settings.MAXATTEMPTS = 1;
+    OnDial("\r\nCONNECT 2400\r\n", true);
+  }
+  std::string Log() const { return m.ReadFile("rg.log"); }
+};
+
+TEST_F(CallBackOutcome, RightPasswordOnTheSecondTryValidates) {
+  OnPasswordPrompt("wrong\r");
+  OnPasswordPrompt("SeCrEt\r");
+  EXPECT_EQ(RunToEnd(), 0);
+  EXPECT_TRUE(p.validated);
+  EXPECT_EQ(p.passwordTries, 2);
+  const std::string sent = CallerSaw();
+  EXPECT_EQ(Count(sent, kPasswordPrompt), 2);
+  EXPECT_NE(sent.find("\r\n\r\n\r\nRingstay - Automatic Validation System\r\n\r\n"
+                      "The Test Board\r\nSpringfield Node 1\r\n\r\n"
+                      "Hello John Smith...\r\n"
+                      "You will have 3 chances ONLY!  Be careful with keystrokes.\r\n"
+                      "\r\nPlease enter your password carefully: "),
+            std::string::npos);
+  // The goodbye file, the system names, then the banner line to the caller only.
+  EXPECT_NE(sent.find("\r\nWelcome aboard.\r\nThe Test Board\r\nSpringfield Node 1\r\n\r\n"
+                      "The Test Board - running Ringstay\r\n\r\n"),
+            std::string::npos);
+  const std::string shown = OperatorSaw();
+  EXPECT_NE(shown.find("Connection on 03-05-2026 at 14:0"), std::string::npos);
+  EXPECT_NE(shown.find("\r\nValidation Successful - Displaying File..."), std::string::npos);
+  EXPECT_EQ(shown.find("running Ringstay"), std::string::npos);
+  const std::string thanks = "\r\nThanks for using Ringstay.\r\n\r\n";
+  ASSERT_GE(shown.size(), thanks.size());
+  EXPECT_EQ(shown.substr(shown.size() - thanks.size()), thanks);  // the last thing shown
+  EXPECT_NE(Log().find("+ 05 Mar 14:"), std::string::npos);
+  EXPECT_NE(Log().find(" RGST User Validated - John Smith at 5551234\r\n"), std::string::npos);
+  EXPECT_FALSE(m.fossil.isOpen);
+}
+
+TEST_F(CallBackOutcome, ThreeMissesAreNotValidated) {
+  for (int i = 0; i < 3; ++i) OnPasswordPrompt("guess\r");
+  EXPECT_EQ(RunToEnd(), 2);
+  EXPECT_FALSE(p.validated);
+  EXPECT_EQ(Count(CallerSaw(), kPasswordPrompt), 3);
+  EXPECT_NE(OperatorSaw().find("\r\nValidation Unsuccessful - Displaying File...\r\n"),
+            std::string::npos);
+  EXPECT_NE(CallerSaw().find("\r\nThat was not your password.\r\nThe Test Board\r\n"),
+            std::string::npos);
+  EXPECT_EQ(CallerSaw().find("Welcome aboard."), std::string::npos);
+  EXPECT_NE(Log().find("  05 Mar 14:"), std::string::npos);  // the blank mark
+  EXPECT_NE(Log().find(" RGST User NOT Validated - John Smith at 5551234\r\n"), std::string::npos);
+}
+
+// What the caller types, and the caller's password in capitals as the program keeps it.
+TEST(CallBackPassword, ComparisonIsExactAfterCapitals) {
+  struct Case {
+    const char* copy;
+    const char* typed;  // typed at each of the three prompts
+    bool validated;
+  };
+  const Case cases[] = {
+      {"SECRET", "secret\r", true},
+      {"SECRET", "sEcReT\r", true},
+      {"SECRET", "secret \r", false},  // nothing is trimmed
+      {"SECRET", "secre\r", false},
+      {"ABCDEFGHIJKLMNO", "abcdefghijklmnoz", true},  // 16 keys: the 16th is lost
+      {"ABCDEFGHIJKLMNO", "abcdefghijklmno\r", true},
+      {"", "\r", true},  // an empty password, a bare Enter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CallBackRig run;
+    run.p.settings.MAXATTEMPTS = 1;
+    run.p.passwordCopy = c.copy;
+    run.OnDial("\r\nCONNECT 2400\r\n", true);
+    for (int i = 0; i < 3; ++i) run.OnPasswordPrompt(c.typed);
+    EXPECT_EQ(run.RunToEnd(), c.validated ? 0 : 2);
+    EXPECT_EQ(CallBackRig::Count(run.CallerSaw(), kPasswordPrompt), c.validated ? 1 : 3);
+  }
+}
+
+TEST_F(CallBackOutcome, PasswordEchoIsMaskedOnBothScreens) {
+  OnPasswordPrompt("secret\r");
+  EXPECT_EQ(RunToEnd(), 0);
+  const std::string echo = std::string(kPasswordPrompt) + "*******";  // Enter included
+  EXPECT_NE(CallerSaw().find(echo), std::string::npos);
+  EXPECT_NE(OperatorSaw().find(echo), std::string::npos);
+  EXPECT_EQ(CallerSaw().find("secret"), std::string::npos);
+  EXPECT_EQ(OperatorSaw().find("secret"), std::string::npos);
+  EXPECT_EQ(p.maskedEcho, 0);
+}
+
+// Only a validated caller's record is upgraded and written back.
+TEST(CallBackUpgrade, FollowsTheOutcome) {
+  struct Case {
+    const char* typed;
+    int code;
+    int16_t securityLevel;
+    int16_t timeLimit;
+  };
+  const Case cases[] = {{"secret\r", 0, 50, 60}, {"guess\r", 2, 10, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CallBackRig run;
+    run.p.settings.MAXATTEMPTS = 1;
+    run.p.settings.SECLEVEL = 50;
+    run.p.settings.secLevelGiven = true;
+    run.p.settings.TIMELIMIT = 60;
+    run.m.WriteFile("exitinfo.bbs", ExitInfoBytes(run.caller));
+    run.OnDial("\r\nCONNECT 2400\r\n", true);
+    for (int i = 0; i < 3; ++i) run.OnPasswordPrompt(c.typed);
+
+    EXPECT_EQ(run.RunToEnd(), c.code);
+    const CallerRecord saved = RecordOf(run.m.ReadFile("exitinfo.bbs"));
+    EXPECT_EQ(saved.securityLevel(), c.securityLevel);
+    EXPECT_EQ(saved.timeLimit(), c.timeLimit);
+    const std::string shown = run.OperatorSaw();
+    const size_t updating = shown.find("Updating EXITINFO.BBS...");
+    EXPECT_EQ(updating != std::string::npos, c.code == 0);
+    if (updating != std::string::npos) {
+      EXPECT_LT(shown.find("Validation Successful"), updating);
+      EXPECT_LT(updating, shown.find("Thanks for using Ringstay."));
+    }
+  }
+}
+
+TEST_F(CallBackOutcome, MissingValidGoodbyeAbortsBeforeTheUpgrade) {
+  const std::string original = ExitInfoBytes(caller);
+  m.WriteFile("exitinfo.bbs", original);
+  p.settings.SECLEVEL = 50;
+  p.settings.secLevelGiven = true;
+  p.settings.VALIDGOODBYE = "nothere.txt";
+  m.WriteFile("users.dir", "");
+  p.settings.USERDIR = "users.dir";
+  p.settings.userDirOn = true;
+  ASSERT_TRUE(p.directoryFile.Open(m.Path("users.dir")).ok());
+  OnPasswordPrompt("secret\r");
+
+  EXPECT_EQ(RunToEnd(), 1);
+  EXPECT_NE(OperatorSaw().find("\r\nCould not open nothere.txt - aborting run.\r\n"),
+            std::string::npos);
+  EXPECT_NE(CallerSaw().find("\a"), std::string::npos);
+  EXPECT_NE(CallerSaw().find("Ringstay is aborting... Please notify the Sysop."),
+            std::string::npos);
+  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), original);
+  EXPECT_EQ(m.ReadFile("users.dir"), "");
+  const std::string log = Log();
+  EXPECT_NE(log.find("! 05 Mar 14:"), std::string::npos);
+  EXPECT_NE(log.find(" RGST ABORTED - John Smith at 5551234\r\n"), std::string::npos);
+  EXPECT_NE(log.find(" RGST ERROR: nothere.txt\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("User Validated"), std::string::npos);
+}
+
+TEST(CallBackHitAnyKey, WaitsForOneKeyFromEitherSide) {
+  struct Case {
+    const char* hitAnyKey;
+    const char* callerKey;
+    uint16_t localKey;
+    int code;
+  };
+  const Case cases[] = {
+      {"YES", "x", 0, 0}, {"YES", "", 'k', 0},
+      {"YES", "", 0, 8},  // nobody presses a key: USERTIMEOUT
+      {"NO", "", 0, 0},   // no prompt, no wait
+      {"", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hitAnyKey) + "/" + c.callerKey);
+    CallBackRig run;
+    run.p.settings.MAXATTEMPTS = 1;
+    run.p.settings.HITANYKEY = c.hitAnyKey;
+    run.OnDial("\r\nCONNECT 2400\r\n", true);
+    run.OnPasswordPrompt("secret\r");
+    FakeFossil::Reaction key{"Hit Any Key...", c.callerKey, {}, false, false};
+    if (c.localKey != 0) key.keys.push_back(c.localKey);
+    run.m.fossil.script.push_back(key);
+
+    EXPECT_EQ(run.RunToEnd(), c.code);
+    const bool prompted = std::string(c.hitAnyKey) == "YES";
+    const std::string sent = run.CallerSaw();
+    const size_t prompt = sent.find("Hit Any Key...");
+    EXPECT_EQ(prompt != std::string::npos, prompted);
+    if (prompted && c.code == 0) {
+      // The key is echoed, then nothing more goes to the caller.
+      const std::string echo(1, c.localKey != 0 ? static_cast<char>(c.localKey) : c.callerKey[0]);
+      EXPECT_EQ(sent.substr(prompt), "Hit Any Key..." + echo);
+    }
+  }
+}
+
+TEST_F(CallBackOutcome, NoConnectionEndsWithCodeTwo) {
+  m.fossil.script.pop_back();  // nobody answers the dial
+  p.settings.MODEMTIMEOUT = 5;
+  EXPECT_EQ(RunToEnd(), 2);
+  EXPECT_FALSE(p.connected);
+  const std::string sent = CallerSaw();
+  EXPECT_EQ(sent.find(kPasswordPrompt), std::string::npos);
+  EXPECT_EQ(sent.find("The Test Board"), std::string::npos);
+  // After the dial only the line release goes out.
+  EXPECT_EQ(sent.substr(sent.find(kDialCommand) + 13), "ATH1\rATH0\r");
+  EXPECT_EQ(OperatorSaw().find("Validation"), std::string::npos);
+  EXPECT_NE(Log().find("  05 Mar 14:"), std::string::npos);
+  EXPECT_NE(Log().find(" RGST NO CONNECT - John Smith at 5551234\r\n"), std::string::npos);
+}
+
+TEST_F(CallBackOutcome, NoAttemptsAtAllIsNoConnection) {
+  p.settings.MAXATTEMPTS = 0;
+  EXPECT_EQ(RunToEnd(), 2);
+  EXPECT_EQ(CallerSaw().find("ATDT"), std::string::npos);
+  EXPECT_NE(Log().find(" RGST NO CONNECT - John Smith at 5551234\r\n"), std::string::npos);
+}
+
+class CallBackDirectory : public CallBackOutcome {
+ protected:
+  CallBackDirectory() {
+    m.WriteFile("users.dir", "");
+    p.settings.USERDIR = "users.dir";
+    p.settings.userDirOn = true;
+  }
+  void OpenDirectory() {
+    ASSERT_TRUE(p.directoryFile.Open(m.Path("users.dir")).ok());
+    PrepareDirectoryEntry(p);
+  }
+};
+
+TEST_F(CallBackDirectory, ValidatedCallerIsRecorded) {
+  OpenDirectory();
+  OnPasswordPrompt("secret\r");
+  EXPECT_EQ(RunToEnd(), 0);
+  const std::string directory = m.ReadFile("users.dir");
+  ASSERT_EQ(directory.size(), 60u);
+  EXPECT_EQ(directory.substr(0, 12), "5551234     ");
+  EXPECT_FALSE(p.directoryFile.isOpen());
+}
+
+TEST_F(CallBackDirectory, LocalModeDialsNothingAndRecordsNothing) {
+  Local();
+  m.fossil.script.clear();
+  OpenDirectory();
+  m.keys.Type("\rsecret\r");  // the go-ahead and the password, at the console
+  EXPECT_EQ(RunToEnd(), 0);
+  const std::string shown = OperatorSaw();
+  EXPECT_NE(shown.find("Initializing Modem using  0 baud.\r\n* LOCAL *\r\n"), std::string::npos);
+  const std::string sent = CallerSaw();
+  EXPECT_EQ(sent.find("ATDT"), std::string::npos);
+  EXPECT_NE(sent.find("ATZ\rATE0\rATH1\r"), std::string::npos);  // OFFHOOK after the init
+  EXPECT_NE(sent.find(kPasswordPrompt), std::string::npos);
+  EXPECT_EQ(m.ReadFile("users.dir"), "");
+  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_NE(Log().find(" RGST User Validated - John Smith at 5551234\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ringstay

@@ -1,0 +1,148 @@
+// The edit dialogue and the validity step.
+#include <gtest/gtest.h>
+
+#include "scenario/phone_run.h"
+
+namespace ringstay {
+namespace {
+
+constexpr char kNewNumberPrompt[] = "Enter New Phone Number: ";
+constexpr char kCorrectPrompt[] = "Is this correct? ";
+
+class PhoneEntry : public PhoneRun {
+ protected:
+  // Chooses E and types `number` (with its Enter) and `confirm`.
+  void Type(const std::string& number, const std::string& confirm = "Y\r") {
+    Answer(kNewNumberPrompt, number);
+    Answer(kCorrectPrompt, confirm);
+  }
+};
+
+TEST_F(PhoneEntry, TemporaryEditIsLoggedAndChecked) {
+  AllowEditing("1");
+  Answer(kMenuPrompt1, "E\r");
+  Type("555-987-6543\r");
+  Answer("? <Y/N>", "N\r");
+
+  EXPECT_EQ(-1, RunSteps());
+  EXPECT_NE(std::string::npos,
+            CallerSaw().find("E\r\r\n\r\nEnter New Phone Number: 555-987-6543\r"
+                             "\r\nYou entered 555-987-6543\r\nIs this correct? Y\r"));
+  EXPECT_EQ("5559876543", p.chosenNumber);
+  EXPECT_EQ("555-123-4567", p.record.dataPhone());
+  EXPECT_EQ(std::string::npos, CallerSaw().find("changed permanently"));
+  EXPECT_EQ(
+      (std::vector<std::string>{"!EDIT - John Smith", "!OLD: 555-123-4567 NEW: 555-987-6543"}),
+      LogEntries());
+}
+
+TEST_F(PhoneEntry, PermanentEditChangesTheDataPhoneAsTyped) {
+  AllowEditing("2");
+  Offer("HOMEPHONE");  // OLD still shows the data phone number
+  Answer(kMenuPrompt1, "E\r");
+  Type("(555)987-6543\r");
+  Answer("? <Y/N>", "N\r");
+
+  EXPECT_EQ(-1, RunSteps());
+  EXPECT_NE(std::string::npos,
+            CallerSaw().find("\r\nYour DATA Phone number will be changed permanently to "
+                             "(555)987-6543"));
+  EXPECT_EQ("(555)987-654", p.record.dataPhone());  // the field holds twelve
+  EXPECT_EQ("5559876543", p.chosenNumber);
+  EXPECT_EQ(
+      (std::vector<std::string>{"!EDIT - John Smith", "!OLD: 555-123-4567 NEW: (555)987-6543"}),
+      LogEntries());
+}
+
+TEST_F(PhoneEntry, LeadingOneOrZeroAsksAgainAfterTheAnswer) {
+  AllowEditing("1");
+  Answer(kMenuPrompt1, "E\r");
+  Type("1-555-123-4567\r");
+  Type("0555\r");
+  Type("(155)123-4567\r");  // the bracket comes first, so it passes
+  Answer("? <Y/N>", "N\r");
+
+  EXPECT_EQ(-1, RunSteps());
+  const std::string refusal =
+      "Is this correct? Y\r\r\nYou can't enter a 1 or 0 as your first digit... Try again."
+      "\r\nEnter New Phone Number: ";
+  EXPECT_EQ(2u, CountSent(refusal));
+  EXPECT_EQ("1551234567", p.chosenNumber);
+  EXPECT_EQ(2u, LogEntries().size());  // only the confirmed number is logged
+}
+
+TEST_F(PhoneEntry, AnswersOtherThanYesAskAgain) {
+  AllowEditing("1");
+  Answer(kMenuPrompt1, "E\r");
+  Type("5551112222\r", "N\r");
+  Type("5553334444\r", "\r");
+  Type("5556667777\r", "NO\r");
+  Type("5559998888\r", "yes\r");
+  Answer("? <Y/N>", "N\r");
+
+  EXPECT_EQ(-1, RunSteps());
+  EXPECT_EQ(4u, CountSent(kNewNumberPrompt));
+  EXPECT_EQ("5559998888", p.chosenNumber);
+}
+
+TEST_F(PhoneEntry, EmptyNumberIsLoggedAndShowsTheMenuAgain) {
+  AllowEditing("2");
+  Answer(kMenuPrompt1, "E\r");
+  Type("\r");
+  Answer(kMenuPrompt1, "A\r");
+
+  EXPECT_EQ(5, RunSteps());
+  EXPECT_EQ("", p.record.dataPhone());
+  EXPECT_EQ(2u, CountSent("I have one phone number for you:"));
+  EXPECT_EQ((std::vector<std::string>{"!EDIT - John Smith",
+                                      "!OLD: 555-123-4567 NEW: ", "*User Abort - John Smith"}),
+            LogEntries());
+}
+
+TEST_F(PhoneEntry, SixteenKeysWithoutEnterKeepFifteen) {
+  AllowEditing("1");
+  Answer(kMenuPrompt1, "E\r");
+  Type("5551234567890123");
+  Answer("? <Y/N>", "N\r");
+
+  EXPECT_EQ(-1, RunSteps());
+  EXPECT_EQ("555123456789012", p.chosenNumber);
+}
+
+TEST(PhoneValidity, NumbersThatAreNotDigitsEndTheRun) {
+  for (const char* typed :
+       {"(555) 123-4567\r", "555.1234\r", "555 1234\r", "555-ABC-1234\r", "--()\r"}) {
+    SCOPED_TRACE(typed);
+    PhoneSession run;
+    run.AllowEditing("1");
+    run.Answer(kMenuPrompt1, "E\r");
+    run.Answer(kNewNumberPrompt, typed);
+    run.Answer(kCorrectPrompt, "Y\r");
+
+    EXPECT_EQ(14, run.RunSteps());
+    const std::string saw = run.CallerSaw();
+    const std::string refusal = "Y\r\r\n\r\nYou entered an invalid number.\r\n";
+    ASSERT_GE(saw.size(), refusal.size());
+    EXPECT_EQ(refusal, saw.substr(saw.size() - refusal.size()));
+    EXPECT_EQ(2u, run.LogEntries().size());  // the edit's two entries, nothing for the refusal
+    EXPECT_EQ("", run.p.dialNumber);
+    EXPECT_FALSE(run.m.fossil.isOpen);
+  }
+}
+
+TEST_F(PhoneEntry, CleanedMenuEntriesPass) {
+  for (const char* stored : {"555-123-4567", "(555)1234567"}) {
+    SCOPED_TRACE(stored);
+    PhoneSession run;
+    CallerSpec caller;
+    caller.dataPhone = stored;
+    run.SetCaller(caller);
+    run.PickFirstEntry();
+
+    EXPECT_EQ(-1, run.RunSteps());
+    EXPECT_EQ("5551234567", run.p.chosenNumber);
+  }
+}
+
+}  // namespace
+}  // namespace ringstay

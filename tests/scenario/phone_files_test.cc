@@ -1,0 +1,258 @@
+// The verified-number directory and the bad-number list as a run meets them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "phone/number_files.h"
+#include "scenario/phone_run.h"
+
+namespace ringstay {
+namespace {
+
+std::string Record(const std::string& phone, const std::string& name = "Jane Doe") {
+  std::string record = phone + std::string(12 - phone.size(), ' ');
+  record += static_cast<char>(name.size());
+  record += name + std::string(35 - name.size(), ' ');
+  record += "01-02-91";
+  record += std::string("\x07\x00\x00\x00", 4);
+  return record;
+}
+
+class PhoneFiles : public PhoneRun {
+ protected:
+  PhoneFiles() {
+    p.settings.USERDIR = "users.dat";
+    p.settings.userDirOn = true;
+    p.settings.BADNUMBER = "badnum.txt";
+    p.settings.badNumberOn = true;
+    m.WriteFile("badnum.txt", BadNumberHeaderLine() + "\r\n");
+  }
+};
+
+TEST_F(PhoneFiles, NumberAlreadyInTheDirectory) {
+  m.WriteFile("users.dat", Record("7771234567") + Record("555-123-4567"));
+  PickFirstEntry();
+
+  EXPECT_EQ(4, RunSteps());
+  const std::string refusal =
+      "\r\nThis Phone Number is already in use.  Please leave a note to\r\n"
+      "the Sysop informing him if there is a problem.\r\n"
+      "\r\nReturning you to the BBS...\r\n";
+  ASSERT_GE(CallerSaw().size(), refusal.size());
+  EXPECT_EQ(refusal, CallerSaw().substr(CallerSaw().size() - refusal.size()));
+  EXPECT_EQ(std::vector<std::string>{"#Phone Dupe - John Smith at 5551234567"}, LogEntries());
+  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_FALSE(m.fossil.isOpen);
+}
+
+TEST_F(PhoneFiles, LastSevenDigitsOfAnotherAreaIsADuplicate) {
+  m.WriteFile("users.dat", Record("1234567"));
+  CallerSpec caller;
+  caller.dataPhone = "5561234567";
+  SetCaller(caller);
+  PickFirstEntry();
+
+  EXPECT_EQ(4, RunSteps());
+}
+
+TEST_F(PhoneFiles, TrailingPartialRecordIsNotCompared) {
+  const std::string content = Record("9990001111") + Record("5551234567").substr(0, 30);
+  m.WriteFile("users.dat", content);
+  PickFirstEntry();
+
+  EXPECT_EQ(-1, RunSteps());
+  EXPECT_EQ(content, m.ReadFile("users.dat"));
+  EXPECT_TRUE(p.directoryFile.isOpen());  // kept open for the append
+}
+
+TEST_F(PhoneFiles, MissingDirectoryIsCreatedEmpty) {
+  PickFirstEntry();
+
+  EXPECT_EQ(-1, RunSteps());
+  EXPECT_TRUE(m.HasFile("users.dat"));
+  EXPECT_EQ("", m.ReadFile("users.dat"));
+  EXPECT_TRUE(p.directoryFile.isOpen());
+}
+
+TEST_F(PhoneFiles, LargeDirectoryIsSearchedToItsLastRecord) {
+  // More records than one read takes, so the match lies in a later block.
+  std::string content;
+  for (int i = 0; i < 20000; ++i) content += Record("999" + std::to_string(1000000 + i));
+  content += Record("5551234567");
+  m.WriteFile("users.dat", content);
+  PickFirstEntry();
+
+  EXPECT_EQ(4, RunSteps());
+}
+
+TEST_F(PhoneFiles, DirectoryThatCannotBeOpened) {
+  p.settings.USERDIR = "nofolder/users.dat";
+  PickFirstEntry();
+
+  EXPECT_EQ(1, RunSteps());
+  EXPECT_NE(std::string::npos,
+            CallerSaw().find("\a\r\nRingstay is aborting... Please notify the Sysop.\r\n"));
+  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/users.dat"}), LogEntries());
+}
+
+TEST_F(PhoneFiles, BadNumberLineRefusesTheNumber) {
+  m.WriteFile("badnum.txt", BadNumberHeaderLine() + "\r\n7770000000\r\n4567\r\n");
+  PickFirstEntry();
+
+  EXPECT_EQ(11, RunSteps());
+  const std::string refusal =
+      "\r\nYour number has been flagged as a BAD number...\r\n"
+      "\a\r\nRingstay is aborting... Please notify the Sysop.\r\n";
+  ASSERT_GE(CallerSaw().size(), refusal.size());
+  EXPECT_EQ(refusal, CallerSaw().substr(CallerSaw().size() - refusal.size()));
+  EXPECT_EQ((std::vector<std::string>{"!ABORTED - John Smith at 5551234567",
+                                      " ERROR: Bad Number Detection"}),
+            LogEntries());
+  EXPECT_FALSE(m.fossil.isOpen);
+}
+
+TEST(PhoneBadNumbers, WhichFilesRefuseTheNumber) {
+  const struct {
+    const char* content;
+    int code;
+  } kCases[] = {
+      {"5551234567\r\n", 11},
+      {"1234\r\n9999\r\n", -1},
+      {"\r\n", 11},  // an empty line refuses every number
+      {"777\r\n\r\n888\r\n", 11},
+      {"555-123-4567\r\n555-1234\r\n", -1},  // dashes never match
+      {"12345678901234567890\r\n", -1},
+      {"", -1},      // zero bytes match nothing
+      {"4567", 11},  // a last line without its line end
+      {"9999\r\n\x1a"
+       "4567\r\n",
+       -1},  // nothing after a Ctrl-Z
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.content);
+    PhoneSession run;
+    run.p.settings.BADNUMBER = "badnum.txt";
+    run.p.settings.badNumberOn = true;
+    run.m.WriteFile("badnum.txt", c.content);
+    run.PickFirstEntry();
+    EXPECT_EQ(c.code, run.RunSteps());
+    EXPECT_EQ(c.content, run.m.ReadFile("badnum.txt"));
+  }
+}
+
+TEST_F(PhoneFiles, MissingBadNumberFileIsCreatedWithItsHeader) {
+  std::remove(m.Path("badnum.txt").c_str());
+  PickFirstEntry();
+
+  EXPECT_EQ(-1, RunSteps());
+  EXPECT_EQ("%%% Ringstay 1.28R  -  Bad Number Control File %%%\r\n", m.ReadFile("badnum.txt"));
+  EXPECT_TRUE(LogEntries().empty());
+}
+
+TEST_F(PhoneFiles, BadNumberFileThatCannotBeCreated) {
+  p.settings.BADNUMBER = "nofolder/badnum.txt";
+  PickFirstEntry();
+
+  EXPECT_EQ(1, RunSteps());
+  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/badnum.txt"}), LogEntries());
+}
+
+TEST_F(PhoneFiles, BadNumberListThatCannotBeReadIsNotTakenForMissing) {
+  std::remove(m.Path("badnum.txt").c_str());
+  std::filesystem::create_directory(m.Path("badnum.txt"));
+  PickFirstEntry();
+
+  EXPECT_EQ(1, RunSteps());
+  EXPECT_NE(std::string::npos, OperatorSaw().find("\r\nbadnum.txt: cannot be read\r\n"));
+  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: badnum.txt"}), LogEntries());
+}
+
+TEST_F(PhoneFiles, ChecksAreSkippedWhenNotConfigured) {
+  p.settings.userDirOn = false;
+  p.settings.badNumberOn = false;
+  m.WriteFile("users.dat", Record("5551234567"));
+  m.WriteFile("badnum.txt", "4567\r\n");
+  PickFirstEntry();
+
+  EXPECT_EQ(-1, RunSteps());
+  EXPECT_FALSE(p.directoryFile.isOpen());
+}
+
+TEST_F(PhoneFiles, EntryIsPreparedAndAppendedAfterTheLastWholeRecord) {
+  const std::string existing = Record("7770001111") + Record("7770002222") + Record("7770003333");
+  m.WriteFile("users.dat", existing);
+  PickFirstEntry();
+  ASSERT_EQ(-1, RunSteps());
+
+  AppendDirectoryEntry(p);
+
+  const std::string file = m.ReadFile("users.dat");
+  ASSERT_EQ(240u, file.size());
+  EXPECT_EQ(existing, file.substr(0, 180));
+  const std::string entry = file.substr(180);
+  EXPECT_EQ("5551234567  ", entry.substr(0, 12));
+  EXPECT_EQ(std::string(1, 10) + "John Smith" + std::string(25, ' '), entry.substr(12, 36));
+  EXPECT_EQ("03-05-26", entry.substr(48, 8));
+  EXPECT_EQ(std::string("\x2a\x00\x00\x00", 4), entry.substr(56, 4));  // record 42, spare 0
+  EXPECT_FALSE(p.directoryFile.isOpen());
+}
+
+TEST_F(PhoneFiles, AppendRoundsTheLengthToTheNearestRecord) {
+  const struct {
+    size_t length;
+    size_t writtenAt;
+  } kCases[] = {{0, 0}, {62, 60}, {89, 60}, {90, 120}, {118, 120}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    PhoneSession run;
+    run.p.settings.USERDIR = "users.dat";
+    run.p.settings.userDirOn = true;
+    run.m.WriteFile("users.dat", std::string(c.length, 'x'));
+    run.PickFirstEntry();
+    ASSERT_EQ(-1, run.RunSteps());
+    AppendDirectoryEntry(run.p);
+    const std::string file = run.m.ReadFile("users.dat");
+    ASSERT_EQ(c.writtenAt + 60, file.size());
+    EXPECT_EQ(run.p.directoryEntry.Bytes(), file.substr(c.writtenAt));
+  }
+}
+
+TEST_F(PhoneFiles, LocalCallerIsNotAppended) {
+  CallerSpec caller;
+  caller.baud = 0;
+  SetCaller(caller);
+  const std::string existing = Record("7770001111");
+  m.WriteFile("users.dat", existing);
+  p.chosenNumber = "5551234567";
+  CheckDirectory(p);
+  PrepareDirectoryEntry(p);
+
+  AppendDirectoryEntry(p);
+
+  EXPECT_EQ(existing, m.ReadFile("users.dat"));
+  EXPECT_FALSE(p.directoryFile.isOpen());
+}
+
+TEST_F(PhoneFiles, EntryFieldsCutAndDated) {
+  m.clock.Set(1999, 12, 31, 23, 59, 0);
+  p.chosenNumber = "5551234567890";
+  PrepareDirectoryEntry(p);
+
+  const std::string entry = p.directoryEntry.Bytes();
+  EXPECT_EQ("555123456789", entry.substr(0, 12));  // thirteen digits keep twelve
+  EXPECT_EQ("12-31-99", entry.substr(48, 8));
+}
+
+TEST_F(PhoneFiles, VoiceLockoutAppendsTheNumber) {
+  p.chosenNumber = "5551234567";
+  AppendBadNumber(p);
+  EXPECT_EQ(BadNumberHeaderLine() + "\r\n5551234567\r\n", m.ReadFile("badnum.txt"));
+
+  m.WriteFile("badnum.txt", "1234");  // a sysop's last line without its line end
+  AppendBadNumber(p);
+  EXPECT_EQ("1234\r\n5551234567\r\n", m.ReadFile("badnum.txt"));
+}
+
+}  // namespace
+}  // namespace ringstay

@@ -1,0 +1,75 @@
+// The number-steps fixture.
+#include "scenario/phone_run.h"
+
+#include "app/run_end.h"
+#include "phone/number_menu.h"
+
+namespace ringstay {
+
+PhoneSession::PhoneSession() {
+  SetCaller(CallerSpec{});
+  p.settings.USERTIMEOUT = 300;
+  p.settings.LOGPATH = "rg.log";
+  p.settings.loggingOn = true;
+  p.settings.YOURCITYST = "Springfield";
+  Offer("DATAPHONE");
+  m.fossil.isOpen = true;
+  p.fossilOpen = true;
+}
+
+void PhoneSession::SetCaller(const CallerSpec& caller) {
+  p.record = RecordOf(ExitInfoBytes(caller));
+}
+
+void PhoneSession::Offer(const std::string& first, const std::string& second) {
+  p.settings.QUICKPHONE = {first, second};
+  p.settings.quickPhoneCount = first.empty() ? 0 : second.empty() ? 1 : 2;
+}
+
+void PhoneSession::AllowEditing(const std::string& value) {
+  p.settings.EDITPHONE = value;
+  p.settings.editingAllowed = true;
+  p.settings.permanentEdit = value == "2";
+}
+
+void PhoneSession::PickFirstEntry(const std::string& longDistance) {
+  Answer("Select a Phone Number or Option: ", "1\r");
+  Answer("? <Y/N>", longDistance);
+}
+
+int PhoneSession::RunSteps() {
+  try {
+    ChooseNumber(p);
+  } catch (const RunEnded& end) {
+    return end.code;
+  }
+  return -1;
+}
+
+std::vector<std::string> PhoneSession::LogEntries() const {
+  const std::string log = m.ReadFile("rg.log");
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find("\r\n", start);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(start, end - start);
+    start = end + 2;
+    // BINK layout: mark, blank, dd Mon hh:mm:ss, " RGST ", text.
+    if (line.size() >= 23 && line.compare(17, 6, " RGST ") == 0) {
+      entries.push_back(line.substr(0, 1) + line.substr(23));
+    }
+  }
+  return entries;
+}
+
+size_t PhoneSession::CountSent(const std::string& text) const {
+  size_t count = 0;
+  for (size_t at = CallerSaw().find(text); at != std::string::npos;
+       at = CallerSaw().find(text, at + text.size())) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace ringstay
