@@ -104,16 +104,25 @@ class SessionRun(unittest.TestCase):
         self.addCleanup(sim.stop)
         return sim
 
-    def run_session(self, sim, *overrides, record=None, timeout=120):
-        """Runs the binary on `sim` with the call-back configuration (lines of `overrides`
-        replace those with their keyword) and the caller record `record` (default: the
-        harness's record with FLAGS). Returns when the line has seen the end."""
+    def start_session(self, sim, *overrides, record=None):
+        """Starts the binary on `sim` with the call-back configuration (lines of
+        `overrides` replace those with their keyword) and the caller record `record`
+        (default: the harness's record with FLAGS); a harness.RunningBinary."""
         self.record_before = record if record is not None else harness.exitinfo_bytes(flags=FLAGS)
         self.box.config(harness.line_config(sim.url, configured(CALL_BACK_CONFIG, overrides)))
         self.box.write("exitinfo.bbs", self.record_before)
-        result = self.box.run(timeout=timeout)
+        return self.box.start()
+
+    def finish_session(self, sim, run, timeout=120):
+        """The Result of a started run, once the line has seen the end."""
+        result = run.wait(timeout)
         self.assertTrue(sim.wait_disconnected(10), "the program never closed the line")
         return result
+
+    def run_session(self, sim, *overrides, record=None, timeout=120):
+        """start_session and finish_session."""
+        return self.finish_session(sim, self.start_session(sim, *overrides, record=record),
+                                   timeout)
 
     # The files.
 

@@ -1,12 +1,14 @@
 """End-to-end runs of the built binary on a simulated line that end before the call-back:
 the caller's abort (5), a number refused by the directory (4), the bad-number list (11),
-the long-distance policy (7) or its rules (14), and a missing LDGOODBYE file (1).
+the long-distance policy (7) or its rules (14), a missing LDGOODBYE file (1), and the
+BBS's hang-up signal (2).
 The ends of start-up (1, 3, 6, 13) are in test_startup.py, the first-prompt time-out and
 carrier loss (8, 9) in test_line.py, the ends after the call-back in
 test_call_back_outcomes.py and test_call_back_breaks.py."""
+import os
+import signal
 import unittest
 
-import harness
 from session_runs import (ABORTING, BAD_NUMBER_HEADER, BELL, EARLIER_ENTRIES, GOODBYE_FILES,
                           HOME_NUMBER, LONG_DISTANCE_QUESTION, MENU, NAME, RETURNING,
                           SessionRun, answer, directory_record)
@@ -27,7 +29,7 @@ class EndedBeforeTheCallBack(SessionRun):
 
 
 class CallerAbortTest(EndedBeforeTheCallBack):
-    def test_a_in_the_menu_ends_with_5(self):
+    def test_choosing_a_in_the_menu_ends_with_5(self):
         sim = self.start_line(caller=answer(MENU, "a\r"))
         result = self.run_session(sim)
         self.assertEqual(5, result.code, result.output)
@@ -144,6 +146,20 @@ class InvalidNumberTest(EndedBeforeTheCallBack):
                 self.assertNothingDialled(sim)
                 self.assertRecordUnchanged()
                 self.assertDirectoryUnchanged()
+
+
+class StopSignalTest(EndedBeforeTheCallBack):
+    def test_a_hang_up_signal_from_the_bbs_ends_with_2_and_keeps_the_line(self):
+        sim = self.start_line(caller=[("expect", MENU)])
+        run = self.start_session(sim)
+        self.assertTrue(sim.wait_for_text(MENU, 30))
+        os.kill(run.pid, signal.SIGHUP)
+        result = self.finish_session(sim, run)
+        self.assertEqual(2, result.code, result.output)
+        self.log_entries()  # whatever was logged is whole entries
+        self.assertNothingDialled(sim)
+        self.assertRecordUnchanged()
+        self.assertDirectoryUnchanged()
 
 
 if __name__ == "__main__":
