@@ -56,7 +56,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=10.0, help="idle time measured")
     parser.add_argument("--keys", type=int, default=50, help="keystrokes timed")
     args = parser.parse_args()
-    harness.BINARY = args.binary
+    harness.BINARY = os.path.abspath(args.binary)
 
     sim = harness.start_modemsim(caller=[("expect", MENU_PROMPT)])
     box = harness.Sandbox()

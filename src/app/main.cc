@@ -1,28 +1,27 @@
 // Wires the real machine, runs the program and returns its exit code.
-#include <unistd.h>
-
 #include "app/program.h"
 #include "app/run_end.h"
 #include "app/startup.h"
 #include "platform/clock_posix.h"
 #include "platform/fossil_posix.h"
-#include "platform/headless_console.h"
+#include "platform/operator_console_posix.h"
 #include "platform/shell_posix.h"
 #include "platform/waiter_posix.h"
 
 int main(int argc, char** argv) {
   using namespace ringstay;
+  // The stop signals are caught before the terminal is set up, so that ncurses leaves
+  // them to the program.
   StopFlag stop;
   InstallStopSignals(stop);
   RealClock clock;
   PosixWaiter waiter(clock);
-  NoKeyboard noKeys;
-  Keyboard keyboard(noKeys, waiter);
   Screen screen;
-  AttachHeadlessMirror(screen, STDOUT_FILENO);
+  OperatorConsole console(screen, waiter);
+  Keyboard keyboard(console.keys(), waiter);
   PosixFossil fossil(keyboard, screen, waiter);
   ProcessEnvironment environment;
-  PosixShell shell;
+  PosixShell shell(console.terminal(), stop);
   DosFiles files;
   Machine machine{fossil, clock, waiter, keyboard, screen, environment, shell, files, stop};
   Program program(machine);
@@ -30,6 +29,9 @@ int main(int argc, char** argv) {
     return program.settings.DEVICE.empty() ? "/dev/ttyS" + std::to_string(port)
                                            : program.settings.DEVICE;
   };
+  console.SetLineDevice([&fossil, &program] {
+    return fossil.deviceFor(static_cast<uint16_t>(program.settings.PORT));
+  });
 
   std::string tail;
   for (int i = 1; i < argc; ++i) {

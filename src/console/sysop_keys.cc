@@ -118,7 +118,11 @@ void RunShell(Program& p) {
   // a second, interactive processor ran inside the first. Here the platform starts the
   // operator's command processor itself as the interactive shell, so there is no outer
   // processor to hand the path to: it is passed as the program to run.
-  const std::string failure = p.machine.shell.Run(p.commandProcessor, "");
+  // The path is held in capitals; a DOS-style lookup finds "/BIN/BASH" as /bin/bash.
+  const bool absolute = !p.commandProcessor.empty() && p.commandProcessor[0] == '/';
+  const std::string program =
+      absolute ? p.machine.files.HostPath(p.commandProcessor) : p.commandProcessor;
+  const std::string failure = p.machine.shell.Run(program, "");
   FlushKeyboard(p.machine);
   RestoreScreen(p);
   if (!failure.empty()) {

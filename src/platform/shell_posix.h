@@ -1,13 +1,31 @@
 // Runs the operator's shell on the terminal.
 #pragma once
 
+#include <string>
+
 #include "platform/shell.h"
+#include "platform/stop_flag.h"
+#include "platform/terminal_ncurses.h"
 
 namespace ringstay {
 
 class PosixShell : public Shell {
  public:
+  // `terminal` is null when there is none (headless): then no shell is run. `stop` is
+  // the program's stop flag: a stop signal while the shell runs hangs the shell up.
+  PosixShell(NcursesTerminal* terminal, StopFlag& stop) : terminal_(terminal), stop_(stop) {}
+
+  // The command tail means nothing to a Linux shell: the shell is started
+  // interactively, with no arguments.
   std::string Run(const std::string& program, const std::string& tail) override;
+
+ private:
+  NcursesTerminal* terminal_;
+  StopFlag& stop_;
 };
+
+// The program to run: `program` when it names an executable file, otherwise the
+// `shellVariable` ($SHELL) when it is set, otherwise /bin/sh.
+std::string ChooseShellProgram(const std::string& program, const char* shellVariable);
 
 }  // namespace ringstay

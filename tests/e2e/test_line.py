@@ -1,6 +1,5 @@
 """End-to-end runs of the ringstay binary on a serial line served over RFC 2217: by the
 modem simulator, and by pyserial's PortManager, a server this project did not write."""
-import os
 import unittest
 
 import harness

@@ -93,6 +93,18 @@ TEST_F(ConsoleShell, EmptyPathStillOpensAShell) {
   EXPECT_EQ(m.shell.runs[0], (std::pair<std::string, std::string>{"", ""}));
 }
 
+TEST_F(ConsoleShell, CapitalisedUnixPathIsFoundWithoutRegardToCase) {
+  m.environment.strings = {"COMSPEC=/bin/sh"};
+  FindCommandProcessor(p);
+  EXPECT_EQ(p.commandProcessor, "/BIN/SH");
+  p.settings.DOSSHELL = "YES";
+  Start();
+  Press(kKeyF2);
+  PollHotKeys(p);
+  ASSERT_EQ(m.shell.runs.size(), 1u);
+  EXPECT_EQ(m.shell.runs[0].first, "/bin/sh");
+}
+
 TEST_F(ConsoleShell, ShellThatCannotStartIsReportedAndTheReadGoesOn) {
   p.settings.DOSSHELL = "YES";
   m.shell.failure = "C:\\DOS\\COMMAND.COM: No such file or directory";
