@@ -14,8 +14,11 @@ namespace ringstay {
 
 namespace {
 
+// "SIGTERM" and the like; empty for a stop that no signal asked for.
 std::string SignalName(int signal) {
   switch (signal) {
+    case 0:
+      return "";
     case SIGHUP:
       return "SIGHUP";
     case SIGTERM:
@@ -32,7 +35,8 @@ std::string SignalName(int signal) {
 // validated. It is logged like an abort, so that the sysop can tell a door that was
 // ended from one that failed; each entry is one append, so none can be left half done.
 [[noreturn]] void EndForStop(Program& p) {
-  const std::string reason = "Ended by the BBS (" + SignalName(p.machine.stop.raised) + ")";
+  const std::string signal = SignalName(p.machine.stop.signal);
+  const std::string reason = "Ended by the BBS" + (signal.empty() ? "" : " (" + signal + ")");
   p.maskedEcho = 0;  // the operator reads this in clear even during the password
   ShowLocal(p, std::string(kCrLf) + reason + "." + kCrLf);
   FossilClose(p);

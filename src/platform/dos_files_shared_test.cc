@@ -2,7 +2,6 @@
 // by a full disk, locks held by another process, and a file replaced under its name.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -116,7 +115,7 @@ TEST_F(SharedFiles, LockHeldByAnotherProcessIsWaitedForThenRefused) {
     EXPECT_FALSE(file.Lock(false, 0.1).ok());
     // A stop gives the wait up at once, however long it was allowed to be.
     StopFlag stop;
-    stop.raised = SIGTERM;
+    stop.raised = 1;
     const FileStatus given = file.Lock(true, 3600, &stop);
     EXPECT_NE(given.error.find("Interrupted"), std::string::npos) << given.error;
     other.Release();

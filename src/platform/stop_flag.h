@@ -6,7 +6,8 @@
 namespace ringstay {
 
 struct StopFlag {
-  volatile std::sig_atomic_t raised = 0;  // the signal that asked, 0 while none did
+  volatile std::sig_atomic_t raised = 0;
+  volatile std::sig_atomic_t signal = 0;  // the signal that asked, for the log
 };
 
 // Points SIGHUP, SIGTERM and SIGINT at `flag`; the handlers only set it.

@@ -8,7 +8,9 @@ namespace ringstay {
 namespace {
 StopFlag* g_flag = nullptr;
 void OnStopSignal(int signal) {
-  if (g_flag != nullptr) g_flag->raised = signal;
+  if (g_flag == nullptr) return;
+  g_flag->signal = signal;
+  g_flag->raised = 1;
 }
 }  // namespace
 

@@ -56,7 +56,8 @@ class BbsStop : public FossilDriver {
       raised = true;
       raisedAt = clock_.ticks;
       dtrChangesBefore = inner_.dtrChanges.size();
-      stop_.raised = SIGTERM;
+      stop_.signal = SIGTERM;
+      stop_.raised = 1;
       if (stallOutput) inner_.busyStatusPolls = INT_MAX;
       if (refuseInput) inner_.refuseTransmits = INT_MAX;
     }
