@@ -1,5 +1,5 @@
 // File operations the operator's tools need beyond the program's own file layer:
-// whole-file reads, atomic replacement and a lock that is known to cover the live file.
+// whole-file reads and a lock that is known to cover the live file.
 #pragma once
 
 #include <string>
@@ -10,13 +10,6 @@ namespace ringstay {
 
 // Reads the whole file into `bytes`.
 FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes);
-
-// Writes `bytes` to a temporary file in the same folder and renames it over
-// `hostPath`, so the file is either wholly the new content or untouched. An existing
-// file keeps its permissions. With `mayReplace` false an existing file is never
-// replaced (the error then says it exists).
-FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& bytes,
-                               bool mayReplace);
 
 // Opens (creating when missing) and locks `hostPath` exclusively, waiting at most
 // `seconds`. A file replaced by another tool while this one waited for the lock is

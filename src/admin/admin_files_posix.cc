@@ -19,34 +19,7 @@ FileStatus Failure(const std::string& path, const char* call, int error) {
   return FileStatus{path + ": " + call + ": " + std::strerror(error)};
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
 // Makes a rename durable: the folder entry is on disk once this returns.
-void SyncFolder(const std::string& path) {
-  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -76,55 +49,6 @@ FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes) {
     bytes.append(block, static_cast<size_t>(got));
   }
   ::close(fd);
-  return {};
-}
-
-FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& bytes,
-                               bool mayReplace) {
-  struct stat info {};
-  const bool existed = ::stat(hostPath.c_str(), &info) == 0;
-  if (existed && !mayReplace) return Failure(hostPath, "create", EEXIST);
-  const mode_t mode = existed ? (info.st_mode & 07777) : 0644;
-
-  std::string temporary = FolderOf(hostPath) + "/.ringstay-admin-XXXXXX";
-  std::vector<char> pattern(temporary.begin(), temporary.end());
-  pattern.push_back('\0');
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return Failure(hostPath, "create temporary file", errno);
-  temporary = pattern.data();
-
-  int error = 0;
-  const char* failedCall = nullptr;
-  if (!WriteAll(fd, bytes.data(), bytes.size())) {
-    error = errno;
-    failedCall = "write";
-  } else if (::fchmod(fd, mode) != 0) {
-    error = errno;
-    failedCall = "chmod";
-  } else if (::fsync(fd) != 0) {
-    error = errno;
-    failedCall = "sync";
-  }
-  if (::close(fd) != 0 && failedCall == nullptr) {
-    error = errno;
-    failedCall = "close";
-  }
-  if (failedCall == nullptr) {
-    // Without replacement the check above could race with another writer; the
-    // no-replace rename settles it.
-    const int renamed = mayReplace ? ::rename(temporary.c_str(), hostPath.c_str())
-                                   : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
-                                                 hostPath.c_str(), RENAME_NOREPLACE);
-    if (renamed != 0) {
-      error = errno;
-      failedCall = mayReplace || error != EEXIST ? "rename" : "create";
-    }
-  }
-  if (failedCall != nullptr) {
-    ::unlink(temporary.c_str());
-    return Failure(hostPath, failedCall, error);
-  }
-  SyncFolder(hostPath);
   return {};
 }
 

@@ -72,6 +72,11 @@ FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string
 // new content goes to a temporary file in the same folder, which then replaces the old
 // one, so the file is either wholly rewritten or untouched.
 FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes);
+// Writes `bytes` to a temporary file in the same folder and renames it over `hostPath`,
+// so the file is either wholly the new content or untouched; an existing file keeps its
+// permissions. With `mayReplace` false an existing file is never replaced.
+FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& bytes,
+                               bool mayReplace);
 // Appends `text` with one append-mode write, creating the file when missing, so lines
 // of several processes sharing the file never interleave. A write cut short (a full
 // disk) is taken back off the end, so no partial line stays behind. When this call

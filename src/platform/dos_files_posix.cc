@@ -1,6 +1,7 @@
 // POSIX implementation of the DOS-style file layer.
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,13 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& path) {
+  const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -259,6 +267,55 @@ FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string
   return {};
 }
 
+FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& bytes,
+                               bool mayReplace) {
+  struct stat info {};
+  const bool existed = ::stat(hostPath.c_str(), &info) == 0;
+  if (existed && !mayReplace) return Failure(hostPath, "create", EEXIST);
+  const mode_t mode = existed ? (info.st_mode & 07777) : 0644;
+
+  std::string temporary = FolderOf(hostPath) + "/.ringstay-XXXXXX";
+  std::vector<char> pattern(temporary.begin(), temporary.end());
+  pattern.push_back('\0');
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return Failure(hostPath, "create temporary file", errno);
+  temporary = pattern.data();
+
+  int error = 0;
+  const char* failedCall = nullptr;
+  if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    error = errno;
+    failedCall = "write";
+  } else if (::fchmod(fd, mode) != 0) {
+    error = errno;
+    failedCall = "chmod";
+  } else if (::fsync(fd) != 0) {
+    error = errno;
+    failedCall = "sync";
+  }
+  if (::close(fd) != 0 && failedCall == nullptr) {
+    error = errno;
+    failedCall = "close";
+  }
+  if (failedCall == nullptr) {
+    // Without replacement the check above could race with another writer; the
+    // no-replace rename settles it.
+    const int renamed = mayReplace ? ::rename(temporary.c_str(), hostPath.c_str())
+                                   : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
+                                                 hostPath.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0) {
+      error = errno;
+      failedCall = mayReplace || error != EEXIST ? "rename" : "create";
+    }
+  }
+  if (failedCall != nullptr) {
+    ::unlink(temporary.c_str());
+    return Failure(hostPath, failedCall, error);
+  }
+  SyncFolder(hostPath);
+  return {};
+}
+
 FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes) {
   std::string old;
   {
@@ -277,39 +334,7 @@ FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& byt
   std::string content = bytes;
   if (old.size() > bytes.size()) content.append(old, bytes.size(), std::string::npos);
 
-  struct stat info {};
-  const mode_t mode = ::stat(hostPath.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
-  std::string temporary = FolderOf(hostPath) + "/.ringstay-XXXXXX";
-  std::vector<char> pattern(temporary.begin(), temporary.end());
-  pattern.push_back('\0');
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return Failure(hostPath, "create temporary file", errno);
-  temporary = pattern.data();
-  int error = 0;
-  const char* failedCall = nullptr;
-  if (!WriteAll(fd, content.data(), content.size())) {
-    error = errno;
-    failedCall = "write";
-  } else if (::fchmod(fd, mode) != 0) {
-    error = errno;
-    failedCall = "chmod";
-  } else if (::fsync(fd) != 0) {
-    error = errno;
-    failedCall = "sync";
-  }
-  if (::close(fd) != 0 && failedCall == nullptr) {
-    error = errno;
-    failedCall = "close";
-  }
-  if (failedCall == nullptr && ::rename(temporary.c_str(), hostPath.c_str()) != 0) {
-    error = errno;
-    failedCall = "rename";
-  }
-  if (failedCall != nullptr) {
-    ::unlink(temporary.c_str());
-    return Failure(hostPath, failedCall, error);
-  }
-  return {};
+  return WriteFileAtomically(hostPath, content, true);
 }
 
 namespace {
