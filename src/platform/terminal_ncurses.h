@@ -55,7 +55,8 @@ class NcursesTerminal {
   bool Start(int inputFd);
   void SetUpColours();
   void DrawCell(int row, int column, const Cell& cell);
-  void PrintPage();  // the active page as text down to its cursor, after the full-screen buffer closed
+  // The active page as text down to its cursor's row, after the full-screen buffer closed.
+  void PrintPage();
 
   VideoMemory& video_;
   int outputFd_;

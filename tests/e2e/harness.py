@@ -540,6 +540,13 @@ class Pane:
         row, column = where.decode().strip().split(",")
         return int(row) + 1, int(column) + 1
 
+    def cursor_after(self, text):
+        """True when the cursor stands right after the text on its row, as it does while
+        the program waits for an answer to a prompt."""
+        row, column = self.cursor()
+        line = self.rows()[row - 1].ljust(80)
+        return line[:column - 1].endswith(text)
+
     def press(self, *keys):
         """Presses keys by tmux name (F1, Escape, Enter), as the operator would."""
         subprocess.run(self.tmux + ["send-keys", *keys], env=self.env, check=True)

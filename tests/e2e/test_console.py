@@ -33,7 +33,7 @@ class ConsoleTest(unittest.TestCase):
         """Waits until the whole menu prompt is out and on the screen; the status
         screen as it stands then, row by row, and the cursor."""
         self.assertTrue(sim.wait_for_text(MENU_PROMPT, harness.PATIENCE), sim.calls())
-        pane.wait_for(lambda: MENU_PROMPT.rstrip() in pane.text(), "the number menu")
+        pane.wait_for(lambda: pane.cursor_after(MENU_PROMPT), "the number menu")
         rows = pane.rows()
         self.assertTrue(rows[1].startswith(BANNER), rows[1])
         self.assertEqual(rows[23][63:], STATUS_LABEL, "the label from column 64")
