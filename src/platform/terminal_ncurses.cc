@@ -67,23 +67,28 @@ bool HasCapability(const char* name) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
 }
 
-// What leaves full-screen mode, without the padding marks ("$<5>") that only
-// ncurses' own output routine understands.
+// A capability's string without the padding marks ("$<5>") that only ncurses' own
+// output routine understands, so that it can be written as it is.
+std::string WithoutPadding(const std::string& value) {
+  std::string sequence;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '$' && i + 1 < value.size() && value[i + 1] == '<') {
+      const size_t end = value.find('>', i);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    sequence += value[i];
+  }
+  return sequence;
+}
+
+// What leaves full-screen mode.
 std::string ResetSequence() {
   std::string sequence;
   for (const char* name : {"rmkx", "sgr0", "cnorm", "rmcup"}) {
-    if (!HasCapability(name)) continue;
-    const std::string value = tigetstr(const_cast<char*>(name));
-    for (size_t i = 0; i < value.size(); ++i) {
-      if (value[i] == '$' && i + 1 < value.size() && value[i + 1] == '<') {
-        const size_t end = value.find('>', i);
-        if (end != std::string::npos) {
-          i = end;
-          continue;
-        }
-      }
-      sequence += value[i];
-    }
+    if (HasCapability(name)) sequence += WithoutPadding(tigetstr(const_cast<char*>(name)));
   }
   return sequence;
 }
@@ -307,7 +312,17 @@ void NcursesTerminal::Suspend() {
   def_prog_mode();
   endwin();
   suspended_ = true;
-  if (separateScreen_) PrintPage();
+  // The other program starts where the page's cursor is, as it would on the PC; endwin
+  // has left the terminal's cursor in the bottom row.
+  if (separateScreen_) {
+    PrintPage();
+  } else {
+    const Cursor& cursor = video_.CursorOf(video_.activePage);
+    const char* move = tiparm(tigetstr(const_cast<char*>("cup")),
+                              std::clamp(cursor.row, 1, VideoMemory::kRows) - 1,
+                              std::clamp(cursor.column, 1, VideoMemory::kColumns) - 1);
+    if (move != nullptr) WriteAll(outputFd_, WithoutPadding(move));
+  }
 }
 
 void NcursesTerminal::Resume() {
@@ -320,6 +335,8 @@ void NcursesTerminal::Resume() {
 
 void NcursesTerminal::PrintPage() {
   const int page = video_.activePage;
+  // Blank rows above the cursor are printed too, so that what follows starts in its row.
+  const int cursorRow = std::clamp(video_.CursorOf(page).row, 1, VideoMemory::kRows);
   std::string text;
   std::string pendingLines;
   for (int row = 1; row <= VideoMemory::kRows; ++row) {
@@ -329,7 +346,7 @@ void NcursesTerminal::PrintPage() {
     }
     line.erase(line.find_last_not_of(' ') + 1);
     pendingLines += line + "\r\n";
-    if (!line.empty()) {
+    if (!line.empty() || row < cursorRow) {
       text += pendingLines;
       pendingLines.clear();
     }

@@ -41,7 +41,8 @@ class NcursesTerminal {
   // escape delay that tells a bare ESC from the start of a function key.
   bool ReadKey(uint16_t& key);
   // Leaves the terminal to another program (ordinary modes, the page printed when the
-  // full-screen buffer hides it) and takes it back, redrawn from video memory.
+  // full-screen buffer hides it, the cursor where the page has it) and takes it back,
+  // redrawn from video memory.
   void Suspend();
   void Resume();
 
@@ -54,7 +55,8 @@ class NcursesTerminal {
   bool Start(int inputFd);
   void SetUpColours();
   void DrawCell(int row, int column, const Cell& cell);
-  void PrintPage();  // the active page as text, after the full-screen buffer closed
+  // The active page as text down to its cursor's row, after the full-screen buffer closed.
+  void PrintPage();
 
   VideoMemory& video_;
   int outputFd_;

@@ -132,6 +132,38 @@ TEST(NcursesTerminal, DrawsTheActivePageAsCodePage437Glyphs) {
   EXPECT_EQ(pane.styled[0].find("\x1b[5m"), std::string::npos);
 }
 
+TEST(NcursesTerminal, LeavesTheCursorWhereThePageHasItForAnotherProgram) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  // With a full-screen buffer (xterm) the page is printed after it closes; without one
+  // (vt100, the Linux console) the page stays and only the cursor moves.
+  for (const char* term : {"xterm-256color", "vt100"}) {
+    SCOPED_TRACE(term);
+    PtySession session([term](int) {
+      ::setenv("TERM", term, 1);
+      VideoMemory video;
+      video.ClearPage(0);
+      Put(video, 2, 1, {'T', 'y', 'p', 'e', ' ', 'E', 'X', 'I', 'T'});
+      video.CursorOf(0) = Cursor{4, 1, true};  // below a blank row, as the shell's hint leaves it
+      auto terminal = NcursesTerminal::Open(video);
+      if (terminal == nullptr) return;
+      terminal->Refresh();
+      WriteText(STDOUT_FILENO, kDrawn);
+      terminal->Suspend();
+      WriteText(STDOUT_FILENO, kDrawn);
+    });
+    ASSERT_TRUE(session.started());
+    const auto drawn = session.ReadUntil(kDrawn);
+    const auto suspended = session.ReadUntil(kDrawn);
+    session.Finish();
+    ASSERT_TRUE(drawn.has_value() && suspended.has_value());
+
+    const Pane pane = ShowInTmux(*drawn + *suspended);
+    ASSERT_GE(pane.lines.size(), 2u);
+    EXPECT_EQ(pane.lines[1], "Type EXIT");
+    EXPECT_EQ(pane.cursor.substr(0, 4), "0,3,") << "row 4, column 1";
+  }
+}
+
 // Reads keys for the child until `count` arrived, waiting on the terminal in between.
 std::string ReadKeys(NcursesTerminal& terminal, KeyboardDevice& keys, size_t count) {
   RealClock clock;

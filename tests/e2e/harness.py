@@ -4,12 +4,15 @@ A Sandbox is a temporary folder holding a configuration, a caller record and wha
 files a run needs; `run()` starts the binary there and returns its exit code and output.
 The line helpers serve the binary's serial port with the modem simulator
 (tools/modemsim, in-process or as a process) or with pyserial's own RFC 2217 server,
-and PtyProcess runs a program on a pseudo-terminal for runs that need one.
+PtyProcess runs a program on a pseudo-terminal for runs that need one, and Pane runs
+the binary in a tmux pane, the operator's terminal, whose keys the test presses.
 """
 import fcntl
+import itertools
 import json
 import os
 import select
+import shlex
 import shutil
 import signal
 import socket
@@ -475,3 +478,104 @@ class PtyProcess:
     def __exit__(self, *exc):
         self.close()
         return False
+
+
+# The operator's terminal: a tmux pane.
+
+PATIENCE = 60  # seconds; only a hung run takes this long
+# A server of its own for every pane: one that was just killed may still hold its socket.
+SERVER_NUMBERS = itertools.count()
+
+
+class Pane:
+    """One tmux pane of 80 x 25 running the binary from a small script that records the
+    terminal modes before and after it, its process id and its exit code. `term` sets
+    TERM in the pane, `exports` further environment variables."""
+
+    def __init__(self, sandbox, args, term=None, exports=None):
+        self.sandbox = sandbox
+        self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L",
+                     "ringstay-e2e-%d-%d" % (os.getpid(), next(SERVER_NUMBERS))]
+        command = " ".join(shlex.quote(a) for a in [BINARY, *args])
+        # In a sanitizer build: fatal signals go to the program's own handlers, as in a
+        # plain build, and the block ncurses keeps when it refuses a terminal is no leak
+        # of ours. A plain build ignores both settings.
+        sandbox.write("lsan.supp", "leak:new_prescr\n")
+        script = "\n".join([
+            "cd %s" % shlex.quote(sandbox.dir),
+            "export ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0",
+            "export LSAN_OPTIONS=suppressions=%s" % shlex.quote(sandbox.path("lsan.supp")),
+            "stty -g > before",
+            ("export TERM=%s" % shlex.quote(term)) if term else ":",
+            *("export %s=%s" % (name, shlex.quote(value))
+              for name, value in (exports or {}).items()),
+            "sh -c 'echo $$ > pid; exec \"$@\"' run %s" % command,
+            "echo $? > code",
+            "stty -g > after",
+            "exec sleep 600",
+        ])
+        sandbox.write("pane.sh", script + "\n")
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        self.env = env
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", "80", "-y", "25",
+                                    "sh " + shlex.quote(sandbox.path("pane.sh"))],
+                       check=True, env=env)
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], env=self.env, stderr=subprocess.DEVNULL)
+
+    def text(self):
+        return subprocess.run(self.tmux + ["capture-pane", "-p"], env=self.env,
+                              capture_output=True, check=True).stdout.decode("utf-8")
+
+    def rows(self):
+        """The pane as 25 rows, trailing blanks cut (tmux leaves off empty last rows)."""
+        rows = self.text().split("\n")[:25]
+        return [row.rstrip() for row in rows] + [""] * (25 - len(rows))
+
+    def cursor(self):
+        """The cursor as (row, column), counted from 1."""
+        where = subprocess.run(self.tmux + ["display", "-p", "#{cursor_y},#{cursor_x}"],
+                               env=self.env, capture_output=True, check=True).stdout
+        row, column = where.decode().strip().split(",")
+        return int(row) + 1, int(column) + 1
+
+    def cursor_after(self, text):
+        """True when the cursor stands right after the text on its row, as it does while
+        the program waits for an answer to a prompt."""
+        row, column = self.cursor()
+        line = self.rows()[row - 1].ljust(80)
+        return line[:column - 1].endswith(text)
+
+    def press(self, *keys):
+        """Presses keys by tmux name (F1, Escape, Enter), as the operator would."""
+        subprocess.run(self.tmux + ["send-keys", *keys], env=self.env, check=True)
+
+    def type(self, text):
+        """Types the text literally; tmux may hand it over in one burst."""
+        subprocess.run(self.tmux + ["send-keys", "-l", text], env=self.env, check=True)
+
+    def modes_now(self):
+        tty = subprocess.run(self.tmux + ["display", "-p", "#{pane_tty}"], env=self.env,
+                             capture_output=True, check=True).stdout.decode().strip()
+        return subprocess.run(["stty", "-g", "-F", tty], capture_output=True,
+                              check=True).stdout.decode().strip()
+
+    def wait_for(self, condition, what):
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError("gave up waiting for " + what + "; the pane shows:\n" + self.text())
+
+    def file(self, name):
+        data = self.sandbox.read(name)
+        return data.decode().strip() if data is not None and data.endswith(b"\n") else None
+
+    def exit_code(self):
+        return int(self.wait_for(lambda: self.file("code"), "the run to end"))
+
+    def pid(self):
+        return int(self.wait_for(lambda: self.file("pid"), "the run to start"))

@@ -1,0 +1,130 @@
+"""The sysop's hot keys on a real terminal (a tmux pane) with a caller on a simulated
+line: the chat, the DOS shell and the twit, as the operator and the caller see them."""
+import shutil
+import unittest
+
+import harness
+
+SYSOP = "Sue Sysop"
+TWITLINE = "SYS ERROR - disconnecting . . ."  # the default
+MENU_PROMPT = "Select a Phone Number or Option: <1,A,E>: "
+CHAT_HINT = "Press <ESC> to exit chat mode!"
+SHELL_HINT = "Type  EXIT\u25c4\u255b  to return to Ringstay!"  # 17 and 190 of code page 437
+STATUS_LABEL = "Upd: S T F P L"
+BANNER = "\u2551 Ringstay; 1.28R"  # a double frame (WINDOWFRAME 2) and banner line 1
+SCREEN = ["DISPLAY DIRECT", "FOREGROUND 14", "BACKGROUND 1", "WINDOWFOREGROUND 15",
+          "WINDOWBACKGROUND 1", "WINDOWFRAME 2", "SYSOPNAME " + SYSOP]
+
+
+@unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+class ConsoleTest(unittest.TestCase):
+    def start(self, caller, extra=(), term="xterm-256color", exports=None):
+        """The binary in a pane, its line the simulator with a caller on line at 2400."""
+        self.box = harness.Sandbox()
+        self.addCleanup(self.box.close)
+        sim = harness.start_modemsim(caller=caller, delay=0.05)
+        self.addCleanup(sim.stop)
+        self.box.line_setup(sim.url, SCREEN + list(extra))
+        pane = harness.Pane(self.box, [], term=term, exports=exports)
+        self.addCleanup(pane.close)
+        return sim, pane
+
+    def wait_for_menu(self, sim, pane):
+        """Waits until the whole menu prompt is out and on the screen; the status
+        screen as it stands then, row by row, and the cursor."""
+        self.assertTrue(sim.wait_for_text(MENU_PROMPT, harness.PATIENCE), sim.calls())
+        pane.wait_for(lambda: pane.cursor_after(MENU_PROMPT), "the number menu")
+        rows = pane.rows()
+        self.assertTrue(rows[1].startswith(BANNER), rows[1])
+        self.assertEqual(rows[23][63:], STATUS_LABEL, "the label from column 64")
+        self.assertTrue(rows[24].startswith(" <F1>Chat <F2>DOS <F10>Twit   B: 2400"), rows[24])
+        return rows, pane.cursor()
+
+    def wait_for_status_screen(self, pane, rows, cursor):
+        pane.wait_for(lambda: pane.rows() == rows and pane.cursor() == cursor,
+                      "the status screen as it was, the cursor where it was")
+
+    def type_one_by_one(self, pane, letters, shown_after):
+        """Types as the operator does, each key once the one before is on the screen:
+        of keys that arrive together the chat takes only the last."""
+        for letter in letters:
+            shown_after += letter
+            pane.type(letter)
+            pane.wait_for(lambda: shown_after in pane.rows(), "the typed " + shown_after)
+
+    def test_chat_then_twit(self):
+        record = harness.exitinfo_bytes()
+        sim, pane = self.start(caller=[("expect", "Here's " + SYSOP + "\r\n"), ("type", "ab")])
+        before, cursor = self.wait_for_menu(sim, pane)
+
+        pane.press("F1")
+        pane.wait_for(lambda: "ab" in pane.rows(), "the caller's letters in the chat")
+        self.type_one_by_one(pane, "xy", "ab")
+        chat = pane.rows()
+        self.assertEqual(chat[2], CHAT_HINT, chat)  # page 1, not the status screen
+        self.assertEqual(chat[6], "Here's " + SYSOP, chat)
+        self.assertEqual(chat[8], "abxy", chat)
+        self.assertNotIn(STATUS_LABEL, "\n".join(chat))
+
+        pane.press("Escape")
+        self.wait_for_status_screen(pane, before, cursor)
+        self.assertTrue(sim.wait_for_text("continue!\r\n", harness.PATIENCE), sim.calls())
+
+        pane.press("F10")
+        self.assertEqual(pane.exit_code(), 14, pane.text())
+        self.assertTrue(sim.wait_disconnected(harness.PATIENCE))
+
+        call = sim.calls()[0]
+        received = call.received
+        chat_start = received.index(b"\r\nHere's ")
+        self.assertTrue(received[:chat_start].endswith(MENU_PROMPT.encode()), received)
+        self.assertEqual(received[chat_start:],
+                         b"\r\nHere's " + SYSOP.encode() + b"\r\n"
+                         b"abxy\x1b"  # the caller's letters echoed, the sysop's, the ESC
+                         b"\x0c\r\n\r\nReturning you to Ringstay - Hit <ENTER> to continue!\r\n"
+                         b"\r\n" + TWITLINE.encode() + b"\r\n")
+        self.assertIn(("dtr", False), sim.kinds("dtr"))
+        self.assertEqual(call.end_reason, "dtr", "the twit hung up")
+
+        twitted = bytearray(record)
+        twitted[373:375] = b"\x00\x00"
+        self.assertEqual(self.box.read("exitinfo.bbs"), bytes(twitted))
+        log = self.box.log_lines()
+        self.assertTrue(any(line.startswith("! ") and "Twitted User John Smith" in line
+                            for line in log), log)
+
+        # The last page is left readable: the banner and the status lines stay.
+        after = pane.text()
+        self.assertIn(STATUS_LABEL, after)
+        self.assertIn(" <F1>Chat <F2>DOS <F10>Twit", after)
+
+    def test_shell_leaves_the_caller_alone_and_returns_to_the_menu(self):
+        # screen has a full-screen buffer, vt100 (like the Linux console) has none.
+        for term in ("screen", "vt100"):
+            with self.subTest(term=term):
+                self.shell_from_the_menu(term)
+
+    def shell_from_the_menu(self, term):
+        sim, pane = self.start(caller=[], extra=["DOSSHELL YES"], term=term,
+                               exports={"COMSPEC": "/bin/sh", "PS1": "shell> "})
+        before, cursor = self.wait_for_menu(sim, pane)
+        sent_before = sim.calls()[0].received
+
+        pane.press("F2")
+        pane.wait_for(lambda: "shell>" in pane.text(), "the shell's prompt")
+        shell = pane.rows()
+        self.assertEqual(shell[:4], ["", SHELL_HINT, "", "shell>"], shell)
+        pane.type("echo marker-$((6*7))")
+        pane.press("Enter")
+        pane.wait_for(lambda: "marker-42" in pane.rows(), "the command's output")
+        pane.type("exit")
+        pane.press("Enter")
+        self.wait_for_status_screen(pane, before, cursor)
+        self.assertEqual(sim.calls()[0].received, sent_before, "nothing went to the caller")
+
+        # The menu's input goes on where it was: the caller aborts there.
+        sim.caller_send(b"A\r")
+        self.assertEqual(pane.exit_code(), 5, pane.text())
+
+if __name__ == "__main__":
+    unittest.main()
