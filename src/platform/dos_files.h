@@ -80,8 +80,9 @@ FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& b
 // Appends `text` with one append-mode write, creating the file when missing, so lines
 // of several processes sharing the file never interleave. A write cut short (a full
 // disk) is taken back off the end, so no partial line stays behind. When this call
-// creates the file, `firstLines` go before `text` in the same write; of several
-// processes creating the file at the same moment only one writes them.
+// creates the file, `firstLines` go before `text`, and the file appears with both at
+// once: of several processes creating it at the same moment only one writes them, and
+// no other line can come before them.
 FileStatus AppendToFile(const std::string& hostPath, const std::string& text,
                         const std::string& firstLines = {});
 

@@ -363,9 +363,45 @@ FileStatus AppendOnce(int fd, const std::string& hostPath, const std::string& te
 
 }  // namespace
 
+namespace {
+
+// Creates `hostPath` holding `content` in one step: the content goes to a temporary
+// file that is then linked into place, so no other process ever sees the new file
+// without its first lines. False when the name exists already (or links are not
+// supported there); `status` then says nothing went wrong.
+bool CreateWhole(const std::string& hostPath, const std::string& content, FileStatus& status) {
+  std::string temporary = FolderOf(hostPath) + "/.ringstay-XXXXXX";
+  std::vector<char> pattern(temporary.begin(), temporary.end());
+  pattern.push_back('\0');
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  temporary = pattern.data();
+  bool created = false;
+  if (WriteAll(fd, content.data(), content.size()) && ::fchmod(fd, 0644) == 0 &&
+      ::close(fd) == 0) {
+    if (::link(temporary.c_str(), hostPath.c_str()) == 0) {
+      created = true;
+    } else if (errno != EEXIST && errno != EPERM && errno != ENOTSUP) {
+      status = Failure(hostPath, "create", errno);
+      created = true;  // nothing more to try
+    }
+  } else {
+    ::close(fd);
+  }
+  ::unlink(temporary.c_str());
+  return created;
+}
+
+}  // namespace
+
 FileStatus AppendToFile(const std::string& hostPath, const std::string& text,
                         const std::string& firstLines) {
-  // O_EXCL tells which of several processes creating the file at once made it.
+  if (!firstLines.empty() && !PathExists(hostPath)) {
+    FileStatus status;
+    if (CreateWhole(hostPath, firstLines + text, status)) return status;
+  }
+  // O_EXCL tells which of several processes creating the file at once made it, where
+  // the file could not be created whole.
   int fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   const bool created = fd >= 0;
   if (!created && errno == EEXIST) fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);

@@ -50,6 +50,14 @@ TEST_F(SharedFiles, FirstLinesGoOnlyIntoAFileTheAppendCreates) {
   ASSERT_TRUE(AppendToFile(Path("header-only.txt"), "", "header\r\n").ok());
   ASSERT_TRUE(AppendToFile(Path("header-only.txt"), "", "header\r\n").ok());
   EXPECT_EQ(Read("header-only.txt"), "header\r\n");
+
+  // The file is created whole through a temporary file, which does not stay behind.
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".ringstay-", 0), std::string::npos);
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3u);
 }
 
 TEST_F(SharedFiles, AppendCutShortByAFullDiskLeavesTheFileAsItWas) {
