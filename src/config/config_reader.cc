@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "app/run_end.h"
+#include "io/caller_output.h"
 #include "modem/fossil.h"
 #include "record/record_file.h"
 #include "record/upgrade.h"
@@ -262,6 +263,8 @@ void ReadConfiguration(Program& p) {
 void CheckSysopName(Program& p) {
   if (!p.settings.SYSOPNAME.empty()) return;
   p.abortDetail = "SysopName missing in " + p.configPath;
+  // Without a log the operator would not learn why the run ended; tell the screen too.
+  ShowLocal(p, std::string(kCrLf) + p.abortDetail + kCrLf);
   AbortRoutine(p);
   FossilClose(p);
   ExitRun(p, 3);

@@ -34,6 +34,7 @@ class StartupEnds(unittest.TestCase):
         result = self.box.run()
         self.assertEqual(result.code, 3)
         self.assertIn(ABORTING, result.output)
+        self.assertIn("SysopName missing in rg.cfg", result.output)
         lines = self.box.log_lines()
         self.assertEqual(lines[:5], ["", RULE, "     ", RULE, ""])
         self.assertRegex(lines[5], r"^! \d\d [A-Z][a-z]{2} \d\d:\d\d:\d\d RGST ABORTED - $")

@@ -57,6 +57,8 @@ TEST(Startup, MissingSysopNameEndsWithCodeThreeAndLogsWithAnEmptyHeader) {
                 "! 05 Mar 14:03:22 RGST ABORTED - \r\n"
                 "  05 Mar 14:03:22 RGST ERROR: SysopName missing in RG.CFG\r\n");
   EXPECT_TRUE(Contains(s.OperatorSaw(), kAborting));
+  EXPECT_TRUE(Contains(s.OperatorSaw(), "\r\nSysopName missing in RG.CFG\r\n"));
+  EXPECT_FALSE(Contains(s.CallerSaw(), "SysopName"));  // the operator's business only
   EXPECT_FALSE(s.m.fossil.everOpened);
 }
 
