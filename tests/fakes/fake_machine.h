@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,9 @@ class FakeWaiter : public Waiter {
   void AwaitInput() override;
   void Pause() override;
   uint64_t waits = 0;
+  // Runs at every wait after the clock moved and before replies arrive: a test's own
+  // schedule of arrivals (the fuzz targets feed the line and the keyboard from it).
+  std::function<void()> onWait;
 
  private:
   FakeMachine& machine_;
