@@ -97,14 +97,52 @@ void ReportUnwritten(Program& p, const std::string& error) {
   WriteLogEntry(p);
 }
 
-// True for a missing or empty file too: there is no line to finish.
-bool EndsWithLineEnd(const std::string& path) {
+constexpr char kCtrlZ = 26;
+constexpr size_t kScanBlock = 1 << 20;
+
+// Where the text of a list ends: at its first Ctrl-Z, else at the end of the file.
+FileStatus TextEnd(const RandomFile& file, uint64_t size, uint64_t& end) {
+  std::string block;
+  for (uint64_t offset = 0; offset < size; offset += kScanBlock) {
+    const FileStatus read = file.ReadAt(offset, kScanBlock, block);
+    if (!read.ok()) return read;
+    const size_t found = block.find(kCtrlZ);
+    if (found != std::string::npos) {
+      end = offset + found;
+      return {};
+    }
+    if (block.size() < kScanBlock) break;
+  }
+  end = size;
+  return {};
+}
+
+// Puts `number` on a line of its own at the end of the list's text: at the end of the
+// file when the text runs to it, else in place of the Ctrl-Z, which moves behind it.
+// What lay after a Ctrl-Z was never part of the list, and a line written there would
+// never be read.
+FileStatus AddListLine(const std::string& path, const std::string& number) {
   RandomFile file;
+  FileStatus status = file.Open(path);
+  if (!status.ok()) return status;
+  // Another node's lockout may be writing too: the scan and the write go together.
+  const bool locked = file.Lock(true, kAppendLockSeconds).ok();
   uint64_t size = 0;
+  uint64_t end = 0;
   std::string last;
-  if (!file.Open(path).ok() || !file.Size(size).ok() || size == 0) return true;
-  if (!file.ReadAt(size - 1, 1, last).ok() || last.empty()) return true;
-  return last[0] == '\n' || last[0] == '\r';
+  status = file.Size(size);
+  if (status.ok()) status = TextEnd(file, size, end);
+  if (status.ok() && end > 0) status = file.ReadAt(end - 1, 1, last);
+  if (status.ok()) {
+    // A last line that the sysop left without its line end would otherwise run into the
+    // new number, and neither would match again.
+    std::string line = number + kCrLf;
+    if (!last.empty() && last[0] != '\n' && last[0] != '\r') line = kCrLf + line;
+    // Through the locked descriptor: closing any other one would release the lock.
+    status = file.WriteAt(end, end == size ? line : line + kCtrlZ);
+  }
+  if (locked) file.Unlock();
+  return status;
 }
 
 }  // namespace
@@ -201,14 +239,9 @@ void AppendDirectoryEntry(Program& p) {
 }
 
 void AppendBadNumber(Program& p) {
-  const std::string& name = p.settings.BADNUMBER;
-  const std::string path = p.machine.files.HostPath(name);
-  // A last line that the sysop left without its line end would otherwise run into the
-  // new number, and neither would match again.
-  std::string line = p.chosenNumber + kCrLf;
-  if (!EndsWithLineEnd(path)) line = kCrLf + line;
-  const FileStatus appended = AppendToFile(path, line);
-  if (!appended.ok()) ReportUnwritten(p, appended.error);
+  const std::string path = p.machine.files.HostPath(p.settings.BADNUMBER);
+  const FileStatus added = AddListLine(path, p.chosenNumber);
+  if (!added.ok()) ReportUnwritten(p, added.error);
 }
 
 }  // namespace ringstay
