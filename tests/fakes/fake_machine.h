@@ -17,6 +17,7 @@ namespace ringstay {
 class FakeKeyboardDevice : public KeyboardDevice {
  public:
   bool Poll(uint16_t& key) override {
+    if (onPoll) onPoll();
     if (keys.empty()) return false;
     key = keys.front();
     keys.pop_front();
@@ -26,6 +27,8 @@ class FakeKeyboardDevice : public KeyboardDevice {
     for (char ch : text) keys.push_back(static_cast<uint8_t>(ch));
   }
   std::deque<uint16_t> keys;
+  // Runs at every poll: a test's operator who presses a key at the right moment.
+  std::function<void()> onPoll;
 };
 
 class FakeEnvironment : public Environment {
