@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (s.anyFlagGiven) {
       for (int set = 0; set < 4; ++set) {
-        if (s.flagGiven[static_cast<size_t>(set)]) expected.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
+        if (s.flagGiven[static_cast<size_t>(set)])
+          expected.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
       }
     }
     return expected;

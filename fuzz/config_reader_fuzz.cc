@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(s.quickPhoneCount >= 0 && s.quickPhoneCount <= 2);
   for (const std::string* modem : {&s.MODEMINIT, &s.MODEMRESET, &s.OFFHOOK, &s.ONHOOK}) {
     FUZZ_CHECK(modem->find('|') == std::string::npos);
-    FUZZ_CHECK(std::none_of(modem->begin(), modem->end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }));
+    FUZZ_CHECK(
+        std::none_of(modem->begin(), modem->end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }));
   }
   FUZZ_CHECK(s.MODEMTIMEOUT == s.MODEMTIMEOUT && s.USERTIMEOUT == s.USERTIMEOUT);  // no NaN
   return 0;

@@ -42,7 +42,9 @@ Schedule::Schedule(FakeMachine& m, const std::string& stream, uint64_t idleWaits
     : m_(m), idleWaits_(idleWaits) {
   Burst burst;
   size_t i = 0;
-  auto next = [&]() -> uint8_t { return i < stream.size() ? static_cast<uint8_t>(stream[i++]) : 0; };
+  auto next = [&]() -> uint8_t {
+    return i < stream.size() ? static_cast<uint8_t>(stream[i++]) : 0;
+  };
   while (i < stream.size()) {
     const uint8_t tag = next();
     const unsigned n = tag >> 3;
@@ -50,7 +52,8 @@ Schedule::Schedule(FakeMachine& m, const std::string& stream, uint64_t idleWaits
       case 0:
       case 1:
       case 2:
-        for (unsigned k = 0; k <= n && i < stream.size(); ++k) burst.line += static_cast<char>(next());
+        for (unsigned k = 0; k <= n && i < stream.size(); ++k)
+          burst.line += static_cast<char>(next());
         break;
       case 3:
         for (unsigned k = 0; k <= n && i < stream.size(); ++k) {

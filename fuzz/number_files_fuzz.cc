@@ -29,8 +29,9 @@ std::string LastSeven(const std::string& number) {
 // equals the number's last seven digits.
 bool FieldHolds(const std::string& field, const std::string& chosen) {
   const size_t first = field.find_first_not_of(' ');
-  const std::string trimmed =
-      first == std::string::npos ? "" : field.substr(first, field.find_last_not_of(' ') - first + 1);
+  const std::string trimmed = first == std::string::npos
+                                  ? ""
+                                  : field.substr(first, field.find_last_not_of(' ') - first + 1);
   const std::string stored = CleanPhoneNumber(trimmed);
   return stored == chosen || LastSeven(stored) == chosen || stored == LastSeven(chosen);
 }
@@ -90,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Bytes input(data, size);
   const uint8_t options = input.Take();
   std::string chosen;
-  for (char ch : input.Take(1 + input.Take() % 15)) chosen += static_cast<char>('0' + static_cast<uint8_t>(ch) % 10);
+  for (char ch : input.Take(1 + input.Take() % 15))
+    chosen += static_cast<char>('0' + static_cast<uint8_t>(ch) % 10);
   const size_t directorySize = input.Take() | (input.Take() << 8);
   const std::string directory = input.Take(directorySize);
   const std::string list = input.Rest();

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string line = ReadLine(p);
       FUZZ_CHECK(!line.empty() && line.size() <= 16);
       FUZZ_CHECK(line.back() == '\r' || line.size() == 16);
-      FUZZ_CHECK(std::none_of(line.begin(), line.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }));
+      FUZZ_CHECK(
+          std::none_of(line.begin(), line.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }));
       // A chat or a shell shows texts of its own; without them only the echo is shown.
       if (masked && !hotKeys) {
         FUZZ_CHECK(OnlyStarsAndBackspaces(m.fossil.sent.substr(sentBefore)));

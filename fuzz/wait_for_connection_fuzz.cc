@@ -1,6 +1,7 @@
 // Fuzz target: the wait after each dial fed arbitrary modem replies and carrier changes
 // (see fuzz::Schedule), for up to three dials. Whatever the modem says, each wait ends
-// within its time limit and a chunk's length, a dial is uncounted at most once, and a voice answer locks the number out in the bad-number list.
+// within its time limit and a chunk's length, a dial is uncounted at most once, and a
+// voice answer locks the number out in the bad-number list.
 #include <cstddef>
 #include <cstdint>
 
@@ -67,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(s.badNumberOn);
     const std::string list = m.ReadFile("badnum.txt");
     const std::string line = "\r\n" + p.chosenNumber + "\r\n";
-    FUZZ_CHECK(list.size() >= line.size() && list.compare(list.size() - line.size(), line.size(), line) == 0 ||
-               list == p.chosenNumber + "\r\n");
+    const bool endsWithLine = list.size() >= line.size() &&
+                              list.compare(list.size() - line.size(), line.size(), line) == 0;
+    FUZZ_CHECK(endsWithLine || list == p.chosenNumber + "\r\n");
   }
   return 0;
 }

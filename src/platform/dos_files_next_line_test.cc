@@ -53,7 +53,7 @@ TEST_F(NextLineTest, EveryLineEndEndsALineAndOnlyOne) {
       {"SYSOPNAME Sysop\r", {"SYSOPNAME Sysop"}},
       {"a\rb\r", {"a", "b"}},
       {"\r", {""}},
-      {"a\r\x1a" "b", {"a"}},
+      {"a\r\032b", {"a"}},  // a Ctrl-Z ends the file
   };
   for (const auto& row : kCases) {
     SCOPED_TRACE(testing::PrintToString(std::string(row.content)));

@@ -107,7 +107,7 @@ TEST(HostileInput, EscapesAtTheMenuReachTheScreenOnlyAsGlyphs) {
     EXPECT_EQ(std::string::npos, headless.find('\a'));
     EXPECT_EQ(std::string::npos, headless.find('\0'));
     EXPECT_NE(std::string::npos, headless.find("\u2190[2J\u2190]0;pwned"));  // ← is ESC's glyph
-    EXPECT_NE(std::string::npos, headless.find("\u2190[31m \u00a0"));       // NUL, 0xFF
+    EXPECT_NE(std::string::npos, headless.find("\u2190[31m \u00a0"));        // NUL, 0xFF
     EXPECT_TRUE(OnlyCrLfControls(s.File("rg.log")));
     EXPECT_EQ(ExitInfoBytes(CallerSpec{}), s.File("exitinfo.bbs"));
   }
@@ -142,10 +142,10 @@ TEST(HostileInput, EditedNumberIsLoggedInCaretsAndKeptInsideItsField) {
   for (const std::string& line : LogLines(log)) {
     if (line.size() > 23 && line.compare(17, 6, " RGST ") == 0) entries.push_back(line.substr(23));
   }
-  EXPECT_EQ((std::vector<std::string>{"EDIT - John Smith",
-                                      "OLD: 555-123-4567 NEW: ^[[31M55^@\xff^J12345",
-                                      "Twitted User John Smith"}),
-            entries);
+  EXPECT_EQ(
+      (std::vector<std::string>{"EDIT - John Smith", "OLD: 555-123-4567 NEW: ^[[31M55^@\xff^J12345",
+                                "Twitted User John Smith"}),
+      entries);
 
   // The field's length byte and twelve characters changed, and the twit's security level.
   const std::string before = ExitInfoBytes(CallerSpec{});
@@ -178,7 +178,7 @@ TEST(HostileInput, PasswordOfControlBytesShowsOnlyStars) {
   const std::string sent = s.CallerSaw();
   const std::string prompt = "Please enter your password carefully: ";
   const std::vector<std::string> echoes = {std::string(15, '*'), "********\b*",
-                                         std::string(16, '*')};
+                                           std::string(16, '*')};
   size_t at = 0;
   for (const std::string& echo : echoes) {
     at = sent.find(prompt, at);
