@@ -91,7 +91,7 @@ TEST(HostileInput, EscapesAtTheMenuReachTheScreenOnlyAsGlyphs) {
     SCOPED_TRACE(std::string("DISPLAY ") + display);
     HostileRun run(display);
     Scenario& s = run.s;
-    s.m.fossil.When(kMenuPrompt, kRed + "\0\xff\r"s)
+    s.m.fossil.When(kMenuPrompt, kRed + "\0\xff\n\b\r"s)
         .When(kMenuPrompt, kClearAndRetitle + "\r")
         .When(kMenuPrompt, "A\r");
     // The screen at every wait: the text window scrolls, and the end clears it.
