@@ -66,6 +66,7 @@ struct Settings {
   std::string DOSSHELL;  // "YES" lets F2 open a shell on this machine
 
   bool direct() const { return DISPLAY == "DIRECT"; }
+  bool operator==(const Settings&) const = default;
 };
 
 }  // namespace ringstay

@@ -134,19 +134,53 @@ void ReportUnwritten(Program& p, const std::string& error) {
   WriteLogEntry(p);
 }
 
-// Adds `line` (ending in CR LF) at the end of the locked `file`. A last line that the
-// sysop left without its line end would otherwise run into the new one, and neither
-// would match again; the look at the last byte and the write go together under the
-// lock, so that two nodes never both add the missing line end (an empty line would
-// refuse every number).
-FileStatus AppendLine(RandomFile& file, const std::string& line) {
-  uint64_t size = 0;
-  FileStatus status = file.Size(size);
-  std::string last;
-  if (status.ok() && size > 0) status = file.ReadAt(size - 1, 1, last);
+constexpr char kCtrlZ = 26;
+constexpr size_t kScanBlock = 1 << 20;
+
+// Where the text of a list ends: at its first Ctrl-Z, else at the end of the file.
+FileStatus TextEnd(const RandomFile& file, uint64_t size, uint64_t& end) {
+  std::string block;
+  for (uint64_t offset = 0; offset < size; offset += kScanBlock) {
+    const FileStatus read = file.ReadAt(offset, kScanBlock, block);
+    if (!read.ok()) return read;
+    const size_t found = block.find(kCtrlZ);
+    if (found != std::string::npos) {
+      end = offset + found;
+      return {};
+    }
+    if (block.size() < kScanBlock) break;
+  }
+  end = size;
+  return {};
+}
+
+// Puts `number` on a line of its own at the end of the list's text: at the end of the
+// file when the text runs to it, else in place of the Ctrl-Z, which moves behind it.
+// What lay after a Ctrl-Z was never part of the list, and a line written there would
+// never be read.
+FileStatus AddListLine(const std::string& path, const std::string& number) {
+  RandomFile file;
+  FileStatus status = file.Open(path);
   if (!status.ok()) return status;
-  const bool needsLineEnd = !last.empty() && last[0] != '\n' && last[0] != '\r';
-  return file.WriteAt(size, needsLineEnd ? kCrLf + line : line);
+  // Another node's lockout may be writing too: the scan and the write go together.
+  status = file.Lock(true, kLockSeconds);
+  if (!status.ok()) return status;
+  uint64_t size = 0;
+  uint64_t end = 0;
+  std::string last;
+  status = file.Size(size);
+  if (status.ok()) status = TextEnd(file, size, end);
+  if (status.ok() && end > 0) status = file.ReadAt(end - 1, 1, last);
+  if (status.ok()) {
+    // A last line that the sysop left without its line end would otherwise run into the
+    // new number, and neither would match again.
+    std::string line = number + kCrLf;
+    if (!last.empty() && last[0] != '\n' && last[0] != '\r') line = kCrLf + line;
+    // Through the locked descriptor: closing any other one would release the lock.
+    status = file.WriteAt(end, end == size ? line : line + kCtrlZ);
+  }
+  file.Unlock();
+  return status;
 }
 
 }  // namespace
@@ -261,12 +295,9 @@ void AppendDirectoryEntry(Program& p) {
 }
 
 void AppendBadNumber(Program& p) {
-  RandomFile file;
-  FileStatus status = file.Open(p.machine.files.HostPath(p.settings.BADNUMBER));
-  if (status.ok()) status = file.Lock(true, kLockSeconds);
-  if (status.ok()) status = AppendLine(file, p.chosenNumber + kCrLf);
-  file.Close();
-  if (!status.ok()) ReportUnwritten(p, status.error);
+  const std::string path = p.machine.files.HostPath(p.settings.BADNUMBER);
+  const FileStatus added = AddListLine(path, p.chosenNumber);
+  if (!added.ok()) ReportUnwritten(p, added.error);
 }
 
 }  // namespace ringstay

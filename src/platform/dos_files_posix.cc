@@ -193,9 +193,12 @@ bool TextReader::NextLine(std::string& line) {
   for (;;) {
     const size_t end = buffer_.find_first_of("\r\n", position_);
     if (end != std::string::npos) {
-      // A CR at the end of the block may be the first half of a CR LF.
+      // A CR at the end of the block may be the first half of a CR LF. The fill moves
+      // the held text to the front of the buffer even when the file has ended, so the
+      // line end is looked for again.
       if (buffer_[end] == '\r' && end + 1 == buffer_.size() && !ended_) {
-        if (Fill()) continue;
+        if (!Fill()) ended_ = true;
+        continue;
       }
       const size_t lineStart = position_;
       line.assign(buffer_, lineStart, end - lineStart);

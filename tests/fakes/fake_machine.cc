@@ -22,6 +22,7 @@ std::string MakeTemporaryFolder() {
 void FakeWaiter::AwaitInput() {
   ++waits;
   machine_.clock.Advance(1);
+  if (onWait) onWait();
   machine_.fossil.Deliver();
   while (!machine_.fossil.pendingKeys.empty()) {
     machine_.keys.keys.push_back(machine_.fossil.pendingKeys.front());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@ namespace ringstay {
 class FakeKeyboardDevice : public KeyboardDevice {
  public:
   bool Poll(uint16_t& key) override {
+    if (onPoll) onPoll();
     if (keys.empty()) return false;
     key = keys.front();
     keys.pop_front();
@@ -25,6 +27,8 @@ class FakeKeyboardDevice : public KeyboardDevice {
     for (char ch : text) keys.push_back(static_cast<uint8_t>(ch));
   }
   std::deque<uint16_t> keys;
+  // Runs at every poll: a test's operator who presses a key at the right moment.
+  std::function<void()> onPoll;
 };
 
 class FakeEnvironment : public Environment {
@@ -52,6 +56,9 @@ class FakeWaiter : public Waiter {
   void AwaitInput() override;
   void Pause() override;
   uint64_t waits = 0;
+  // Runs at every wait after the clock moved and before replies arrive: a test's own
+  // schedule of arrivals (the fuzz targets feed the line and the keyboard from it).
+  std::function<void()> onWait;
 
  private:
   FakeMachine& machine_;

@@ -254,5 +254,33 @@ TEST_F(PhoneFiles, VoiceLockoutAppendsTheNumber) {
   EXPECT_EQ("1234\r\n5551234567\r\n", m.ReadFile("badnum.txt"));
 }
 
+TEST_F(PhoneFiles, VoiceLockoutGoesBeforeACtrlZ) {
+  // A list saved by an editor that ends its files with a Ctrl-Z: nothing after it is
+  // read, so the number takes the Ctrl-Z's place and the next check refuses it.
+  const struct {
+    std::string list;
+    std::string expected;
+  } kCases[] = {
+      {"7771234\r\n\x1a", "7771234\r\n5551234567\r\n\x1a"},
+      {"7771234\x1a", "7771234\r\n5551234567\r\n\x1a"},
+      {"\x1a", "5551234567\r\n\x1a"},
+      // What lay behind the mark was never part of the list.
+      {"7771234\r\n\x1aold tail that is long enough",
+       "7771234\r\n5551234567\r\n\x1at is long enough"},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(testing::PrintToString(row.list));
+    PhoneSession session;
+    session.p.settings.BADNUMBER = "badnum.txt";
+    session.p.settings.badNumberOn = true;
+    session.p.chosenNumber = "5551234567";
+    session.m.WriteFile("badnum.txt", row.list);
+    AppendBadNumber(session.p);
+    EXPECT_EQ(row.expected, session.m.ReadFile("badnum.txt"));
+    session.Answer(kMenuPrompt1, "1\r");
+    EXPECT_EQ(11, session.RunSteps());
+  }
+}
+
 }  // namespace
 }  // namespace ringstay

@@ -1,0 +1,140 @@
+// Fuzz target: the directory and bad-number checks over arbitrary files and an arbitrary
+// chosen number, against the rules written out plainly, and the appends after them: a
+// number once appended to either file is refused by the next check (the directory's for
+// numbers that fit its field).
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "app/run_end.h"
+#include "fakes/scenario.h"
+#include "fuzz_support.h"
+#include "phone/directory_entry.h"
+#include "phone/number_files.h"
+#include "phone/number_rules.h"
+
+namespace ringstay {
+namespace {
+
+constexpr char kDirectory[] = "userdir.dat";
+constexpr char kBadNumbers[] = "badnum.txt";
+
+std::string LastSeven(const std::string& number) {
+  return number.size() <= 7 ? number : number.substr(number.size() - 7);
+}
+
+// A stored phone field holds the chosen number when, its blanks off both ends and cleaned
+// like a typed number, it equals the number, or its last seven characters do, or it
+// equals the number's last seven digits.
+bool FieldHolds(const std::string& field, const std::string& chosen) {
+  const size_t first = field.find_first_not_of(' ');
+  const std::string trimmed = first == std::string::npos
+                                  ? ""
+                                  : field.substr(first, field.find_last_not_of(' ') - first + 1);
+  const std::string stored = CleanPhoneNumber(trimmed);
+  return stored == chosen || LastSeven(stored) == chosen || stored == LastSeven(chosen);
+}
+
+bool DirectoryHolds(const std::string& directory, const std::string& chosen) {
+  for (size_t at = 0; at + kDirectoryEntrySize <= directory.size(); at += kDirectoryEntrySize) {
+    if (FieldHolds(directory.substr(at, 12), chosen)) return true;
+  }
+  return false;
+}
+
+bool ListRefuses(const std::string& list, const std::string& chosen) {
+  for (const std::string& line : fuzz::DosLines(list)) {
+    if (MatchesBadNumberLine(line, chosen)) return true;
+  }
+  return false;
+}
+
+class Run {
+ public:
+  Run(FakeMachine& m, const std::string& chosen, bool local) : p(m.machine) {
+    CallerSpec caller;
+    caller.baud = local ? 0 : 2400;
+    p.record = RecordOf(ExitInfoBytes(caller));
+    Settings& s = p.settings;
+    s.USERDIR = kDirectory;
+    s.userDirOn = true;
+    s.BADNUMBER = kBadNumbers;
+    s.badNumberOn = true;
+    s.LOGPATH = "rg.log";
+    s.loggingOn = true;
+    m.fossil.isOpen = true;
+    p.fossilOpen = true;
+    p.chosenNumber = chosen;
+    p.dialNumber = chosen;
+  }
+
+  // The exit code of `step`, or -1 when the run goes on.
+  template <typename Step>
+  int CodeOf(Step step) {
+    try {
+      step(p);
+    } catch (const RunEnded& end) {
+      return end.code;
+    }
+    return -1;
+  }
+
+  Program p;
+};
+
+}  // namespace
+}  // namespace ringstay
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ringstay;
+  fuzz::Bytes input(data, size);
+  const uint8_t options = input.Take();
+  std::string chosen;
+  for (char ch : input.Take(1 + input.Take() % 15))
+    chosen += static_cast<char>('0' + static_cast<uint8_t>(ch) % 10);
+  const size_t directorySize = input.Take() | (input.Take() << 8);
+  const std::string directory = input.Take(directorySize);
+  const std::string list = input.Rest();
+  const bool directoryThere = options & 1;
+  const bool listThere = options & 2;
+  const bool local = options & 4;
+
+  FakeMachine m;
+  if (directoryThere) m.WriteFile(kDirectory, directory);
+  if (listThere) m.WriteFile(kBadNumbers, list);
+
+  {
+    Run run(m, chosen, local);
+    const bool duplicate = directoryThere && DirectoryHolds(directory, chosen);
+    FUZZ_CHECK(run.CodeOf(CheckDirectory) == (duplicate ? 4 : -1));
+    if (duplicate) return 0;
+    const bool bad = listThere && ListRefuses(list, chosen);
+    FUZZ_CHECK(run.CodeOf(CheckBadNumbers) == (bad ? 11 : -1));
+    if (bad) return 0;
+    FUZZ_CHECK(m.HasFile(kDirectory) && m.HasFile(kBadNumbers));
+    // The voice lockout's line, and the validated caller's record.
+    AppendBadNumber(run.p);
+    PrepareDirectoryEntry(run.p);
+    AppendDirectoryEntry(run.p);
+  }
+  const std::string before = directoryThere ? directory : "";
+  const std::string after = m.ReadFile(kDirectory);
+  if (local) {
+    FUZZ_CHECK(after == before);
+  } else {
+    const auto records = static_cast<size_t>(std::llround(static_cast<double>(before.size()) / 60));
+    FUZZ_CHECK(after.size() == std::max(before.size(), records * 60 + 60));
+    const size_t kept = std::min(before.size(), records * 60);  // the rest is overwritten
+    FUZZ_CHECK(after.compare(0, kept, before, 0, kept) == 0);
+  }
+
+  // The directory's phone field holds twelve characters: a longer number is kept cut.
+  if (chosen.size() <= 12) {
+    Run again(m, chosen, local);
+    FUZZ_CHECK(again.CodeOf(CheckDirectory) == (local ? -1 : 4));
+  }
+  Run again(m, chosen, local);
+  FUZZ_CHECK(again.CodeOf(CheckBadNumbers) == 11);
+  return 0;
+}

@@ -1,0 +1,42 @@
+// Fuzz target: a goodbye text file of arbitrary bytes shown to the caller and the local
+// screen. The caller gets each line of the file with a CR LF, nothing else, and nothing
+// shown locally can steer the operator's terminal.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/run_end.h"
+#include "fakes/scenario.h"
+#include "fuzz_support.h"
+#include "io/text_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ringstay;
+  fuzz::Bytes input(data, size);
+  const uint8_t options = input.Take();
+  const std::string file = input.Rest();
+
+  FakeMachine m;
+  fuzz::WatchHeadlessOutput(m);
+  Program p{m.machine};
+  CallerSpec caller;
+  caller.baud = options & 1 ? 0 : 2400;
+  p.record = RecordOf(ExitInfoBytes(caller));
+  if (options & 2) p.settings.DISPLAY = "DIRECT";
+  m.fossil.isOpen = true;
+  p.fossilOpen = true;
+  m.WriteFile("goodbye.txt", file);
+  p.abortDetail = "GOODBYE.TXT";  // found without regard to case
+
+  try {
+    TextReader reader = OpenOrAbort(p);
+    ShowTextFile(p, reader);
+    FUZZ_CHECK(!reader.isOpen());
+  } catch (const RunEnded&) {
+    fuzz::Fail(__FILE__, __LINE__, "a readable text file ended the run");
+  }
+  std::string expected = "\r\n";
+  for (const std::string& line : fuzz::DosLines(file)) expected += line + "\r\n";
+  FUZZ_CHECK(m.fossil.sent == expected);
+  FUZZ_CHECK(m.screen.shown() == expected);
+  return 0;
+}
