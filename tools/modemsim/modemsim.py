@@ -564,7 +564,8 @@ def parse_dial_spec(spec, delay=0.2, base_dir="."):
     be a list of steps); or a list of such specs, one per attempt.
     """
     if isinstance(spec, list):
-        outcomes = [o for item in spec for o in parse_dial_spec(item, delay, base_dir)]
+        spec_list = spec
+        outcomes = [o for item in spec_list for o in parse_dial_spec(item, delay, base_dir)]
         if not outcomes:
             raise ValueError("empty list of dial outcomes")
         return outcomes
