@@ -8,16 +8,6 @@
 
 namespace ringstay {
 
-namespace {
-constexpr size_t kPhoneWidth = 12;
-constexpr size_t kNameOffset = 12;
-constexpr size_t kNameWidth = 35;
-constexpr size_t kDateOffset = 48;
-constexpr size_t kDateWidth = 8;
-constexpr size_t kUserRecordOffset = 56;
-constexpr size_t kSpareOffset = 58;
-}  // namespace
-
 DirectoryContent SplitDirectory(const std::string& bytes) {
   DirectoryContent content;
   const size_t whole = bytes.size() / kDirectoryEntrySize;
@@ -38,19 +28,19 @@ std::string JoinDirectory(const DirectoryContent& content) {
 }
 
 std::string EntryName(const DirectoryEntry& entry) {
-  const size_t length = std::min<size_t>(entry.bytes[kNameOffset], kNameWidth);
-  const auto start = entry.bytes.begin() + static_cast<std::ptrdiff_t>(kNameOffset + 1);
+  const size_t length = std::min<size_t>(entry.bytes[kDirectoryNameAt], kDirectoryNameWidth);
+  const auto start = entry.bytes.begin() + static_cast<std::ptrdiff_t>(kDirectoryNameAt + 1);
   return std::string(start, start + static_cast<std::ptrdiff_t>(length));
 }
 
 std::string EntryDate(const DirectoryEntry& entry) {
-  const auto start = entry.bytes.begin() + static_cast<std::ptrdiff_t>(kDateOffset);
-  return std::string(start, start + static_cast<std::ptrdiff_t>(kDateWidth));
+  const auto start = entry.bytes.begin() + static_cast<std::ptrdiff_t>(kDirectoryDateAt);
+  return std::string(start, start + static_cast<std::ptrdiff_t>(kDirectoryDateWidth));
 }
 
 uint16_t EntryUserRecord(const DirectoryEntry& entry) {
-  return static_cast<uint16_t>(entry.bytes[kUserRecordOffset] |
-                               (entry.bytes[kUserRecordOffset + 1] << 8));
+  return static_cast<uint16_t>(entry.bytes[kDirectoryUserRecordAt] |
+                               (entry.bytes[kDirectoryUserRecordAt + 1] << 8));
 }
 
 std::string EntryNumber(const DirectoryEntry& entry) {
@@ -64,21 +54,21 @@ std::string EntryNumber(const DirectoryEntry& entry) {
 DirectoryEntry MakeDirectoryEntry(const std::string& number, const std::string& name,
                                   const std::string& date, uint16_t userRecord) {
   DirectoryEntry entry;
-  for (size_t i = 0; i < kPhoneWidth; ++i) {
+  for (size_t i = 0; i < kDirectoryPhoneWidth; ++i) {
     entry.bytes[i] = i < number.size() ? static_cast<uint8_t>(number[i]) : uint8_t{' '};
   }
-  const size_t kept = std::min(name.size(), kNameWidth);
-  entry.bytes[kNameOffset] = static_cast<uint8_t>(kept);
-  for (size_t i = 0; i < kNameWidth; ++i) {
-    entry.bytes[kNameOffset + 1 + i] = i < kept ? static_cast<uint8_t>(name[i]) : uint8_t{' '};
+  const size_t kept = std::min(name.size(), kDirectoryNameWidth);
+  entry.bytes[kDirectoryNameAt] = static_cast<uint8_t>(kept);
+  for (size_t i = 0; i < kDirectoryNameWidth; ++i) {
+    entry.bytes[kDirectoryNameAt + 1 + i] = i < kept ? static_cast<uint8_t>(name[i]) : uint8_t{' '};
   }
-  for (size_t i = 0; i < kDateWidth; ++i) {
-    entry.bytes[kDateOffset + i] = i < date.size() ? static_cast<uint8_t>(date[i]) : uint8_t{' '};
+  for (size_t i = 0; i < kDirectoryDateWidth; ++i) {
+    entry.bytes[kDirectoryDateAt + i] = i < date.size() ? static_cast<uint8_t>(date[i]) : uint8_t{' '};
   }
-  entry.bytes[kUserRecordOffset] = static_cast<uint8_t>(userRecord & 0xFF);
-  entry.bytes[kUserRecordOffset + 1] = static_cast<uint8_t>(userRecord >> 8);
-  entry.bytes[kSpareOffset] = 0;
-  entry.bytes[kSpareOffset + 1] = 0;
+  entry.bytes[kDirectoryUserRecordAt] = static_cast<uint8_t>(userRecord & 0xFF);
+  entry.bytes[kDirectoryUserRecordAt + 1] = static_cast<uint8_t>(userRecord >> 8);
+  entry.bytes[kDirectorySpareAt] = 0;
+  entry.bytes[kDirectorySpareAt + 1] = 0;
   return entry;
 }
 
@@ -90,7 +80,7 @@ std::string DirectoryDate(const DateTime& date) {
 }
 
 bool ValidDirectoryDate(const std::string& date) {
-  if (date.size() != kDateWidth || date[2] != '-' || date[5] != '-') return false;
+  if (date.size() != kDirectoryDateWidth || date[2] != '-' || date[5] != '-') return false;
   for (size_t i : {0, 1, 3, 4, 6, 7}) {
     if (date[i] < '0' || date[i] > '9') return false;
   }

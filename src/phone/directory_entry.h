@@ -10,6 +10,16 @@ namespace ringstay {
 
 inline constexpr size_t kDirectoryEntrySize = 60;
 
+// Where the fields of a record start, and their widths.
+inline constexpr size_t kDirectoryPhoneAt = 0;
+inline constexpr size_t kDirectoryPhoneWidth = 12;
+inline constexpr size_t kDirectoryNameAt = 12;  // length byte, then 35 characters
+inline constexpr size_t kDirectoryNameWidth = 35;
+inline constexpr size_t kDirectoryDateAt = 48;
+inline constexpr size_t kDirectoryDateWidth = 8;
+inline constexpr size_t kDirectoryUserRecordAt = 56;
+inline constexpr size_t kDirectorySpareAt = 58;
+
 // phone 0-11 (blank-padded), callerName 12-47 (length byte + 35), verifiedDate 48-55
 // (mm-dd-yy), userRecordNumber 56-57 and spareWord 58-59 (little-endian).
 struct DirectoryEntry {

@@ -10,7 +10,6 @@ namespace ringstay {
 
 namespace {
 
-constexpr size_t kPhoneWidth = 12;
 constexpr size_t kLocalDigits = 7;
 
 std::string_view LastSeven(std::string_view number) {
@@ -73,10 +72,10 @@ bool StoredPhoneHolds(std::string_view storedPhone, std::string_view chosen) {
 
 bool AnyRecordHolds(std::string_view records, std::string_view chosen) {
   const DuplicateTest test(chosen);
-  char scratch[kPhoneWidth];
+  char scratch[kDirectoryPhoneWidth];
   const size_t count = records.size() / kDirectoryEntrySize;
   for (size_t i = 0; i < count; ++i) {
-    const std::string_view phone(records.data() + i * kDirectoryEntrySize, kPhoneWidth);
+    const std::string_view phone(records.data() + i * kDirectoryEntrySize, kDirectoryPhoneWidth);
     if (test.MayHold(phone) && test.Holds(phone, scratch)) return true;
   }
   return false;

@@ -22,13 +22,6 @@ namespace ringstay {
 
 namespace {
 
-// Where the fields of a directory record start.
-constexpr size_t kPhoneAt = 0;
-constexpr size_t kPhoneWidth = 12;
-constexpr size_t kNameAt = 12;
-constexpr size_t kDateAt = 48;
-constexpr size_t kRecordNumberAt = 56;
-constexpr size_t kSpareAt = 58;
 // Records read per system call while the directory is searched.
 constexpr size_t kRecordsPerRead = 16384;
 // How long a node waits for another that holds a lock on a shared file. Other nodes
@@ -247,16 +240,16 @@ void CheckBadNumbers(Program& p) {
 
 void PrepareDirectoryEntry(Program& p) {
   DirectoryEntry& entry = p.directoryEntry;
-  PutText(entry, kPhoneAt, kPhoneWidth, p.chosenNumber);
+  PutText(entry, kDirectoryPhoneAt, kDirectoryPhoneWidth, p.chosenNumber);
   // The name's length byte and all 35 bytes of its area, exactly as the record holds them.
   for (size_t i = 0; i < 1 + kCallerNameField.width; ++i) {
-    entry.bytes[kNameAt + i] = p.record.bytes[kCallerNameField.offset + i];
+    entry.bytes[kDirectoryNameAt + i] = p.record.bytes[kCallerNameField.offset + i];
   }
   const DateTime now = p.machine.clock.Now();
-  PutText(entry, kDateAt, 8,
+  PutText(entry, kDirectoryDateAt, kDirectoryDateWidth,
           TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year));
-  PutWord(entry, kRecordNumberAt, p.record.userRecordNumber());
-  PutWord(entry, kSpareAt, 0);
+  PutWord(entry, kDirectoryUserRecordAt, p.record.userRecordNumber());
+  PutWord(entry, kDirectorySpareAt, 0);
 }
 
 void AppendDirectoryEntry(Program& p) {
