@@ -1,5 +1,5 @@
 // File operations the operator's tools need beyond the program's own file layer:
-// whole-file reads and a lock that is known to cover the live file.
+// a lock that is known to cover the live file, and a test that a device opens.
 #pragma once
 
 #include <string>
@@ -7,9 +7,6 @@
 #include "platform/dos_files.h"
 
 namespace ringstay {
-
-// Reads the whole file into `bytes`.
-FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes);
 
 // Opens (creating when missing) and locks `hostPath` exclusively, waiting at most
 // `seconds`. A file replaced by another tool while this one waited for the lock is

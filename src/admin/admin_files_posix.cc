@@ -26,32 +26,6 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes) {
-  bytes.clear();
-  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Failure(hostPath, "open", errno);
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return Failure(hostPath, "open", EISDIR);
-  }
-  char block[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      bytes.clear();
-      return Failure(hostPath, "read", error);
-    }
-    if (got == 0) break;
-    bytes.append(block, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return {};
-}
-
 FileStatus OpenLockedExclusive(const std::string& hostPath, double seconds, RandomFile& file) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {

@@ -68,6 +68,8 @@ class TextReader {
 
 // Reads up to `count` bytes from the start of a file.
 FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string& bytes);
+// Reads the whole file (a folder is an error, not an empty file).
+FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes);
 // Replaces the first bytes of a file with `bytes`, keeping everything after them: the
 // new content goes to a temporary file in the same folder, which then replaces the old
 // one, so the file is either wholly rewritten or untouched.

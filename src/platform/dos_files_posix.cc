@@ -319,21 +319,36 @@ FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& b
   return {};
 }
 
-FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes) {
-  std::string old;
-  {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Failure(hostPath, "open", errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes) {
+  bytes.clear();
+  const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Failure(hostPath, "open", errno);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return Failure(hostPath, "open", EISDIR);
+  }
+  char block[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
       const int error = errno;
       ::close(fd);
-      return Failure(hostPath, "stat", error);
+      bytes.clear();
+      return Failure(hostPath, "read", error);
     }
-    ::close(fd);
-    const FileStatus read = ReadFilePrefix(hostPath, static_cast<size_t>(info.st_size), old);
-    if (!read.ok()) return read;
+    if (got == 0) break;
+    bytes.append(block, static_cast<size_t>(got));
   }
+  ::close(fd);
+  return {};
+}
+
+FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes) {
+  std::string old;
+  const FileStatus read = ReadWholeFile(hostPath, old);
+  if (!read.ok()) return read;
   std::string content = bytes;
   if (old.size() > bytes.size()) content.append(old, bytes.size(), std::string::npos);
 
