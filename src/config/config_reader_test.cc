@@ -266,12 +266,7 @@ TEST_F(FlagLines, FlagLineBeforeExitInfoPathReadsTheDefaultFile) {
 class ConfigFile : public ConfigLines {
  protected:
   int Ends(void (*routine)(Program&)) {
-    try {
-      routine(p);
-    } catch (const RunEnded& end) {
-      return end.code;
-    }
-    return -1;
+    return ExitCodeOf([&] { routine(p); });
   }
 };
 

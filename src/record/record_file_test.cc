@@ -15,12 +15,7 @@ namespace {
 class RecordFileTest : public ::testing::Test {
  protected:
   int Ends(void (*routine)(Program&)) {
-    try {
-      routine(p);
-    } catch (const RunEnded& end) {
-      return end.code;
-    }
-    return -1;
+    return ExitCodeOf([&] { routine(p); });
   }
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;

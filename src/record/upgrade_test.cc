@@ -104,13 +104,7 @@ TEST_F(UpgradeTest, SaveThatCannotOpenEndsWithCodeOne) {
   p.settings.SECLEVEL = 50;
   p.settings.secLevelGiven = true;
   p.settings.EXITINFOPATH = "gone.bbs";
-  int code = -1;
-  try {
-    UpgradeCaller(p);
-  } catch (const RunEnded& end) {
-    code = end.code;
-  }
-  EXPECT_EQ(code, 1);
+  EXPECT_EQ(ExitCodeOf([&] { UpgradeCaller(p); }), 1);
   EXPECT_NE(m.screen.shown().find("Could not open gone.bbs - aborting run."), std::string::npos);
 }
 

@@ -48,13 +48,17 @@ void Scenario::Caller(const CallerSpec& caller, const std::string& name) {
   m.WriteFile(name, ExitInfoBytes(caller));
 }
 
-int Scenario::Run(const std::string& commandTail) {
+int ExitCodeOf(const std::function<void()>& step) {
   try {
-    RunProgram(p, commandTail);
+    step();
   } catch (const RunEnded& end) {
     return end.code;
   }
-  return -1;  // RunProgram never returns normally
+  return -1;
+}
+
+int Scenario::Run(const std::string& commandTail) {
+  return ExitCodeOf([&] { RunProgram(p, commandTail); });
 }
 
 }  // namespace ringstay

@@ -3,6 +3,7 @@
 // to read what the caller, the operator and the log got.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,9 @@ struct CallerSpec {
 // test can see them survive.
 std::string ExitInfoBytes(const CallerSpec& caller);
 CallerRecord RecordOf(const std::string& bytes);
+
+// Runs `step`: the exit code it ended the run with, or -1 when it returned.
+int ExitCodeOf(const std::function<void()>& step);
 
 class Scenario {
  public:

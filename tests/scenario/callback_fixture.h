@@ -75,13 +75,10 @@ class CallBackRig {
   // Opens the port and runs the call-back and the outcome; returns the exit code.
   int RunToEnd() {
     FossilOpen(p);
-    try {
+    return ExitCodeOf([&] {
       RunCallBack(p);
       ConcludeSession(p);
-    } catch (const RunEnded& end) {
-      return end.code;
-    }
-    return -1;
+    });
   }
   // Only the call-back: false when it ended the run instead of returning.
   bool RunDialling() {

@@ -27,15 +27,7 @@ class CallerIo : public ::testing::Test {
     FossilOpen(p);
   }
 
-  // Runs `step`; the exit code it ended the run with, or -1 when it returned.
-  int Ends(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const RunEnded& end) {
-      return end.code;
-    }
-    return -1;
-  }
+  int Ends(const std::function<void()>& step) { return ExitCodeOf(step); }
 
   // The caller types `text` after the prompt (it arrives at the program's first wait).
   void Types(const std::string& text) { m.fossil.pending += text; }

@@ -48,14 +48,7 @@ class ConsoleSession {
   }
 
   // Runs `step` and returns the exit code it ended the run with, or -1 when it returned.
-  int EndCode(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const RunEnded& end) {
-      return end.code;
-    }
-    return -1;
-  }
+  int EndCode(const std::function<void()>& step) { return ExitCodeOf(step); }
 
   std::string SentSince(size_t mark) const { return m.fossil.sent.substr(mark); }
 

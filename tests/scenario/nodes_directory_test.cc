@@ -17,15 +17,6 @@
 namespace ringstay {
 namespace {
 
-std::string Record(const std::string& phone, const std::string& name = "Jane Doe") {
-  std::string record = phone + std::string(12 - phone.size(), ' ');
-  record += static_cast<char>(name.size());
-  record += name + std::string(35 - name.size(), ' ');
-  record += "01-02-91";
-  record += std::string("\x07\x00\x00\x00", 4);
-  return record;
-}
-
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -37,7 +28,7 @@ class DirectoryNode : public PhoneSession {
   DirectoryNode() {
     p.settings.USERDIR = "users.dat";
     p.settings.userDirOn = true;
-    m.WriteFile("users.dat", Record("7770001111"));
+    m.WriteFile("users.dat", DirectoryRecord("7770001111"));
   }
   void PassTheCheck() {
     PickFirstEntry();
@@ -45,14 +36,7 @@ class DirectoryNode : public PhoneSession {
     ASSERT_TRUE(p.directoryFile.isOpen());
   }
   // AppendDirectoryEntry's exit code, or -1 when it returned.
-  int Append() {
-    try {
-      AppendDirectoryEntry(p);
-    } catch (const RunEnded& end) {
-      return end.code;
-    }
-    return -1;
-  }
+  int Append() { return ExitCodeOf([&] { AppendDirectoryEntry(p); }); }
 };
 
 class SharedDirectory : public ::testing::Test, public DirectoryNode {};
@@ -67,7 +51,7 @@ TEST_F(SharedDirectory, NumberRecordedMeanwhileByAnotherNodeIsNotWrittenTwice) {
     SCOPED_TRACE(c.recorded);
     DirectoryNode run;
     run.PassTheCheck();
-    const std::string before = Record("7770001111") + Record(c.recorded);
+    const std::string before = DirectoryRecord("7770001111") + DirectoryRecord(c.recorded);
     run.m.WriteFile("users.dat", before);
 
     EXPECT_EQ(-1, run.Append());
@@ -89,24 +73,24 @@ TEST_F(SharedDirectory, DirectoryRewrittenSinceTheCheckGetsTheEntry) {
   PassTheCheck();
   // The admin tool removes a record: a new file is renamed over the name.
   ASSERT_EQ(::link(m.Path("users.dat").c_str(), m.Path("old.dat").c_str()), 0);
-  m.WriteFile("users.new", Record("7770002222") + Record("7770003333"));
+  m.WriteFile("users.new", DirectoryRecord("7770002222") + DirectoryRecord("7770003333"));
   ASSERT_EQ(std::rename(m.Path("users.new").c_str(), m.Path("users.dat").c_str()), 0);
 
   EXPECT_EQ(-1, Append());
 
   EXPECT_EQ(m.ReadFile("users.dat"),
-            Record("7770002222") + Record("7770003333") + p.directoryEntry.Bytes());
-  EXPECT_EQ(m.ReadFile("old.dat"), Record("7770001111")) << "the replaced file is left alone";
+            DirectoryRecord("7770002222") + DirectoryRecord("7770003333") + p.directoryEntry.Bytes());
+  EXPECT_EQ(m.ReadFile("old.dat"), DirectoryRecord("7770001111")) << "the replaced file is left alone";
 }
 
 TEST_F(SharedDirectory, RewrittenDirectoryHoldingTheNumberIsNotWrittenTwice) {
   PassTheCheck();
-  m.WriteFile("users.new", Record("5551234567", "John Smith"));
+  m.WriteFile("users.new", DirectoryRecord("5551234567", "John Smith"));
   ASSERT_EQ(std::rename(m.Path("users.new").c_str(), m.Path("users.dat").c_str()), 0);
 
   EXPECT_EQ(-1, Append());
 
-  EXPECT_EQ(m.ReadFile("users.dat"), Record("5551234567", "John Smith"));
+  EXPECT_EQ(m.ReadFile("users.dat"), DirectoryRecord("5551234567", "John Smith"));
   EXPECT_EQ(std::vector<std::string>{"#Phone Dupe - John Smith at 5551234567"}, LogEntries());
 }
 
@@ -132,7 +116,7 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
     LockHolder other(run.m.Path("users.dat"), /*exclusive=*/false);  // a long search
     ASSERT_TRUE(other.held());
     EXPECT_EQ(1, run.Append());
-    EXPECT_EQ(Record("7770001111"), run.m.ReadFile("users.dat"));
+    EXPECT_EQ(DirectoryRecord("7770001111"), run.m.ReadFile("users.dat"));
     EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: users.dat"}), run.LogEntries());
   }
 }
@@ -174,11 +158,11 @@ TEST(SharedDirectoryOutcome, ValidatedCallerStaysValidatedWhenTheNumberArrivedMe
   rig.m.WriteFile("users.dat", "");
   CheckDirectory(rig.p);
   PrepareDirectoryEntry(rig.p);
-  rig.m.WriteFile("users.dat", Record("5551234", "Jane Doe"));
+  rig.m.WriteFile("users.dat", DirectoryRecord("5551234", "Jane Doe"));
 
   EXPECT_EQ(0, rig.RunToEnd());
 
-  EXPECT_EQ(Record("5551234", "Jane Doe"), rig.m.ReadFile("users.dat"));
+  EXPECT_EQ(DirectoryRecord("5551234", "Jane Doe"), rig.m.ReadFile("users.dat"));
   const std::string log = rig.m.ReadFile("rg.log");
   const size_t validated = log.find("+ 05 Mar 14:");
   const size_t dupe = log.find(" RGST Phone Dupe - John Smith at 5551234\r\n");

@@ -10,15 +10,6 @@
 namespace ringstay {
 namespace {
 
-std::string Record(const std::string& phone, const std::string& name = "Jane Doe") {
-  std::string record = phone + std::string(12 - phone.size(), ' ');
-  record += static_cast<char>(name.size());
-  record += name + std::string(35 - name.size(), ' ');
-  record += "01-02-91";
-  record += std::string("\x07\x00\x00\x00", 4);
-  return record;
-}
-
 class PhoneFiles : public PhoneRun {
  protected:
   PhoneFiles() {
@@ -31,7 +22,7 @@ class PhoneFiles : public PhoneRun {
 };
 
 TEST_F(PhoneFiles, NumberAlreadyInTheDirectory) {
-  m.WriteFile("users.dat", Record("7771234567") + Record("555-123-4567"));
+  m.WriteFile("users.dat", DirectoryRecord("7771234567") + DirectoryRecord("555-123-4567"));
   PickFirstEntry();
 
   EXPECT_EQ(4, RunSteps());
@@ -47,7 +38,7 @@ TEST_F(PhoneFiles, NumberAlreadyInTheDirectory) {
 }
 
 TEST_F(PhoneFiles, LastSevenDigitsOfAnotherAreaIsADuplicate) {
-  m.WriteFile("users.dat", Record("1234567"));
+  m.WriteFile("users.dat", DirectoryRecord("1234567"));
   CallerSpec caller;
   caller.dataPhone = "5561234567";
   SetCaller(caller);
@@ -57,7 +48,7 @@ TEST_F(PhoneFiles, LastSevenDigitsOfAnotherAreaIsADuplicate) {
 }
 
 TEST_F(PhoneFiles, TrailingPartialRecordIsNotCompared) {
-  const std::string content = Record("9990001111") + Record("5551234567").substr(0, 30);
+  const std::string content = DirectoryRecord("9990001111") + DirectoryRecord("5551234567").substr(0, 30);
   m.WriteFile("users.dat", content);
   PickFirstEntry();
 
@@ -78,8 +69,8 @@ TEST_F(PhoneFiles, MissingDirectoryIsCreatedEmpty) {
 TEST_F(PhoneFiles, LargeDirectoryIsSearchedToItsLastRecord) {
   // More records than one read takes, so the match lies in a later block.
   std::string content;
-  for (int i = 0; i < 20000; ++i) content += Record("999" + std::to_string(1000000 + i));
-  content += Record("5551234567");
+  for (int i = 0; i < 20000; ++i) content += DirectoryRecord("999" + std::to_string(1000000 + i));
+  content += DirectoryRecord("5551234567");
   m.WriteFile("users.dat", content);
   PickFirstEntry();
 
@@ -171,7 +162,7 @@ TEST_F(PhoneFiles, BadNumberListThatCannotBeReadIsNotTakenForMissing) {
 TEST_F(PhoneFiles, ChecksAreSkippedWhenNotConfigured) {
   p.settings.userDirOn = false;
   p.settings.badNumberOn = false;
-  m.WriteFile("users.dat", Record("5551234567"));
+  m.WriteFile("users.dat", DirectoryRecord("5551234567"));
   m.WriteFile("badnum.txt", "4567\r\n");
   PickFirstEntry();
 
@@ -180,7 +171,7 @@ TEST_F(PhoneFiles, ChecksAreSkippedWhenNotConfigured) {
 }
 
 TEST_F(PhoneFiles, EntryIsPreparedAndAppendedAfterTheLastWholeRecord) {
-  const std::string existing = Record("7770001111") + Record("7770002222") + Record("7770003333");
+  const std::string existing = DirectoryRecord("7770001111") + DirectoryRecord("7770002222") + DirectoryRecord("7770003333");
   m.WriteFile("users.dat", existing);
   PickFirstEntry();
   ASSERT_EQ(-1, RunSteps());
@@ -222,7 +213,7 @@ TEST_F(PhoneFiles, LocalCallerIsNotAppended) {
   CallerSpec caller;
   caller.baud = 0;
   SetCaller(caller);
-  const std::string existing = Record("7770001111");
+  const std::string existing = DirectoryRecord("7770001111");
   m.WriteFile("users.dat", existing);
   p.chosenNumber = "5551234567";
   CheckDirectory(p);

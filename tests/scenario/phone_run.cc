@@ -6,6 +6,15 @@
 
 namespace ringstay {
 
+std::string DirectoryRecord(const std::string& phone, const std::string& name) {
+  std::string record = phone + std::string(12 - phone.size(), ' ');
+  record += static_cast<char>(name.size());
+  record += name + std::string(35 - name.size(), ' ');
+  record += "01-02-91";
+  record += std::string("\x07\x00\x00\x00", 4);
+  return record;
+}
+
 PhoneSession::PhoneSession() {
   SetCaller(CallerSpec{});
   p.settings.USERTIMEOUT = 300;
@@ -38,12 +47,7 @@ void PhoneSession::PickFirstEntry(const std::string& longDistance) {
 }
 
 int PhoneSession::RunSteps() {
-  try {
-    ChooseNumber(p);
-  } catch (const RunEnded& end) {
-    return end.code;
-  }
-  return -1;
+  return ExitCodeOf([&] { ChooseNumber(p); });
 }
 
 std::vector<std::string> PhoneSession::LogEntries() const {

@@ -17,6 +17,10 @@ inline constexpr char kMenuPrompt1[] = "Select a Phone Number or Option: <1,A,E>
 inline constexpr char kLongDistanceQuestion[] =
     "Will I need to dial a 1- to call you from Springfield? <Y/N>";
 
+// A directory record as a node would have written it: the phone blank-padded, the
+// name, the date 01-02-91 and user record 7.
+std::string DirectoryRecord(const std::string& phone, const std::string& name = "Jane Doe");
+
 // Plain so that a table of cases can make a fresh one for each row.
 class PhoneSession {
  public:

@@ -98,14 +98,7 @@ class StopRun {
     m.fossil.script.push_back(FakeFossil::Reaction{kDial, "\r\nCONNECT 2400\r\n", {}, false, true});
     m.fossil.When("carefully: ", "secret\r");
   }
-  int Run() {
-    try {
-      RunProgram(p, "");
-    } catch (const RunEnded& end) {
-      return end.code;
-    }
-    return -1;
-  }
+  int Run() { return ExitCodeOf([&] { RunProgram(p, ""); }); }
   // The log entries as mark + text, header block left out.
   std::vector<std::string> LogEntries() const {
     const std::string log = m.ReadFile("rg.log");
