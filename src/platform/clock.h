@@ -25,6 +25,14 @@ class Clock {
   virtual DateTime Now() = 0;
 };
 
+// The tick count at a local time of day. The PC's 18.2 Hz count falls 0.14 s short of
+// a whole day; those last moments read as the day's last tick, so that the count never
+// runs back just before midnight (a wait would take that for a day gone by).
+inline uint32_t TicksAt(double secondsSinceMidnight) {
+  const auto ticks = static_cast<uint32_t>(secondsSinceMidnight / kSecondsPerTick);
+  return ticks < kTicksPerDay ? ticks : kTicksPerDay - 1;
+}
+
 // Ticks from `start` to `now`, counted across the midnight restart.
 inline uint32_t TicksBetween(uint32_t start, uint32_t now) {
   return now >= start ? now - start : now + kTicksPerDay - start;

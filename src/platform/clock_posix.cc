@@ -14,8 +14,7 @@ double RealClock::SecondsSinceMidnight() const {
 }
 
 uint32_t RealClock::Ticks() {
-  const auto ticks = static_cast<uint32_t>(SecondsSinceMidnight() / kSecondsPerTick);
-  return ticks % kTicksPerDay;
+  return TicksAt(SecondsSinceMidnight());
 }
 
 DateTime RealClock::Now() {
