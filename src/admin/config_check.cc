@@ -250,10 +250,16 @@ void Checker::CheckWholeFile() {
   if (settings.MAXATTEMPTS <= 0) {
     Warn(LineOf("MAXATTEMPTS"), "MAXATTEMPTS is missing or 0: no call-back is ever dialled");
   }
+  // A goodbye file that is not named is simply not shown; one that is named must exist.
   const std::string endsRun = "ringstay ends with exit code 1 when it shows it";
-  CheckFile("VALIDGOODBYE", settings.VALIDGOODBYE, endsRun + " after a validation");
-  CheckFile("INVALIDGOODBYE", settings.INVALIDGOODBYE, endsRun + " after a failed validation");
-  if (settings.LONGDISTANCE == "NOLDCALL" || settings.ldHoursGiven) {
+  if (!settings.VALIDGOODBYE.empty()) {
+    CheckFile("VALIDGOODBYE", settings.VALIDGOODBYE, endsRun + " after a validation");
+  }
+  if (!settings.INVALIDGOODBYE.empty()) {
+    CheckFile("INVALIDGOODBYE", settings.INVALIDGOODBYE, endsRun + " after a failed validation");
+  }
+  if (!settings.LDGOODBYE.empty() &&
+      (settings.LONGDISTANCE == "NOLDCALL" || settings.ldHoursGiven)) {
     CheckFile("LDGOODBYE", settings.LDGOODBYE, endsRun + " to a refused long-distance caller");
   }
   CheckFile("EXITINFOPATH", settings.EXITINFOPATH,

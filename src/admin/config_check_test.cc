@@ -127,8 +127,6 @@ TEST_F(ConfigCheck, MissingFilesAndDevice) {
   const ToolRun run = RunTool(machine, {"check"});
   EXPECT_EQ(run.status, 1);
   const std::string expected[] = {
-      "rg.cfg: warning: VALIDGOODBYE is not given",
-      "rg.cfg: warning: LDGOODBYE is not given",
       "rg.cfg:7: warning: EXITINFOPATH \"nobody.bbs\" does not exist",
       "rg.cfg:8: warning: the port cannot be opened: /nonexistent/ttyS9: open: No such file",
   };
@@ -136,7 +134,8 @@ TEST_F(ConfigCheck, MissingFilesAndDevice) {
     SCOPED_TRACE(line);
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
   }
-  EXPECT_EQ(CountOf(run.out, ": warning: "), 4) << run.out;
+  // VALIDGOODBYE and LDGOODBYE are not given: no file is shown, which is no fault.
+  EXPECT_EQ(CountOf(run.out, ": warning: "), 2) << run.out;
 }
 
 TEST_F(ConfigCheck, DeviceMissingOrMalformed) {

@@ -70,6 +70,8 @@ struct Program {
 
   // Call-back and outcome.
   bool connected = false;
+  // The caller was hung up for the call-back: until `connected`, nobody is on line.
+  bool callerReleased = false;
   int16_t attempts = 0;
   int16_t dialCommands = 0;  // every dial sent, NO DIAL TONE included
   int16_t passwordTries = 0;

@@ -1,6 +1,7 @@
 // ShowTextFile: the goodbye texts.
 #include "io/text_file.h"
 
+#include "app/run_end.h"
 #include "io/caller_output.h"
 #include "modem/fossil.h"
 
@@ -12,6 +13,13 @@ void ShowTextFile(Program& p, TextReader& file) {
   while (file.NextLine(line)) SendToCaller(p, line + kCrLf);
   WaitOutputSent(p);
   file.Close();
+}
+
+void ShowGoodbyeFile(Program& p, const std::string& name) {
+  if (name.empty()) return;
+  p.abortDetail = name;
+  TextReader file = OpenOrAbort(p);
+  ShowTextFile(p, file);
 }
 
 }  // namespace ringstay

@@ -72,11 +72,12 @@ bool TransmitChar(Program& p, uint8_t ch) {
   return FossilCall(p, static_cast<uint16_t>(0x0B00 + ch)) != 0;
 }
 
+// The oldest waiting key; the others stay queued for the next polls, so that a burst
+// typed between two polls arrives whole and in order.
 void PollLocalKey(Program& p) {
-  while (FossilCall(p, 0x0D00) != kFossilNothing) {
-    p.localKeyChar = static_cast<uint8_t>(FossilCall(p, 0x0E00) & 0xFF);
-    p.localKeyFlag = true;
-  }
+  if (FossilCall(p, 0x0D00) == kFossilNothing) return;
+  p.localKeyChar = static_cast<uint8_t>(FossilCall(p, 0x0E00) & 0xFF);
+  p.localKeyFlag = true;
 }
 
 void LocalWriteChar(Program& p, uint8_t ch) { FossilCall(p, static_cast<uint16_t>(0x1500 + ch)); }

@@ -59,12 +59,6 @@ std::string AskPassword(Program& p) {
   return line;
 }
 
-void ShowGoodbyeFile(Program& p, const std::string& name) {
-  p.abortDetail = name;
-  TextReader file = OpenOrAbort(p);
-  ShowTextFile(p, file);
-}
-
 }  // namespace
 
 void CheckPassword(Program& p) {

@@ -555,6 +555,18 @@ class Pane:
         """Types the text literally; tmux may hand it over in one burst."""
         subprocess.run(self.tmux + ["send-keys", "-l", text], env=self.env, check=True)
 
+    def keys_waiting(self):
+        """How many bytes of typed keys the pane's terminal holds that the program has
+        not read yet."""
+        tty = subprocess.run(self.tmux + ["display", "-p", "#{pane_tty}"], env=self.env,
+                             capture_output=True, check=True).stdout.decode().strip()
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            waiting = fcntl.ioctl(fd, termios.FIONREAD, struct.pack("i", 0))
+        finally:
+            os.close(fd)
+        return struct.unpack("i", waiting)[0]
+
     def modes_now(self):
         tty = subprocess.run(self.tmux + ["display", "-p", "#{pane_tty}"], env=self.env,
                              capture_output=True, check=True).stdout.decode().strip()
