@@ -1,6 +1,7 @@
 // POSIX implementation of the kept folder listings.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include "platform/folder_names.h"
 
@@ -30,13 +31,20 @@ bool Present(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+// File times are as fine as this at worst, on every file system a door's folder sits on.
+constexpr int64_t kCoarsestFileTime = 2;
+
 }  // namespace
 
 void FolderNames::List(const std::string& folder, Listing& listing) {
   listing = {};
   listing.listed = true;
+  ++listings_;
   // Taken before the entries are read: a change while they are read shows as a change.
   if (!ChangeTime(folder, listing.changedSeconds, listing.changedNanoseconds)) return;
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  listing.timeTells = now.tv_sec - listing.changedSeconds > kCoarsestFileTime;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
@@ -48,6 +56,7 @@ void FolderNames::List(const std::string& folder, Listing& listing) {
 }
 
 bool FolderNames::Changed(const std::string& folder, const Listing& listing) {
+  if (!listing.timeTells) return true;
   int64_t seconds = 0;
   int64_t nanoseconds = 0;
   if (!ChangeTime(folder, seconds, nanoseconds)) return true;
