@@ -25,38 +25,69 @@ bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
 struct ChunkMasks {
   uint64_t cr = 0;
   uint64_t lf = 0;
-  uint64_t last = 0;  // the number's last character
+  uint64_t last = 0;    // the number's last character
+  uint64_t second = 0;  // the one before it
   uint64_t ctrlZ = 0;
 };
 
+#if defined(__SSE2__)
+// Bit i: byte i of the four vectors equals `of`.
+inline __attribute__((always_inline)) uint64_t MaskOf(const __m128i v[4], __m128i of) {
+  const auto half = [&](int i) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v[i], of))));
+  };
+  return half(0) | half(1) << 16 | half(2) << 32 | half(3) << 48;
+}
+#endif
+
 // Bit i of each mask describes byte i of the 64 at `bytes`.
-ChunkMasks MasksOf(const char* bytes, char last) {
+inline __attribute__((always_inline)) ChunkMasks MasksOf(const char* bytes, char last,
+                                                         char second) {
   ChunkMasks m;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i digit = _mm_set1_epi8(last);
+  const __m128i v[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 48))};
+  m.cr = MaskOf(v, _mm_set1_epi8('\r'));
+  m.lf = MaskOf(v, _mm_set1_epi8('\n'));
+  m.last = MaskOf(v, _mm_set1_epi8(last));
+  m.second = MaskOf(v, _mm_set1_epi8(second));
   const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-  for (size_t i = 0; i < kChunk / 16; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-    const auto mask = [&v](__m128i of) {
-      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, of))));
-    };
-    m.cr |= mask(cr) << (16 * i);
-    m.lf |= mask(lf) << (16 * i);
-    m.last |= mask(digit) << (16 * i);
-    m.ctrlZ |= mask(ctrlZ) << (16 * i);
-  }
+  const __m128i anyCtrlZ =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], ctrlZ), _mm_cmpeq_epi8(v[1], ctrlZ)),
+                   _mm_or_si128(_mm_cmpeq_epi8(v[2], ctrlZ), _mm_cmpeq_epi8(v[3], ctrlZ)));
+  // A Ctrl-Z is rare: its exact place is worked out only when there is one.
+  if (_mm_movemask_epi8(anyCtrlZ) != 0) m.ctrlZ = MaskOf(v, ctrlZ);
 #else
   for (size_t i = 0; i < kChunk; ++i) {
     const uint64_t bit = uint64_t{1} << i;
     if (bytes[i] == '\r') m.cr |= bit;
     if (bytes[i] == '\n') m.lf |= bit;
     if (bytes[i] == last) m.last |= bit;
+    if (bytes[i] == second) m.second |= bit;
     if (bytes[i] == kCtrlZ) m.ctrlZ |= bit;
   }
 #endif
   return m;
+}
+
+// Bit i tells of byte i - 1 (or i - 2) of the chunk; `before` holds the bytes before
+// it, bit 0 the last one.
+uint64_t OneBefore(uint64_t mask, uint64_t before) { return (mask << 1) | (before & 1); }
+uint64_t TwoBefore(uint64_t mask, uint64_t before) {
+  return (mask << 2) | ((before & 1) << 1) | ((before >> 1) & 1);
+}
+// The last two bytes of a chunk as the next one's `before`.
+uint64_t LastTwo(uint64_t mask) { return (mask >> 63) | (((mask >> 62) & 1) << 1); }
+
+// The bits set in `bits`, without a library call where the processor has no instruction
+// for it.
+int BitsSet(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555;
+  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((bits * 0x0101010101010101) >> 56);
 }
 
 // Whether the line that ends just before `end` is an ending of `number`: back from its
@@ -79,32 +110,37 @@ LineSearch SearchLines(std::string_view text, std::string_view number, bool fina
   LineSearch result;
   const char* const data = text.data();
   const size_t size = text.size();
-  const bool anyDigit = !number.empty();
-  const char last = anyDigit ? number.back() : '\r';
-  // Bit 0 of these stands for the byte before the chunk; the text starts a line.
+  const size_t digits = number.size();
+  const char last = digits > 0 ? number[digits - 1] : '\r';
+  const char second = digits > 1 ? number[digits - 2] : '\r';
+  // The bytes before the chunk: bit 0 for the one just before it, bit 1 for the one
+  // before that. The text starts a line, as if after a LF.
   uint64_t endBefore = 1;
   uint64_t crBefore = 0;
   uint64_t lastBefore = 0;
+  uint64_t secondBefore = 0;
   for (size_t at = 0; at < size; at += kChunk) {
     const size_t valid = std::min(kChunk, size - at);
     ChunkMasks m;
     if (valid == kChunk) {
-      m = MasksOf(data + at, last);
+      m = MasksOf(data + at, last, second);
     } else {
       char tail[kChunk] = {};
       std::memcpy(tail, data + at, valid);
-      m = MasksOf(tail, last);
+      m = MasksOf(tail, last, second);
       const uint64_t kept = (uint64_t{1} << valid) - 1;
       m.cr &= kept;
       m.lf &= kept;
       m.last &= kept;
+      m.second &= kept;
       m.ctrlZ &= kept;
     }
-    if (!anyDigit) m.last = 0;
     const uint64_t ends = m.cr | m.lf;
-    const uint64_t endsBefore = (ends << 1) | endBefore;
-    const uint64_t crsBefore = (m.cr << 1) | crBefore;
-    const uint64_t lastsBefore = (m.last << 1) | lastBefore;
+    const uint64_t endsBefore = OneBefore(ends, endBefore);
+    const uint64_t endsTwoBefore = TwoBefore(ends, endBefore);
+    const uint64_t crsBefore = OneBefore(m.cr, crBefore);
+    const uint64_t lastsBefore = OneBefore(m.last, lastBefore);
+    const uint64_t secondsTwoBefore = TwoBefore(m.second, secondBefore);
     // Where a line ends: at a CR, or at a LF that is not the second half of a CR LF.
     uint64_t terminators = m.cr | (m.lf & ~crsBefore);
     uint64_t stops = terminators;
@@ -114,31 +150,37 @@ LineSearch SearchLines(std::string_view text, std::string_view number, bool fina
       terminators &= ctrlZ - 1;
       stops = terminators | ctrlZ;
     }
-    const uint64_t candidates = (stops & lastsBefore) | (terminators & endsBefore);
+    // A line that ends in the number's last digit, and either is that digit alone or has
+    // the number's second-last digit before it; or an empty line.
+    uint64_t endings = 0;
+    if (digits == 1) endings = stops & lastsBefore;
+    if (digits > 1) endings = stops & lastsBefore & (secondsTwoBefore | endsTwoBefore);
+    const uint64_t candidates = endings | (terminators & endsBefore);
     for (uint64_t c = candidates; c != 0; c &= c - 1) {
       const int bit = std::countr_zero(c);
       size_t length = 0;
       if (LineBeforeIsEnding(data, at + static_cast<size_t>(bit), number, length)) {
         result.found = true;
-        result.lineEnds += static_cast<uint64_t>(
-            std::popcount(terminators & ((uint64_t{1} << bit) - 1)));
+        result.lineEnds +=
+            static_cast<uint64_t>(BitsSet(terminators & ((uint64_t{1} << bit) - 1)));
         result.line = result.lineEnds + 1;
         result.lineLength = length;
         return result;
       }
     }
-    result.lineEnds += static_cast<uint64_t>(std::popcount(terminators));
+    result.lineEnds += static_cast<uint64_t>(BitsSet(terminators));
     if (ctrlZ != 0) {
       result.textEnded = true;
       return result;
     }
-    endBefore = ends >> 63;
-    crBefore = m.cr >> 63;
-    lastBefore = m.last >> 63;
+    endBefore = LastTwo(ends);
+    crBefore = LastTwo(m.cr);
+    lastBefore = LastTwo(m.last);
+    secondBefore = LastTwo(m.second);
   }
   // The last line without its line end.
   size_t length = 0;
-  if (final && size > 0 && !IsLineEnd(data[size - 1]) && anyDigit && data[size - 1] == last &&
+  if (final && size > 0 && !IsLineEnd(data[size - 1]) && digits > 0 && data[size - 1] == last &&
       LineBeforeIsEnding(data, size, number, length)) {
     result.found = true;
     result.line = result.lineEnds + 1;

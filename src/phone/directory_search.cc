@@ -1,6 +1,6 @@
 // The directory's duplicate rules, with a quick refusal that lets a search of a million
-// records cost far less than reading the file: each phone field is classified in one
-// vector load, and only fields whose last character is the chosen number's are compared.
+// records cost far less than reading the file: each phone field is tested in one vector
+// load, and only fields that end in the chosen number's last digits are compared.
 #include "phone/directory_search.h"
 
 #include <algorithm>
@@ -35,33 +35,74 @@ bool IsSkipped(char ch) { return ch == ' ' || IsCleanedAway(ch); }
 
 constexpr uint32_t kFieldBits = (1u << kDirectoryPhoneWidth) - 1;
 
-// Bit i of `significant`: byte i of the phone field is neither a blank nor cleaned away;
-// of `last`: it is `lastChar`. The field is the first 12 of a record's 60 bytes, so 16
-// can be loaded.
-void FieldMasks(const char* field, char lastChar, uint32_t& significant, uint32_t& last) {
 #if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
-  // '(' and ')' differ only in their lowest bit.
-  const __m128i skipped =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))),
-                   _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(')')));
-  significant = ~static_cast<uint32_t>(_mm_movemask_epi8(skipped)) & kFieldBits;
-  last = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(lastChar)))) &
-         kFieldBits;
-#else
-  significant = 0;
-  last = 0;
-  for (size_t i = 0; i < kDirectoryPhoneWidth; ++i) {
-    if (!IsSkipped(field[i])) significant |= 1u << i;
-    if (field[i] == lastChar) last |= 1u << i;
+// The quick refusal in vector registers. Every rule makes the stored number end in the
+// chosen number's last seven characters (all of a shorter one), and the stored number
+// ends at the field's last byte that is neither a blank nor cleaned away. For each place
+// that byte can have, the ending is laid out to end there, so that one comparison of the
+// field's 16 loaded bytes (the field is the first 12 of a record's 60) tests it all.
+class EndingFilter {
+ public:
+  explicit EndingFilter(std::string_view chosen) {
+    const std::string_view ending = LastSeven(chosen);
+    for (size_t last = 0; last < kDirectoryPhoneWidth; ++last) {
+      alignas(16) char laidOut[16] = {};
+      fits_[last] = last + 1 >= ending.size();
+      for (size_t i = 0; fits_[last] && i < ending.size(); ++i) {
+        laidOut[last - i] = ending[ending.size() - 1 - i];
+        bytes_[last] |= 1u << (last - i);
+      }
+      patterns_[last] = _mm_load_si128(reinterpret_cast<const __m128i*>(laidOut));
+    }
   }
-#endif
-}
 
-// MayHold over the masks: the highest significant byte is `lastChar`. As `last` lies
-// within `significant`, that is so exactly when `last` is above `significant` >> 1.
-bool LastSignificantIs(uint32_t significant, uint32_t last) { return last > (significant >> 1); }
+  // False when the field cannot hold the chosen number; true when it may (the full
+  // comparison decides).
+  bool MayHold(const char* field) const {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
+    const auto mask = [&v](__m128i of) {
+      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, of))) & kFieldBits;
+    };
+    const uint32_t blanks = mask(_mm_set1_epi8(' '));
+    // '(' and ')' differ only in their lowest bit.
+    const uint32_t cleaned =
+        (mask(_mm_set1_epi8('-')) |
+         static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+             _mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(')'))))) &
+        kFieldBits;
+    const uint32_t significant = ~(blanks | cleaned) & kFieldBits;
+    if (significant == 0) return false;  // nothing left: no number equals that
+    const int last = 31 - __builtin_clz(significant);
+    if (!fits_[last]) return false;  // too short to end in the ending
+    // With a character that is cleaned away among them, the stored number's last
+    // characters are not these bytes: the full comparison sorts that out.
+    if ((cleaned & bytes_[last]) != 0) return true;
+    const uint32_t same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, patterns_[last])));
+    return (same & bytes_[last]) == bytes_[last];
+  }
+
+ private:
+  __m128i patterns_[kDirectoryPhoneWidth];
+  uint32_t bytes_[kDirectoryPhoneWidth] = {};
+  bool fits_[kDirectoryPhoneWidth] = {};
+};
+#else
+// Without vector registers: the last significant byte is the chosen number's last
+// character.
+class EndingFilter {
+ public:
+  explicit EndingFilter(std::string_view chosen) : last_(chosen.back()) {}
+  bool MayHold(const char* field) const {
+    for (size_t i = kDirectoryPhoneWidth; i > 0; --i) {
+      if (!IsSkipped(field[i - 1])) return field[i - 1] == last_;
+    }
+    return false;
+  }
+
+ private:
+  char last_;
+};
+#endif
 
 // The stored phone as the comparison sees it. `out` has room for all of `stored`.
 std::string_view ComparableStoredPhone(std::string_view stored, char* out) {
@@ -90,8 +131,8 @@ class DuplicateTest {
     return false;  // nothing left of the field: empty, which a number never equals
   }
 
-  // Whether the vector refusal below may stand in for MayHold: the last character must be
-  // one that the comparison keeps and that is not a blank.
+  // Whether EndingFilter may stand in for MayHold: the last character must be one that
+  // the comparison keeps and that is not a blank.
   bool Filterable() const { return !chosen_.empty() && !IsSkipped(chosen_.back()); }
 
   bool Holds(std::string_view stored, char* scratch) const {
@@ -124,13 +165,10 @@ bool AnyRecordHolds(std::string_view records, std::string_view chosen) {
     }
     return false;
   }
-  const char lastChar = chosen.back();
+  const EndingFilter filter(chosen);
   for (size_t i = 0; i < count; ++i) {
     const char* const phone = data + i * kDirectoryEntrySize;
-    uint32_t significant = 0;
-    uint32_t last = 0;
-    FieldMasks(phone, lastChar, significant, last);
-    if (LastSignificantIs(significant, last) &&
+    if (filter.MayHold(phone) &&
         test.Holds(std::string_view(phone, kDirectoryPhoneWidth), scratch)) {
       return true;
     }
