@@ -9,8 +9,8 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace ringstay {
@@ -41,8 +41,9 @@ inline __attribute__((always_inline)) uint64_t MaskOf(const __m128i v[4], __m128
 #endif
 
 // Bit i of each mask describes byte i of the 64 at `bytes`.
-inline __attribute__((always_inline)) ChunkMasks MasksOf(const char* bytes, char last,
-                                                         char second) {
+struct NarrowMasks {
+static inline __attribute__((always_inline)) ChunkMasks Of(const char* bytes, char last,
+                                                           char second) {
   ChunkMasks m;
 #if defined(__SSE2__)
   const __m128i v[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
@@ -71,6 +72,38 @@ inline __attribute__((always_inline)) ChunkMasks MasksOf(const char* bytes, char
 #endif
   return m;
 }
+};
+
+#if defined(__x86_64__)
+// The same in two 32-byte vectors, on processors that have them.
+struct WideMasks {
+  __attribute__((target("avx2"))) static inline uint64_t MaskOf(__m256i low, __m256i high,
+                                                                __m256i of) {
+    return static_cast<uint64_t>(
+               static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, of)))) |
+           static_cast<uint64_t>(
+               static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, of))))
+               << 32;
+  }
+  __attribute__((target("avx2"))) static inline ChunkMasks Of(const char* bytes, char last,
+                                                              char second) {
+    ChunkMasks m;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+    m.cr = MaskOf(low, high, _mm256_set1_epi8('\r'));
+    m.lf = MaskOf(low, high, _mm256_set1_epi8('\n'));
+    m.last = MaskOf(low, high, _mm256_set1_epi8(last));
+    m.second = MaskOf(low, high, _mm256_set1_epi8(second));
+    const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZ);
+    if (!_mm256_testz_si256(_mm256_or_si256(_mm256_cmpeq_epi8(low, ctrlZ),
+                                            _mm256_cmpeq_epi8(high, ctrlZ)),
+                            _mm256_set1_epi8(-1))) {
+      m.ctrlZ = MaskOf(low, high, ctrlZ);
+    }
+    return m;
+  }
+};
+#endif
 
 // Bit i tells of byte i - 1 (or i - 2) of the chunk; `before` holds the bytes before
 // it, bit 0 the last one.
@@ -104,9 +137,10 @@ bool LineBeforeIsEnding(const char* text, size_t end, std::string_view number, s
   return true;
 }
 
-}  // namespace
-
-LineSearch SearchLines(std::string_view text, std::string_view number, bool final) {
+// The search, over the masks that `Masks` makes.
+template <typename Masks>
+__attribute__((always_inline)) inline LineSearch Search(std::string_view text,
+                                                        std::string_view number, bool final) {
   LineSearch result;
   const char* const data = text.data();
   const size_t size = text.size();
@@ -123,11 +157,11 @@ LineSearch SearchLines(std::string_view text, std::string_view number, bool fina
     const size_t valid = std::min(kChunk, size - at);
     ChunkMasks m;
     if (valid == kChunk) {
-      m = MasksOf(data + at, last, second);
+      m = Masks::Of(data + at, last, second);
     } else {
       char tail[kChunk] = {};
       std::memcpy(tail, data + at, valid);
-      m = MasksOf(tail, last, second);
+      m = Masks::Of(tail, last, second);
       const uint64_t kept = (uint64_t{1} << valid) - 1;
       m.cr &= kept;
       m.lf &= kept;
@@ -187,6 +221,27 @@ LineSearch SearchLines(std::string_view text, std::string_view number, bool fina
     result.lineLength = length;
   }
   return result;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) LineSearch WideSearch(std::string_view text,
+                                                      std::string_view number, bool final) {
+  return Search<WideMasks>(text, number, final);
+}
+#endif
+
+}  // namespace
+
+LineSearch SearchLines(std::string_view text, std::string_view number, bool final) {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return WideSearch(text, number, final);
+#endif
+  return SearchLinesNarrow(text, number, final);
+}
+
+LineSearch SearchLinesNarrow(std::string_view text, std::string_view number, bool final) {
+  return Search<NarrowMasks>(text, number, final);
 }
 
 FileStatus SearchBadNumberFile(const BlockReader& file, FileBlock& block, std::string_view number,

@@ -25,6 +25,9 @@ struct LineSearch {
 // Ctrl-Z ends the text. With `final` the text ends with `text` and its last line may lack
 // its line end; otherwise a line that runs to the end of `text` is left unjudged.
 LineSearch SearchLines(std::string_view text, std::string_view number, bool final);
+// The same in 16-byte vectors only: what processors without 32-byte ones run (SearchLines
+// picks the widest the processor has).
+LineSearch SearchLinesNarrow(std::string_view text, std::string_view number, bool final);
 
 // Searches a whole list, read from its start through `block`.
 FileStatus SearchBadNumberFile(const BlockReader& file, FileBlock& block, std::string_view number,

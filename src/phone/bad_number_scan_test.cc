@@ -114,7 +114,9 @@ TEST(SearchLines, AgreesWithThePlainRuleOnRandomText) {
   for (int round = 0; round < 20000; ++round) {
     const std::string lines = RandomText(random, 200, true);
     for (const std::string& number : kNumbers) {
-      if (LineFound(SearchLines(lines, number, true)) != PlainSearch(lines, number)) {
+      const uint64_t expected = PlainSearch(lines, number);
+      if (LineFound(SearchLines(lines, number, true)) != expected ||
+          LineFound(SearchLinesNarrow(lines, number, true)) != expected) {
         FAIL() << testing::PrintToString(lines) << " with " << number;
       }
     }
