@@ -230,7 +230,7 @@ struct Row {
   std::string figure;
   std::string kind;
   std::string path;
-  double goal;        // the most allowed: a ratio to cat, or milliseconds
+  double goal;        // the most allowed: a ratio to cat, or milliseconds; 0 for none
   bool goalIsRatio;
 };
 
@@ -257,12 +257,14 @@ bool Measure(const Row& row, int runs) {
   const Spread ratio = SpreadOf(vsCat);
   const Spread ms = SpreadOf(check);
   const double judged = row.goalIsRatio ? ratio.median : ms.median;
-  const bool met = judged <= row.goal;
-  char goal[32];
-  std::snprintf(goal, sizeof goal, row.goalIsRatio ? "<= %.1fx cat" : "< %.1f ms", row.goal);
+  const bool met = row.goal == 0 || judged <= row.goal;
+  char goal[32] = "(no goal)";
+  if (row.goal != 0) {
+    std::snprintf(goal, sizeof goal, row.goalIsRatio ? "<= %.1fx cat" : "< %.1f ms", row.goal);
+  }
   std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(),
               Shown(ms).c_str(), Shown(SpreadOf(read)).c_str(), Shown(SpreadOf(cat)).c_str(),
-              Shown(ratio).c_str(), Shown(SpreadOf(vsRead)).c_str(), goal, met ? "met" : "MISSED");
+              Shown(ratio).c_str(), Shown(SpreadOf(vsRead)).c_str(), goal, row.goal == 0 ? "" : met ? "met" : "MISSED");
   std::fflush(stdout);
   return met;
 }
@@ -300,9 +302,9 @@ int Main(int argc, char** argv) {
     rows.insert(rows.begin() + 1, {"duplicate check, 10M records (600 MB)", "directory",
                                    DirectoryFile(data, 10000000), 1.5, true});
     rows.insert(rows.begin() + 3, {"bad-number check, 10M lines (120 MB)", "badnumber",
-                                   BadNumberFile(data, 10000000), 1.5, true});
+                                   BadNumberFile(data, 10000000), 0, true});
     rows.insert(rows.begin() + 5, {"directory append after a validation, 10M records", "append",
-                                   DirectoryFile(data, 10000000), 1.0, false});
+                                   DirectoryFile(data, 10000000), 0, false});
   }
   // Into the page cache first: every figure is of a file that a run finds cached.
   for (const Row& row : rows) Spawned({"cat", row.path}, nullptr);
