@@ -1,7 +1,7 @@
 // The bad-number search. Each 64 bytes are classified once into bit masks (CR, LF, the
-// number's last digit, Ctrl-Z); the byte before each position comes from a shift of the
-// masks, not from a second load. A line can match only where a line end follows the
-// number's last digit, or follows another line end as an empty line, and only those
+// number's last two digits, Ctrl-Z); the bytes before each position come from shifts of
+// the masks, not from more loads. A line can match only where a line end follows the
+// number's last digits, or follows another line end as an empty line, and only those
 // places are compared with the number.
 #include "phone/bad_number_scan.h"
 
