@@ -28,6 +28,7 @@ constexpr char kCheckHelp[] =
     "USERTIMEOUT, MODEMTIMEOUT or MAXATTEMPTS of 0, a LOGSTYLE that is not BINK or FD,\n"
     "extra QUICKPHONE or AREACODE lines, goodbye files and the caller record that do\n"
     "not exist, and a DEVICE that is missing or cannot be opened.\n"
+    "It also names each empty line of the BADNUMBER file, which refuses every number.\n"
     "\n"
     "File names are looked up from the current directory, as ringstay does: run the\n"
     "check in the door's folder. The check writes nothing.\n"
@@ -39,6 +40,7 @@ constexpr char kRfc2217Prefix[] = "rfc2217://";
 struct Warning {
   int line;  // 0 for the file as a whole
   std::string text;
+  std::string file = {};  // another file than the configuration, shown with its line
 };
 
 // The number at the start of `value` as the program reads it, before rounding.
@@ -82,6 +84,7 @@ class Checker {
   void CheckValue(int number, const KeywordInfo& info, const std::string& value);
   void CheckFile(const std::string& keyword, const std::string& name, const std::string& why);
   void CheckDevice();
+  void CheckBadNumberList();
   void Warn(int line, const std::string& text) { warnings_.push_back({line, text}); }
   void Show(int number, const std::string& keyword, const std::string& text) {
     out_ << std::setw(4) << number << "  " << std::left << std::setw(16) << keyword << std::right
@@ -266,10 +269,31 @@ void Checker::CheckWholeFile() {
             "the BBS writes it before it starts the door; without it ringstay ends with exit "
             "code 1");
   CheckDevice();
+  CheckBadNumberList();
+}
+
+void Checker::CheckBadNumberList() {
+  const std::string& name = configuration_.settings().BADNUMBER;
+  if (LineOf("BADNUMBER") == 0 || name.empty()) return;
+  // A missing list is created by the first run, with a header line only.
+  TextReader list;
+  if (!list.Open(configuration_.program().machine.files.HostPath(name)).ok()) return;
+  std::string line;
+  int number = 0;
+  while (list.NextLine(line)) {
+    ++number;
+    if (line.empty()) {
+      warnings_.push_back({number, "an empty line refuses every number", Printable(name)});
+    }
+  }
 }
 
 int Checker::Report() {
   for (const Warning& warning : warnings_) {
+    if (!warning.file.empty()) {
+      out_ << warning.file << ":" << warning.line << ": " << warning.text << "\n";
+      continue;
+    }
     out_ << path_;
     if (warning.line > 0) out_ << ":" << warning.line;
     out_ << ": warning: " << warning.text << "\n";

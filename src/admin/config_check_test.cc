@@ -138,6 +138,23 @@ TEST_F(ConfigCheck, MissingFilesAndDevice) {
   EXPECT_EQ(CountOf(run.out, ": warning: "), 2) << run.out;
 }
 
+TEST_F(ConfigCheck, EmptyLinesOfTheBadNumberListAreNamed) {
+  // Every line end counts, as the program reads the list; nothing after a Ctrl-Z does.
+  machine.WriteFile("Bad.txt", "%%% header %%%\r\n4567\r\n\r\n9999\n\n\r\x1a\r\n\r\n");
+  const ToolRun run = Check(SoundLines() + "BADNUMBER bad.txt\r\n");
+  EXPECT_EQ(run.status, 1) << run.out;
+  for (const char* line : {"\nbad.txt:3: an empty line refuses every number\n",
+                           "\nbad.txt:5: an empty line refuses every number\n",
+                           "\nbad.txt:6: an empty line refuses every number\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(CountOf(run.out, "an empty line"), 3) << run.out;
+
+  machine.WriteFile("Bad.txt", "%%% header %%%\r\n4567\r\n");
+  EXPECT_EQ(Check(SoundLines() + "BADNUMBER bad.txt\r\n").status, 0);
+  EXPECT_EQ(Check(SoundLines() + "BADNUMBER missing.txt\r\n").status, 0);  // made by a run
+}
+
 TEST_F(ConfigCheck, DeviceMissingOrMalformed) {
   const struct {
     std::string deviceLine;

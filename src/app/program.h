@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "phone/directory_entry.h"
 #include "platform/dos_files.h"
+#include "platform/file_block.h"
 #include "platform/machine.h"
 #include "record/caller_record.h"
 
@@ -67,6 +68,8 @@ struct Program {
   std::string longDistanceAnswer;
   DirectoryEntry directoryEntry;
   RandomFile directoryFile;  // open from the duplicate check to the end of the run
+  FileStamp directorySeen;   // the directory's file and the length its check searched
+  FileBlock readBlock;       // the one buffer the directory and bad-number scans read into
 
   // Call-back and outcome.
   bool connected = false;

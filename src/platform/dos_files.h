@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder_names.h"
 #include "platform/stop_flag.h"
 
 namespace ringstay {
@@ -23,13 +24,15 @@ class DosFiles {
 
   // The host path for a DOS name: the name as written when it exists, otherwise the
   // single entry of each folder that matches it without regard to case; a name that
-  // matches nothing (a file about to be created) stays as written.
+  // matches nothing (a file about to be created) stays as written. Folders are listed
+  // once and the listing kept (see FolderNames).
   std::string HostPath(const std::string& name) const;
   // The DOS existence test: the name opens for reading (a folder does not count).
   bool Exists(const std::string& name) const;
 
  private:
   std::string base_;
+  mutable FolderNames names_;
 };
 
 // A text file read line by line in large blocks. Lines end at CR LF, LF or CR; a
@@ -88,6 +91,12 @@ FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& b
 FileStatus AppendToFile(const std::string& hostPath, const std::string& text,
                         const std::string& firstLines = {});
 
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+};
+
 // A file of fixed-length records opened for random access (the verified-number
 // directory). Locks are fcntl record locks over the whole file.
 class RandomFile {
@@ -106,6 +115,10 @@ class RandomFile {
   // Reads up to `count` bytes at `offset` (fewer at the end of the file).
   FileStatus ReadAt(uint64_t offset, size_t count, std::string& bytes) const;
   FileStatus WriteAt(uint64_t offset, const std::string& bytes);
+  // Reads `count` bytes at `offset` into `into`, fewer only at the end of the file.
+  FileStatus ReadInto(uint64_t offset, char* into, size_t count, size_t& got) const;
+  // Which file is open (device and inode) and its length now.
+  FileStatus Stamp(FileStamp& stamp) const;
   // Waits at most `seconds` for the lock, and gives up at once when `giveUp` is raised;
   // an error tells when it could not be had.
   FileStatus Lock(bool exclusive, double seconds, const StopFlag* giveUp = nullptr);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_block.h"
 
 namespace ringstay {
 
@@ -95,18 +96,8 @@ std::string DosFiles::HostPath(const std::string& name) const {
                                                      : resolved + "/" + component;
     if (!PathExists(candidate) && component != "." && component != "..") {
       const std::string folder = resolved.empty() ? "." : resolved;
-      std::string match;
-      int matches = 0;
-      if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-          if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
-            match = entry->d_name;
-            ++matches;
-          }
-        }
-        ::closedir(dir);
-      }
-      if (matches != 1) return written;
+      const std::string match = names_.Match(folder, component);
+      if (match.empty()) return written;
       candidate = resolved.empty() ? match
                   : resolved.back() == '/' ? resolved + match
                                            : resolved + "/" + match;
@@ -513,6 +504,18 @@ FileStatus RandomFile::Lock(bool exclusive, double seconds, const StopFlag* give
     if (std::chrono::steady_clock::now() >= deadline) return Failure(path_, "lock", EWOULDBLOCK);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+FileStatus RandomFile::ReadInto(uint64_t offset, char* into, size_t count, size_t& got) const {
+  return ReadFullyAt(fd_, path_, offset, into, count, got);
+}
+
+FileStatus RandomFile::Stamp(FileStamp& stamp) const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return Failure(path_, "stat", errno);
+  stamp = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+           static_cast<uint64_t>(info.st_size)};
+  return {};
 }
 
 bool RandomFile::IsFileAt(const std::string& hostPath) const {
