@@ -40,13 +40,14 @@ set(CPACK_PACKAGE_NAME ringstay)
 set(CPACK_PACKAGE_VENDOR "The Ringstay developers")
 set(CPACK_PACKAGE_CONTACT "The Ringstay developers <ringstay@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "call-back validation door for dial-up BBSes")
-set(CPACK_PACKAGE_DESCRIPTION "\
-A door program that a bulletin-board system starts while a caller is on line. \
-It checks the caller's phone number against the sysop's rules, dials the caller \
-back through a Hayes modem (a serial port, a USB modem or an RFC 2217 port \
-server), asks for the password and raises the caller's access in the \
-EXITINFO.BBS drop file. ringstay-admin checks a configuration and looks after \
-the directory of verified numbers.")
+# One line each, as the control file wants them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A door program that a bulletin-board system starts while a caller is on line."
+  "It checks the caller's phone number against the sysop's rules, dials the"
+  "caller back through a Hayes modem (a serial port, a USB modem or an RFC 2217"
+  "port server), asks for the password and raises the caller's access in the"
+  "EXITINFO.BBS drop file. ringstay-admin checks a configuration and looks after"
+  "the directory of verified numbers.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -35,7 +35,7 @@ constexpr char kHelp[] =
     "  13  more than one command-line argument\n"
     "  14  the number was not made of digits, or the sysop twitted the caller\n"
     "\n"
-    "ringstay-admin check CONFIG warns about a configuration; man ringstay tells more.\n";
+    "ringstay-admin check CONFIG warns about a configuration. See ringstay(8).\n";
 
 }  // namespace
 
