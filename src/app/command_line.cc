@@ -3,8 +3,6 @@
 
 #include <string_view>
 
-#include "app/package_version.h"
-
 namespace ringstay {
 
 namespace {
@@ -39,11 +37,11 @@ constexpr char kHelp[] =
 
 }  // namespace
 
-std::string InformationRequested(int argc, const char* const* argv) {
+std::string InformationRequested(int argc, const char* const* argv, const std::string& version) {
   if (argc != 2) return {};
   const std::string_view only = argv[1];
   if (only == "--help") return kHelp;
-  if (only == "--version") return std::string("ringstay ") + kPackageVersion + "\n";
+  if (only == "--version") return "ringstay " + version + "\n";
   return {};
 }
 

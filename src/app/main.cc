@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/package_version.h"
 #include "app/program.h"
 #include "app/run_end.h"
 #include "app/startup.h"
@@ -14,7 +15,7 @@
 int main(int argc, char** argv) {
   using namespace ringstay;
   // Answered before the terminal is touched: the text goes to standard output as it is.
-  const std::string information = InformationRequested(argc, argv);
+  const std::string information = InformationRequested(argc, argv, kPackageVersion);
   if (!information.empty()) {
     std::cout << information;
     return std::cout.flush() ? 0 : 1;
