@@ -50,8 +50,7 @@ inline void ExpectUsageError(const ToolRun& run, const std::string& command) {
   const size_t firstLineEnd = run.err.find('\n');
   ASSERT_NE(firstLineEnd, std::string::npos) << run.err;
   EXPECT_EQ(run.err.rfind(tool + ": ", 0), 0u) << run.err;
-  EXPECT_EQ(run.err.substr(firstLineEnd + 1),
-            "Try '" + tool + " --help' for more information.\n");
+  EXPECT_EQ(run.err.substr(firstLineEnd + 1), "Try '" + tool + " --help' for more information.\n");
 }
 
 // A TCP port on 127.0.0.1 that takes connections (the kernel completes them from the

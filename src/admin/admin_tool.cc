@@ -28,7 +28,9 @@ constexpr char kOverviewHelp[] =
 }  // namespace
 
 int RunAdminTool(const std::vector<std::string>& arguments, const AdminContext& context) {
-  if (arguments.empty()) return UsageError(context.err, "", "which command: check, dir or exitinfo?");
+  if (arguments.empty()) {
+    return UsageError(context.err, "", "which command: check, dir or exitinfo?");
+  }
   const std::string& command = arguments[0];
   if (command == "--help" || command == "help" || command == "-h") {
     context.out << kOverviewHelp;

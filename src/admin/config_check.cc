@@ -147,11 +147,12 @@ void Checker::CheckLine(int number, const std::string& line) {
     }
   }
   if (blank == std::string::npos) {
-    // Nothing more to say about a value that is not there.
+    // The keyword alone stores an empty value; this warning says all there is about it.
     Warn(number, keyword + " has no value (no blank after the keyword)");
-    return;
+  } else {
+    CheckValue(number, *info, value);
   }
-  CheckValue(number, *info, value);
+  CheckListLength(number, keyword);
 }
 
 void Checker::CheckValue(int number, const KeywordInfo& info, const std::string& value) {
@@ -165,7 +166,6 @@ void Checker::CheckValue(int number, const KeywordInfo& info, const std::string&
   }
   if (keyword == "LDSTART" || keyword == "LDSTOP") WarnIfAny(number, HoursWarning(keyword, value));
   if (keyword == "AREACODE") WarnIfAny(number, AreaCodeWarning(value));
-  CheckListLength(number, keyword);
 }
 
 void Checker::CheckListLength(int number, const std::string& keyword) {

@@ -20,8 +20,8 @@ class ConfigCheck : public ::testing::Test {
   }
   // Everything a sound configuration needs, with the files and the port it names.
   std::string SoundLines() const {
-    return "SYSOPNAME Jane Sysop\r\n"
-           "DEVICE " + port.url() + "\r\n"
+    const std::string device = "DEVICE " + port.url() + "\r\n";
+    return "SYSOPNAME Jane Sysop\r\n" + device +
            "MAXATTEMPTS 3\r\n"
            "MODEMTIMEOUT 45\r\n"
            "USERTIMEOUT 120\r\n"
@@ -53,15 +53,14 @@ TEST_F(ConfigCheck, SoundConfigurationHasNoWarnings) {
 }
 
 TEST_F(ConfigCheck, TyposEachGetTheirWarning) {
-  const ToolRun run = Check(
-      "SYSOPNAME Jane Sysop\r\n"
-      "DEVICE " + port.url() + "\r\n"
-      "SYSNAM1 The Board\r\n"
-      "MAXATTEMPTS abc\r\n"
-      "MODEMTIMEOUT 45\r\n"
-      "logstyle fd\r\n"
-      "VALIDGOODBYE missing.txt\r\n"
-      "INVALIDGOODBYE invalid.txt\r\n");
+  const std::string device = "DEVICE " + port.url() + "\r\n";
+  const ToolRun run = Check("SYSOPNAME Jane Sysop\r\n" + device +
+                            "SYSNAM1 The Board\r\n"
+                            "MAXATTEMPTS abc\r\n"
+                            "MODEMTIMEOUT 45\r\n"
+                            "logstyle fd\r\n"
+                            "VALIDGOODBYE missing.txt\r\n"
+                            "INVALIDGOODBYE invalid.txt\r\n");
   EXPECT_EQ(run.status, 1);
   const std::string expected[] = {
       "rg.cfg:3: warning: unknown keyword \"SYSNAM1\" (did you mean SYSNAME1?)",
@@ -82,23 +81,23 @@ TEST_F(ConfigCheck, TyposEachGetTheirWarning) {
 
 // Values that do something other than the sysop meant: each says what ringstay will do.
 TEST_F(ConfigCheck, WrongValuesEachGetTheirWarning) {
-  const ToolRun run = Check(SoundLines() +                 // lines 1-7
-                            "LDGOODBYE valid.txt\r\n"      // 8
-                            "DISPLAY direkt\r\n"           // 9
-                            "SLOWMODEM NO\r\n"             // 10
-                            "HITANYKEY Y\r\n"              // 11
-                            "LONGDISTANCE LDCALL \r\n"     // 12
-                            "QUICKPHONE HOMPHONE\r\n"      // 13
-                            "EDITPHONE 2\r\n"              // 14
-                            "EDITPHONE 0\r\n"              // 15
-                            "DOSSHELL ja\r\n"              // 16
-                            "AFLAG XX?N\r\n"               // 17
-                            "BFLAG XXXXNNNN--\r\n"         // 18
-                            "LDSTART 9999\r\n"             // 19
-                            "LDSTOP 9:00\r\n"              // 20
-                            "AREACODE 55A\r\n"             // 21
-                            "AREACODE 5551\r\n"            // 22
-                            "YOURCODELD STRIP\r\n");       // 23
+  const ToolRun run = Check(SoundLines() +              // lines 1-7
+                            "LDGOODBYE valid.txt\r\n"   // 8
+                            "DISPLAY direkt\r\n"        // 9
+                            "SLOWMODEM NO\r\n"          // 10
+                            "HITANYKEY Y\r\n"           // 11
+                            "LONGDISTANCE LDCALL \r\n"  // 12
+                            "QUICKPHONE HOMPHONE\r\n"   // 13
+                            "EDITPHONE 2\r\n"           // 14
+                            "EDITPHONE 0\r\n"           // 15
+                            "DOSSHELL ja\r\n"           // 16
+                            "AFLAG XX?N\r\n"            // 17
+                            "BFLAG XXXXNNNN--\r\n"      // 18
+                            "LDSTART 9999\r\n"          // 19
+                            "LDSTOP 9:00\r\n"           // 20
+                            "AREACODE 55A\r\n"          // 21
+                            "AREACODE 5551\r\n"         // 22
+                            "YOURCODELD STRIP\r\n");    // 23
   EXPECT_EQ(run.status, 1);
   const std::string expected[] = {
       "rg.cfg:9: warning: DISPLAY direkt is not DIRECT: the local screen shows plain lines, "
@@ -285,9 +284,9 @@ TEST_F(ConfigCheck, DeviceIsTriedAndItsKindTold) {
       {"DEVICE " + port.url() + "\r\n", ""},
       {"", "rg.cfg: warning: DEVICE is not given: ringstay uses /dev/ttyS3 for PORT 3"},
       {"DEVICE \r\n", "rg.cfg:8: warning: DEVICE is empty: ringstay uses /dev/ttyS3 for PORT 3"},
-      {"DEVICE " + closedPort + "\r\n", "rg.cfg:8: warning: the port cannot be opened: " +
-                                            closedPort +
-                                            ": Connection refused (ringstay ends with exit code 6)"},
+      {"DEVICE " + closedPort + "\r\n",
+       "rg.cfg:8: warning: the port cannot be opened: " + closedPort +
+           ": Connection refused (ringstay ends with exit code 6)"},
       {"DEVICE rfc2217://host:\r\n",
        "rg.cfg:8: warning: DEVICE \"rfc2217://host:\" is not rfc2217://HOST:PORT"},
       {"DEVICE /dev/null\r\n", "rg.cfg:8: warning: DEVICE /dev/null is not a terminal" + noCarrier},
@@ -315,12 +314,23 @@ TEST(ConfigCheckRules, NetworkPortForms) {
     std::string hostAndPort;
     bool valid;
   } cases[] = {
-      {"modem.local:7000", true}, {"[::1]:7000", true},      {"modem.local:telnet", true},
-      {"10.0.0.5:1", true},       {"host:65535", true},      {"[::1]7000", false},
-      {"host:", false},           {"", false},               {"modem.local", false},
-      {":7000", false},           {"host:70000", false},     {"host:0", false},
-      {"::1:7000", false},        {"[]:7000", false},        {"a b:7000", false},
-      {"host:-1", false},         {"host:7000/x", false},
+      {"modem.local:7000", true},
+      {"[::1]:7000", true},
+      {"modem.local:telnet", true},
+      {"10.0.0.5:1", true},
+      {"host:65535", true},
+      {"[::1]7000", false},
+      {"host:", false},
+      {"", false},
+      {"modem.local", false},
+      {":7000", false},
+      {"host:70000", false},
+      {"host:0", false},
+      {"::1:7000", false},
+      {"[]:7000", false},
+      {"a b:7000", false},
+      {"host:-1", false},
+      {"host:7000/x", false},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.hostAndPort);

@@ -111,9 +111,7 @@ std::string TrimmedRight(std::string text) {
   return text;
 }
 
-int DirectoryCommand::Usage(const std::string& problem) {
-  return UsageError(err_, "dir", problem);
-}
+int DirectoryCommand::Usage(const std::string& problem) { return UsageError(err_, "dir", problem); }
 
 int DirectoryCommand::Failure(const std::string& problem) {
   err_ << "ringstay-admin dir: " << Printable(problem) << "\n";

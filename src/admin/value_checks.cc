@@ -44,15 +44,27 @@ struct KnownWords {
 
 const std::vector<KnownWords>& KnownWordTable() {
   static const std::vector<KnownWords> table = {
-      {"DISPLAY", {"DIRECT"}, {}, false,
+      {"DISPLAY",
+       {"DIRECT"},
+       {},
+       false,
        "the local screen shows plain lines, without the status screen"},
       {"SLOWMODEM", {"OFF"}, {"ON"}, false, "the init string is sent one character at a time"},
       {"HITANYKEY", {"YES"}, {"NO"}, false, "the caller is not asked to press a key at the end"},
-      {"LONGDISTANCE", {"NOLDCALL", "LDCALL"}, {}, false,
+      {"LONGDISTANCE",
+       {"NOLDCALL", "LDCALL"},
+       {},
+       false,
        "long-distance call-backs are allowed, and the status lines do not mark them"},
-      {"YOURCODELD", {"NOSTRIP"}, {}, false,
+      {"YOURCODELD",
+       {"NOSTRIP"},
+       {},
+       false,
        "it changes nothing: your own area code is still cut off long-distance numbers"},
-      {"QUICKPHONE", {"HOMEPHONE", "DATAPHONE"}, {}, false,
+      {"QUICKPHONE",
+       {"HOMEPHONE", "DATAPHONE"},
+       {},
+       false,
        "the number menu offers the text itself as a phone number"},
       {"EDITPHONE", {"1", "2"}, {"0"}, true, "it changes nothing"},
       {"DOSSHELL", {"YES"}, {"NO"}, false, "F2 opens no shell"},
@@ -134,8 +146,8 @@ std::string FlagSpecificationWarning(const std::string& keyword, const std::stri
   const std::string written = keyword + " " + ShownValue(value);
   if (spec.size() > 8) {
     return written + " has " + std::to_string(spec.size()) +
-           " characters: only the last eight count, the first " +
-           std::to_string(spec.size() - 8) + " are ignored";
+           " characters: only the last eight count, the first " + std::to_string(spec.size() - 8) +
+           " are ignored";
   }
   std::string strange;
   for (char ch : spec) {
