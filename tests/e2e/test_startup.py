@@ -17,9 +17,12 @@ class StartupEnds(unittest.TestCase):
 
     def test_two_arguments_end_with_13_and_one_usage_line(self):
         self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log"])
-        for args in (("rg.cfg", "extra"), ("--help", "rg.cfg"), ("rg.cfg", "--version")):
+        cases = (("rg.cfg", "extra"), ("--help", "rg.cfg"), ("rg.cfg", "--version"))
+        # Started together: each run pauses three seconds before it ends.
+        runs = [(args, self.box.start(*args)) for args in cases]
+        for args, run in runs:
             with self.subTest(args):
-                result = self.box.run(*args)
+                result = run.wait()
                 self.assertEqual(result.code, 13)
                 self.assertIn("Invalid # of Command Line Arguments... Aborting\n"
                               "usage: ringstay [CONFIG]  (ringstay --help tells more)\n",
