@@ -7,6 +7,7 @@
 #include "admin/admin_files.h"
 #include "admin/display_text.h"
 #include "admin/options.h"
+#include "admin/usage_error.h"
 #include "platform/dos_files.h"
 #include "record/caller_record.h"
 
@@ -20,17 +21,19 @@ constexpr char kExitInfoHelp[] =
     "                 [--location L] [--data-phone P] [--home-phone P] [--security N]\n"
     "                 [--time-limit N] [--user-record N] [--flags A,B,C,D] [--force]\n"
     "\n"
-    "  show  prints the fields of the caller record that ringstay uses. The password is\n"
-    "        shown as asterisks unless --show-password is given; flags are bits 7..0.\n"
+    "  show  prints the fields of the caller record that ringstay uses. The password\n"
+    "        is shown as asterisks unless --show-password is given; flags are bits\n"
+    "        7..0.\n"
     "  make  writes a 1493-byte caller record for testing: the fields given, every\n"
     "        other byte 0. --baud 0 makes a local caller. --flags takes the four flag\n"
-    "        sets A to D, each as eight binary digits (bit 7 first) or a number 0-255,\n"
-    "        for example --flags 10000001,0,255,00000100. Numbers are 0 to 65535.\n"
+    "        sets A to D, each as eight binary digits (bit 7 first) or a number from\n"
+    "        0 to 255, for example --flags 10000001,0,255,00000100. Numbers are 0 to\n"
+    "        65535.\n"
     "        An existing FILE is not replaced unless --force is given; the file is\n"
     "        written in one step.\n"
     "\n"
-    "Exit status: 0 done, 1 a short record was shown or FILE exists, 2 the file cannot\n"
-    "be read or written, or a usage error.\n";
+    "Exit status: 0 done, 1 a short record was shown or FILE exists, 2 the file\n"
+    "cannot be read or written, or a usage error.\n";
 
 std::string Bits(uint8_t byte) {
   std::string bits;
@@ -39,8 +42,7 @@ std::string Bits(uint8_t byte) {
 }
 
 int Usage(const AdminContext& context, const std::string& problem) {
-  context.err << "ringstay-admin exitinfo: " << problem << "\n" << kExitInfoHelp;
-  return kExitFailure;
+  return UsageError(context.err, "exitinfo", problem);
 }
 
 int Show(const AdminContext& context, const ParsedArguments& parsed) {

@@ -141,9 +141,7 @@ TEST(ExitInfoTool, BadArgumentsWriteNothing) {
   for (auto arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     arguments.insert(arguments.begin(), "exitinfo");
-    const ToolRun run = RunTool(machine, arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: ringstay-admin exitinfo"), std::string::npos) << run.err;
+    ExpectUsageError(RunTool(machine, arguments), "exitinfo");
   }
   EXPECT_FALSE(machine.HasFile("x.bbs"));
 }
@@ -193,8 +191,9 @@ TEST(AdminTool, EveryCommandHasHelp) {
     EXPECT_EQ(run.out.rfind(row.usage, 0), 0u) << run.out;
   }
   const ToolRun unknown = RunTool(machine, {"frobnicate"});
-  EXPECT_EQ(unknown.status, 2);
+  ExpectUsageError(unknown, "");
   EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos);
+  ExpectUsageError(RunTool(machine, {}), "");
 }
 
 }  // namespace

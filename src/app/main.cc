@@ -1,4 +1,8 @@
 // Wires the real machine, runs the program and returns its exit code.
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/package_version.h"
 #include "app/program.h"
 #include "app/run_end.h"
 #include "app/startup.h"
@@ -10,6 +14,12 @@
 
 int main(int argc, char** argv) {
   using namespace ringstay;
+  // Answered before the terminal is touched: the text goes to standard output as it is.
+  const std::string information = InformationRequested(argc, argv, kPackageVersion);
+  if (!information.empty()) {
+    std::cout << information;
+    return std::cout.flush() ? 0 : 1;
+  }
   // The stop signals are caught before the terminal is set up, so that ncurses leaves
   // them to the program.
   StopFlag stop;

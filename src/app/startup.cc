@@ -1,6 +1,7 @@
 // Start-up steps 1 to 19 and the fixed order of the session's steps.
 #include "app/startup.h"
 
+#include "app/command_line.h"
 #include "app/hot_keys.h"
 #include "app/run_end.h"
 #include "config/config_reader.h"
@@ -69,6 +70,7 @@ void RunProgram(Program& p, const std::string& commandTail) {
   const std::vector<std::string> words = CommandWords(commandTail);
   if (words.size() > 1) {
     ShowLocal(p, std::string(kCrLf) + "Invalid # of Command Line Arguments... Aborting" + kCrLf);
+    ShowLocal(p, std::string(kUsageLine) + kCrLf);
     DelaySeconds(m, 3);
     ExitRun(p, 13);
   }

@@ -26,6 +26,8 @@ import time
 
 BINARY = os.environ.get("RINGSTAY_BIN", os.path.join(os.path.dirname(__file__), "..", "..",
                                                       "build", "release", "ringstay"))
+ADMIN_BINARY = os.environ.get("RINGSTAY_ADMIN_BIN", os.path.join(os.path.dirname(BINARY),
+                                                                  "ringstay-admin"))
 SOURCE = os.environ.get("RINGSTAY_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 MODEMSIM_DIR = os.path.join(SOURCE, "tools", "modemsim")
 MODEMSIM_COMMAND = os.path.join(MODEMSIM_DIR, "modemsim")
@@ -66,6 +68,27 @@ class Result:
 
     def __repr__(self):
         return "Result(code={!r}, output={!r})".format(self.code, self.output[-2000:])
+
+
+class AdminResult:
+    def __init__(self, code, out, err):
+        self.code = code
+        self.out = out
+        self.err = err
+
+    def __repr__(self):
+        return "AdminResult(code={!r}, out={!r}, err={!r})".format(self.code, self.out[-2000:],
+                                                                   self.err[-2000:])
+
+
+def project_version():
+    """The release number that CMakeLists.txt gives the project."""
+    with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as f:
+        for line in f:
+            words = line.split()
+            if words[:1] == ["project(ringstay"] and "VERSION" in words:
+                return words[words.index("VERSION") + 1].rstrip(")")
+    raise RuntimeError("no project(ringstay VERSION ...) in CMakeLists.txt")
 
 
 def line_config(device, extra=()):
@@ -126,6 +149,13 @@ class Sandbox:
         (keyword arguments change its fields, see exitinfo_bytes)."""
         self.config(line_config(device, extra))
         self.write("exitinfo.bbs", exitinfo_bytes(**record))
+
+    def admin(self, *args, timeout=60):
+        """Runs ringstay-admin in the sandbox; AdminResult with its two streams apart."""
+        process = subprocess.run([ADMIN_BINARY, *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        return AdminResult(process.returncode, process.stdout.decode("utf-8", "replace"),
+                           process.stderr.decode("utf-8", "replace"))
 
     def start(self, *args, env=None):
         """Starts the binary headless and returns a RunningBinary; for runs that are

@@ -8,6 +8,7 @@ import unittest
 import harness
 
 MESSAGE = "Invalid # of Command Line Arguments... Aborting"
+USAGE = "usage: ringstay [CONFIG]  (ringstay --help tells more)"
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
@@ -35,6 +36,7 @@ class TerminalTest(unittest.TestCase):
         self.wait_until_drawn(pane)
         self.assertEqual(pane.exit_code(), 13)
         self.assertIn(MESSAGE, pane.text())
+        self.assertIn(USAGE, pane.text())
         self.assertEqual(pane.file("after"), pane.file("before"))
 
     def test_stop_signal_ends_the_run_with_the_terminal_restored(self):
@@ -68,7 +70,7 @@ class TerminalTest(unittest.TestCase):
     def test_output_that_is_no_terminal_gets_the_screen_as_text(self):
         result = self.sandbox.run("one", "two")
         self.assertEqual(result.code, 13)
-        self.assertEqual(result.output, "\r\n" + MESSAGE + "\r\n")
+        self.assertEqual(result.output, "\r\n" + MESSAGE + "\r\n" + USAGE + "\r\n")
 
 
 if __name__ == "__main__":
