@@ -133,12 +133,13 @@ std::string ChooseShellProgram(const std::string& program, const char* shellVari
 }
 
 std::string PosixShell::Run(const std::string& program, const std::string&) {
-  if (terminal_ == nullptr) return "no terminal for a shell";
+  NcursesTerminal* terminal = terminal_();
+  if (terminal == nullptr) return "no terminal for a shell";
   const std::string path = ChooseShellProgram(program, std::getenv("SHELL"));
-  terminal_->Suspend();
-  const std::string reason = RunInForeground(path, terminal_->inputFd(), stop_);
-  TakeForeground(terminal_->outputFd());
-  terminal_->Resume();
+  terminal->Suspend();
+  const std::string reason = RunInForeground(path, terminal->inputFd(), stop_);
+  TakeForeground(terminal->outputFd());
+  terminal->Resume();
   return reason;
 }
 
