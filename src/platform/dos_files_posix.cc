@@ -436,6 +436,7 @@ FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& b
   const char* failedCall = nullptr;
   bool inPlace = false;
   struct stat made {};
+  // The owner before the mode: a chown clears the set-id bits that the mode restores.
   if (!WriteAll(fd, bytes.data(), bytes.size())) {
     error = errno;
     failedCall = "write";
@@ -446,7 +447,7 @@ FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& b
     error = errno;
     failedCall = "chown";
     inPlace = MayNotReplace(error);
-  } else if (existed && ::fchmod(fd, info.st_mode & 07777) != 0) {  // after the chown, which clears set-id bits
+  } else if (existed && ::fchmod(fd, info.st_mode & 07777) != 0) {
     error = errno;
     failedCall = "chmod";
   } else if (::fsync(fd) != 0) {
