@@ -47,14 +47,17 @@ TEST(FormatLogEntry, WritesControlBytesSoThatNoneReachesTheLogRaw) {
   } cases[] = {
       {"Eve\r\n! 01 Jan\x1b[2J\x7F\t\xE9", "Eve^M^J! 01 Jan^[[2J^?^I\xE9"},
       // C1 bytes (0x9B is an 8-bit CSI) in hex; the glyphs around them stay.
-      {"\x9B" "2J\x80\x9F\xA0\x7E", "\\x9B2J\\x80\\x9F\xA0~"},
+      {"\x9B"
+       "2J\x80\x9F\xA0\x7E",
+       "\\x9B2J\\x80\\x9F\xA0~"},
       // A typed caret cannot pass for the caret form of a control byte.
       {"^[[2J", "^^[[2J"},
       {"a^^b^", "a^^^^b^^"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    EXPECT_EQ(FormatLogEntry("FD", ' ', kMarch5, c.text), std::string("  14:03:22  Ringstay ") + c.shown);
+    EXPECT_EQ(FormatLogEntry("FD", ' ', kMarch5, c.text),
+              std::string("  14:03:22  Ringstay ") + c.shown);
   }
 }
 

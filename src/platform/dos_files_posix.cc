@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <ctime>
 #include <random>
 #include <string_view>
-#include <strings.h>
 #include <thread>
 #include <vector>
 
@@ -258,8 +258,9 @@ bool TextReader::NextLines(std::string_view& lines) {
     // searched before holds no line end, so only the rest is looked at.
     const size_t limit = !held.empty() && held.back() == '\r' ? buffer_.size() - 1 : buffer_.size();
     const size_t from = std::max(position_, searched_);
-    const size_t found = limit > from ? std::string_view(buffer_).substr(from, limit - from).find_last_of("\r\n")
-                                      : std::string_view::npos;
+    const size_t found =
+        limit > from ? std::string_view(buffer_).substr(from, limit - from).find_last_of("\r\n")
+                     : std::string_view::npos;
     if (found != std::string_view::npos) {
       const size_t lastEnd = from + found;
       lines = std::string_view(buffer_).substr(position_, lastEnd + 1 - position_);
@@ -327,7 +328,8 @@ std::string RandomSuffix() {
   static std::mt19937_64 generator{std::random_device{}()};
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string suffix;
-  for (size_t i = 0; i < kSuffixLength; ++i) suffix += kLetters[generator() % (sizeof kLetters - 1)];
+  for (size_t i = 0; i < kSuffixLength; ++i)
+    suffix += kLetters[generator() % (sizeof kLetters - 1)];
   return suffix;
 }
 

@@ -86,7 +86,8 @@ std::string AsNobody(const std::function<FileStatus()>& save) {
   ::close(report[1]);
   std::string error;
   char buffer[512];
-  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) error.append(buffer, got);
+  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+    error.append(buffer, got);
   ::close(report[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -145,7 +146,8 @@ TEST_F(ReplaceFile, LinkedAndSharedFilesKeepWhatTheBbsRelieson) {
          ::chown(t.Path("node/EXITINFO.BBS").c_str(), kNobody, kNogroup);
        },
        [](ReplaceFile& t) {
-         return AsNobody([&t] { return ReplaceFilePrefix(t.Path("node/EXITINFO.BBS"), kNewStart); });
+         return AsNobody(
+             [&t] { return ReplaceFilePrefix(t.Path("node/EXITINFO.BBS"), kNewStart); });
        },
        [](ReplaceFile& t) {
          EXPECT_EQ(t.Read("node/EXITINFO.BBS"), kNewRecord);
@@ -159,7 +161,8 @@ TEST_F(ReplaceFile, LinkedAndSharedFilesKeepWhatTheBbsRelieson) {
          ::chmod(t.Path("node/EXITINFO.BBS").c_str(), 0664);
        },
        [](ReplaceFile& t) {
-         return AsNobody([&t] { return ReplaceFilePrefix(t.Path("node/EXITINFO.BBS"), kNewStart); });
+         return AsNobody(
+             [&t] { return ReplaceFilePrefix(t.Path("node/EXITINFO.BBS"), kNewStart); });
        },
        [](ReplaceFile& t) {
          EXPECT_EQ(t.Read("node/EXITINFO.BBS"), kNewRecord);

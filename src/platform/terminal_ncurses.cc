@@ -130,10 +130,9 @@ constexpr struct {
   const char* sequence;
   int key;
 } kCommonFunctionKeys[] = {
-    {"\x1b[11~", KEY_F(1)}, {"\x1b[12~", KEY_F(2)}, {"\x1b[13~", KEY_F(3)},
-    {"\x1b[14~", KEY_F(4)}, {"\x1b[15~", KEY_F(5)}, {"\x1b[17~", KEY_F(6)},
-    {"\x1b[18~", KEY_F(7)}, {"\x1b[19~", KEY_F(8)}, {"\x1b[20~", KEY_F(9)},
-    {"\x1b[21~", KEY_F(10)}, {"\x1bOP", KEY_F(1)},   {"\x1bOQ", KEY_F(2)},
+    {"\x1b[11~", KEY_F(1)}, {"\x1b[12~", KEY_F(2)},  {"\x1b[13~", KEY_F(3)}, {"\x1b[14~", KEY_F(4)},
+    {"\x1b[15~", KEY_F(5)}, {"\x1b[17~", KEY_F(6)},  {"\x1b[18~", KEY_F(7)}, {"\x1b[19~", KEY_F(8)},
+    {"\x1b[20~", KEY_F(9)}, {"\x1b[21~", KEY_F(10)}, {"\x1bOP", KEY_F(1)},   {"\x1bOQ", KEY_F(2)},
     {"\x1bOR", KEY_F(3)},   {"\x1bOS", KEY_F(4)},
 };
 
@@ -175,14 +174,17 @@ Description ChooseDescription(int fd, const std::vector<std::string>& fallbacks)
       case Known::kCannotPlaceCursor:
         // Such a TERM is usually right (an editor's shell buffer, a printing terminal):
         // ANSI sequences would only garble it.
-        return {{}, {}, "TERM " + Shown(term) +
-                            " cannot place the cursor; the status screen is shown as plain "
-                            "text, without keys"};
+        return {{},
+                {},
+                "TERM " + Shown(term) +
+                    " cannot place the cursor; the status screen is shown as plain "
+                    "text, without keys"};
       case Known::kNo:
         break;
     }
   }
-  const std::string what = term.empty() ? "TERM is not set" : "TERM " + Shown(term) + " is not known";
+  const std::string what =
+      term.empty() ? "TERM is not set" : "TERM " + Shown(term) + " is not known";
   for (const std::string& fallback : fallbacks) {
     if (Describes(fallback, fd) == Known::kYes) {
       return {fallback, what + "; using the " + fallback + " terminal description", {}};
@@ -190,7 +192,8 @@ Description ChooseDescription(int fd, const std::vector<std::string>& fallbacks)
   }
   std::string tried;
   for (const std::string& fallback : fallbacks) tried += (tried.empty() ? "" : ", ") + fallback;
-  return {{}, {},
+  return {{},
+          {},
           what + " and no fallback description (" + tried +
               ") is installed; the status screen is shown as plain text, without keys"};
 }
@@ -229,7 +232,8 @@ std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(VideoMemory& video, int o
   if (!terminal->Start(inputFd, description.name)) {
     terminal.reset();
     std::setlocale(LC_CTYPE, locale.c_str());
-    why = "the terminal could not be set up; the status screen is shown as plain text, without keys";
+    why =
+        "the terminal could not be set up; the status screen is shown as plain text, without keys";
     return nullptr;
   }
   return terminal;

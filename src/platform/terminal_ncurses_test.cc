@@ -52,8 +52,8 @@ Pane ShowInTmux(const std::string& bytes, int rows = 25) {
   static int servers = 0;
   const std::string tmux = "env LC_ALL=C.UTF-8 tmux -u -f /dev/null -L ringstay-test-" +
                            std::to_string(getpid()) + "-" + std::to_string(servers++);
-  RunCommand(tmux + " new-session -d -x 80 -y " + std::to_string(rows) + " 'cat " + file + "; " + tmux +
-             " wait-for -S shown; sleep 60'");
+  RunCommand(tmux + " new-session -d -x 80 -y " + std::to_string(rows) + " 'cat " + file + "; " +
+             tmux + " wait-for -S shown; sleep 60'");
   RunCommand(tmux + " wait-for shown");
   Pane pane;
   std::istringstream text(RunCommand(tmux + " capture-pane -p"));
@@ -262,9 +262,8 @@ TEST(NcursesTerminal, LeavesATerminalItCannotDriveAloneAndSaysWhy) {
       SetTerminalSize(c.columns, c.rows);
       VideoMemory video;
       std::string refusal;
-      const bool opened =
-          NcursesTerminal::Open(video, STDOUT_FILENO, STDIN_FILENO, &refusal, c.fallbacks) !=
-          nullptr;
+      const bool opened = NcursesTerminal::Open(video, STDOUT_FILENO, STDIN_FILENO, &refusal,
+                                                c.fallbacks) != nullptr;
       termios after{};
       ::tcgetattr(STDIN_FILENO, &after);
       findings += std::string(opened ? "opened" : "refused") +
@@ -300,15 +299,15 @@ TEST(NcursesTerminal, KeepsTheBottomRowsOnAShortTerminal) {
   const struct {
     const char* term;  // nullptr: unset
     int rows;
-    std::vector<std::string> top;     // the pane's first rows
-    std::string cursorRow;            // "4,8,": column 5, row 9 from 0
+    std::vector<std::string> top;  // the pane's first rows
+    std::string cursorRow;         // "4,8,": column 5, row 9 from 0
   } cases[] = {
       {"xterm-256color", 25, {"row 1", "row 2"}, "0,9,"},
       {"xterm-256color", 24, {"row 2", "row 3"}, "0,8,"},
       {nullptr, 25, {"TERM is not set; using the ansi terminal description", "row 2"}, "0,9,"},
-      {"no-such-terminal", 24,
-       {"TERM no-such-terminal is not known; using the ansi terminal description",
-        "row 3"},
+      {"no-such-terminal",
+       24,
+       {"TERM no-such-terminal is not known; using the ansi terminal description", "row 3"},
        "0,8,"},
   };
   for (const auto& c : cases) {
