@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   Keyboard keyboard(console.keys(), waiter);
   PosixFossil fossil(keyboard, screen, waiter);
   ProcessEnvironment environment;
-  PosixShell shell(console.terminal(), stop);
+  PosixShell shell([&console] { return console.terminal(); }, stop);
   DosFiles files;
   Machine machine{fossil, clock, waiter, keyboard, screen, environment, shell, files, stop};
   Program program(machine);

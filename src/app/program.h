@@ -52,6 +52,8 @@ struct Program {
   // validation instead of turning it into a refusal.
   bool runEnding = false;
   bool upgradeApplied = false;
+  // The caller record file holds the record as it is now (the upgrade, once saved).
+  bool recordSaved = false;
 
   // Local-key state filled by PollLocalKey.
   bool localKeyFlag = false;

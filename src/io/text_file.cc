@@ -1,6 +1,7 @@
 // ShowTextFile: the goodbye texts.
 #include "io/text_file.h"
 
+#include "app/hot_keys.h"
 #include "app/run_end.h"
 #include "io/caller_output.h"
 #include "modem/fossil.h"
@@ -10,7 +11,10 @@ namespace ringstay {
 void ShowTextFile(Program& p, TextReader& file) {
   SendToCaller(p, kCrLf);
   std::string line;
-  while (file.NextLine(line)) SendToCaller(p, line + kCrLf);
+  while (file.NextLine(line)) {
+    PollHotKeys(p);  // an empty line sends only its line end; a stop still comes first
+    SendToCaller(p, line + kCrLf);
+  }
   WaitOutputSent(p);
   file.Close();
 }

@@ -28,6 +28,7 @@ void SaveCallerRecord(Program& p) {
   const std::string bytes(p.record.bytes.begin(), p.record.bytes.end());
   const FileStatus status = ReplaceFilePrefix(p.machine.files.HostPath(name), bytes);
   if (!status.ok()) AbortOnFileError(p, name, "Could not write " + name + " - " + status.error);
+  p.recordSaved = true;
 }
 
 void TwitCallerRecord(Program& p) {

@@ -518,11 +518,13 @@ SERVER_NUMBERS = itertools.count()
 
 
 class Pane:
-    """One tmux pane of 80 x 25 running the binary from a small script that records the
-    terminal modes before and after it, its process id and its exit code. `term` sets
-    TERM in the pane, `exports` further environment variables."""
+    """One tmux pane (80 x 25 unless `size` says otherwise) running the binary from a
+    small script that records the terminal modes before and after it, its process id
+    and its exit code. `term` sets TERM in the pane ("" unsets it), `exports` further
+    environment variables; `prelude` lines of shell run just before the binary, as a
+    BBS would prepare its start."""
 
-    def __init__(self, sandbox, args, term=None, exports=None):
+    def __init__(self, sandbox, args, term=None, exports=None, size=(80, 25), prelude=()):
         self.sandbox = sandbox
         self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L",
                      "ringstay-e2e-%d-%d" % (os.getpid(), next(SERVER_NUMBERS))]
@@ -536,9 +538,11 @@ class Pane:
             "export ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0",
             "export LSAN_OPTIONS=suppressions=%s" % shlex.quote(sandbox.path("lsan.supp")),
             "stty -g > before",
-            ("export TERM=%s" % shlex.quote(term)) if term else ":",
+            ("export TERM=%s" % shlex.quote(term)) if term
+            else ("unset TERM" if term == "" else ":"),
             *("export %s=%s" % (name, shlex.quote(value))
               for name, value in (exports or {}).items()),
+            *prelude,
             "sh -c 'echo $$ > pid; exec \"$@\"' run %s" % command,
             "echo $? > code",
             "stty -g > after",
@@ -547,7 +551,8 @@ class Pane:
         sandbox.write("pane.sh", script + "\n")
         env = dict(os.environ, LC_ALL="C.UTF-8")
         self.env = env
-        subprocess.run(self.tmux + ["new-session", "-d", "-x", "80", "-y", "25",
+        self.size = size
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", str(size[0]), "-y", str(size[1]),
                                     "sh " + shlex.quote(sandbox.path("pane.sh"))],
                        check=True, env=env)
 
@@ -559,9 +564,10 @@ class Pane:
                               capture_output=True, check=True).stdout.decode("utf-8")
 
     def rows(self):
-        """The pane as 25 rows, trailing blanks cut (tmux leaves off empty last rows)."""
-        rows = self.text().split("\n")[:25]
-        return [row.rstrip() for row in rows] + [""] * (25 - len(rows))
+        """The pane's rows, trailing blanks cut (tmux leaves off empty last rows)."""
+        height = self.size[1]
+        rows = self.text().split("\n")[:height]
+        return [row.rstrip() for row in rows] + [""] * (height - len(rows))
 
     def cursor(self):
         """The cursor as (row, column), counted from 1."""

@@ -1,6 +1,6 @@
 """The sysop's hot keys on a real terminal (a tmux pane) with a caller on a simulated
-line: the chat, the DOS shell and the twit, as the operator and the caller see them, and
-hot keys pressed during start-up, which are none."""
+line: the chat, the DOS shell and the twit, as the operator and the caller see them, the
+shell's descriptors, and hot keys pressed during start-up, which are none."""
 import errno
 import os
 import shutil
@@ -22,14 +22,14 @@ SCREEN = ["DISPLAY DIRECT", "FOREGROUND 14", "BACKGROUND 1", "WINDOWFOREGROUND 1
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class ConsoleTest(unittest.TestCase):
-    def start(self, caller, extra=(), term="xterm-256color", exports=None):
+    def start(self, caller, extra=(), term="xterm-256color", exports=None, prelude=()):
         """The binary in a pane, its line the simulator with a caller on line at 2400."""
         self.box = harness.Sandbox()
         self.addCleanup(self.box.close)
         sim = harness.start_modemsim(caller=caller, delay=0.05)
         self.addCleanup(sim.stop)
         self.box.line_setup(sim.url, SCREEN + list(extra))
-        pane = harness.Pane(self.box, [], term=term, exports=exports)
+        pane = harness.Pane(self.box, [], term=term, exports=exports, prelude=prelude)
         self.addCleanup(pane.close)
         return sim, pane
 
@@ -120,6 +120,29 @@ class ConsoleTest(unittest.TestCase):
         self.assertEqual(sim.calls()[0].received, sent_before, "nothing went to the caller")
 
         # The menu's input goes on where it was: the caller aborts there.
+        sim.caller_send(b"A\r")
+        self.assertEqual(pane.exit_code(), 5, pane.text())
+
+    def test_the_shell_gets_the_terminal_and_no_other_descriptor(self):
+        # The BBS left a pseudo-terminal open to the door, as one that forgets
+        # close-on-exec does: neither it nor the door's own descriptors reach the shell.
+        sim, pane = self.start(caller=[], extra=["DOSSHELL YES"],
+                               exports={"COMSPEC": "", "SHELL": "./shell.sh"},
+                               prelude=["exec 9<>/dev/ptmx"])
+        self.box.write("shell.sh",
+                       "#!/bin/sh\necho $$ > pid.tmp\nmv pid.tmp shell.pid\nread x\n")
+        os.chmod(self.box.path("shell.sh"), 0o755)
+        self.wait_for_menu(sim, pane)
+        self.assertIn("9", os.listdir("/proc/%d/fd" % pane.pid()), "the door has it")
+
+        pane.press("F2")
+        shell = int(pane.wait_for(lambda: self.box.read("shell.pid"), "the shell"))
+        folder = "/proc/%d/fd" % shell
+        held = {fd: os.readlink(os.path.join(folder, fd)) for fd in os.listdir(folder)}
+        others = {fd: target for fd, target in held.items()
+                  if fd not in ("0", "1", "2") and not target.endswith("/shell.sh")}
+        self.assertEqual({}, others, held)
+        pane.press("Enter")
         sim.caller_send(b"A\r")
         self.assertEqual(pane.exit_code(), 5, pane.text())
 

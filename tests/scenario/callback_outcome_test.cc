@@ -261,5 +261,60 @@ TEST_F(CallBackDirectory, LocalModeDialsNothingAndRecordsNothing) {
   EXPECT_NE(Log().find(" RGST User Validated - John Smith at 5551234\r\n"), std::string::npos);
 }
 
+// Once the upgrade is on file, a caller who stops answering or goes away before the
+// run ends (at "Hit Any Key...", or while the system names are sent) is still validated
+// and gets the directory record: the upgraded account must not leave the number free.
+TEST(CallBackHitAnyKey, AnEndAfterTheSavedUpgradeCompletesTheValidation) {
+  struct Case {
+    const char* what;
+    const char* dropCarrierAt;  // empty: the caller stays on line and types nothing
+    bool secLevelGiven;
+    int code;
+  };
+  const Case cases[] = {
+      {"no key within USERTIMEOUT", "", true, 0},
+      {"the caller hangs up at the prompt", "Hit Any Key...", true, 0},
+      {"the caller hangs up during the system names", "The Test Board\r\n", true, 0},
+      // Nothing was saved: the run ends as an inactivity, as before.
+      {"no key, nothing to upgrade", "", false, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CallBackRig run;
+    run.Logging();
+    run.p.settings.MAXATTEMPTS = 1;
+    run.p.settings.HITANYKEY = "YES";
+    run.p.settings.secLevelGiven = c.secLevelGiven;
+    run.p.settings.SECLEVEL = 50;
+    run.p.settings.USERDIR = "users.dir";
+    run.p.settings.userDirOn = true;
+    run.m.WriteFile("users.dir", "");
+    run.m.WriteFile("exitinfo.bbs", ExitInfoBytes(run.caller));
+    ASSERT_TRUE(run.p.directoryFile.Open(run.m.Path("users.dir")).ok());
+    PrepareDirectoryEntry(run.p);
+    run.OnDial("\r\nCONNECT 2400\r\n", true);
+    run.OnPasswordPrompt("secret\r");
+    if (*c.dropCarrierAt != '\0') {
+      run.m.fossil.script.push_back(FakeFossil::Reaction{c.dropCarrierAt, "", {}, true, false});
+    }
+
+    EXPECT_EQ(run.RunToEnd(), c.code);
+    const std::string log = run.m.ReadFile("rg.log");
+    const std::string directory = run.m.ReadFile("users.dir");
+    if (c.code == 0) {
+      EXPECT_NE(log.find(" RGST User Validated - John Smith at 5551234\r\n"), std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("Inactivity"), std::string::npos);
+      EXPECT_EQ(log.find("Lost Carrier"), std::string::npos);
+      ASSERT_EQ(directory.size(), 60u);
+      EXPECT_EQ(directory.substr(0, 12), "5551234     ");
+      EXPECT_EQ(RecordOf(run.m.ReadFile("exitinfo.bbs")).securityLevel(), 50);
+    } else {
+      EXPECT_NE(log.find(" RGST Inactivity - John Smith at 5551234\r\n"), std::string::npos);
+      EXPECT_EQ(directory, "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ringstay
