@@ -17,4 +17,7 @@ FileStatus OpenLockedExclusive(const std::string& hostPath, double seconds, Rand
 // as the controlling terminal) and closes it again.
 FileStatus TryOpenDevice(const std::string& hostPath);
 
+// True for a regular file that this user may execute.
+bool IsExecutableFile(const std::string& hostPath);
+
 }  // namespace ringstay

@@ -60,4 +60,10 @@ FileStatus TryOpenDevice(const std::string& hostPath) {
   return {};
 }
 
+bool IsExecutableFile(const std::string& hostPath) {
+  struct stat info {};
+  return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(hostPath.c_str(), X_OK) == 0;
+}
+
 }  // namespace ringstay

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <map>
 
@@ -12,6 +13,7 @@
 #include "admin/keyword_table.h"
 #include "admin/options.h"
 #include "admin/quiet_config.h"
+#include "admin/record_check.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -27,7 +29,10 @@ constexpr char kCheckHelp[] =
     "lines ringstay ignores, numbers that are not numbers, a missing SYSOPNAME,\n"
     "USERTIMEOUT, MODEMTIMEOUT or MAXATTEMPTS of 0, a LOGSTYLE that is not BINK or FD,\n"
     "extra QUICKPHONE or AREACODE lines, goodbye files and the caller record that do\n"
-    "not exist, and a DEVICE that is missing or cannot be opened.\n"
+    "not exist, a caller record too short for any layout or without a password, a\n"
+    "VALIDCOMMAND program that is not found, and a DEVICE that is missing or cannot\n"
+    "be opened. It also names the caller record's layout and the program VALIDCOMMAND\n"
+    "runs.\n"
     "\n"
     "File names are looked up from the current directory, as ringstay does: run the\n"
     "check in the door's folder. The check writes nothing.\n"
@@ -83,6 +88,12 @@ class Checker {
   void CheckFile(const std::string& keyword, const std::string& name, const std::string& why);
   void CheckDevice();
   void Warn(int line, const std::string& text) { warnings_.push_back({line, text}); }
+  void Note(int line, const std::string& text) { notes_.push_back({line, text}); }
+  void AddFindings(int line, const std::vector<CheckFinding>& findings) {
+    for (const CheckFinding& finding : findings) {
+      finding.warning ? Warn(line, finding.text) : Note(line, finding.text);
+    }
+  }
   void Show(int number, const std::string& keyword, const std::string& text) {
     out_ << std::setw(4) << number << "  " << std::left << std::setw(16) << keyword << std::right
          << " " << text << "\n";
@@ -97,6 +108,7 @@ class Checker {
   std::ostream& out_;
   QuietConfiguration configuration_;
   std::vector<Warning> warnings_;
+  std::vector<Warning> notes_;  // what the operator should know, which is no fault
   std::map<std::string, int> lastLine_;  // the last line that gave each keyword
   struct EarlyFlagLine {
     size_t warning;
@@ -139,9 +151,11 @@ void Checker::CheckLine(int number, const std::string& line) {
 
   if (code != kRunGoesOn) {
     if (info->rule == ValueRule::kFlagSpecification) {
+      const bool exists = configuration_.program().machine.files.Exists(recordName);
       Warn(number, keyword + " loads the caller record " + Quoted(recordName) +
-                       ", which cannot be opened: ringstay would end the run here with exit code " +
-                       std::to_string(code));
+                       (exists ? ", which ringstay cannot read as one"
+                               : ", which cannot be opened") +
+                       ": ringstay would end the run here with exit code " + std::to_string(code));
       earlyFlagLines_.push_back({warnings_.size() - 1, recordName});
     } else {
       Warn(number,
@@ -259,10 +273,20 @@ void Checker::CheckWholeFile() {
   CheckFile("EXITINFOPATH", settings.EXITINFOPATH,
             "the BBS writes it before it starts the door; without it ringstay ends with exit "
             "code 1");
+  AddFindings(LineOf("EXITINFOPATH"),
+         CheckCallerRecordFile(settings.EXITINFOPATH, configuration_.program().machine.files));
+  const char* path = std::getenv("PATH");
+  AddFindings(LineOf("VALIDCOMMAND"),
+         CheckValidCommand(settings.VALIDCOMMAND, folder_, path != nullptr ? path : ""));
   CheckDevice();
 }
 
 int Checker::Report() {
+  for (const Warning& note : notes_) {
+    out_ << path_;
+    if (note.line > 0) out_ << ":" << note.line;
+    out_ << ": note: " << note.text << "\n";
+  }
   for (const Warning& warning : warnings_) {
     out_ << path_;
     if (warning.line > 0) out_ << ":" << warning.line;
