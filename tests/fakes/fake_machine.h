@@ -71,6 +71,7 @@ class FakeCommandRunner : public CommandRunner {
   explicit FakeCommandRunner(Waiter& waiter) : waiter_(waiter) {}
   std::string Start(const CommandSpec& command) override {
     started.push_back(command);
+    if (onStart) onStart(command);
     running = startFailure.empty();
     unread_ = output;
     return startFailure;
@@ -87,9 +88,12 @@ class FakeCommandRunner : public CommandRunner {
   void Stop() override {
     ++stops;
     running = false;
+    if (onStop) onStop();
   }
 
   std::vector<CommandSpec> started;
+  std::function<void(const CommandSpec&)> onStart;  // a test's look at the world then
+  std::function<void()> onStop;
   std::string startFailure;  // non-empty: the command cannot be started
   std::string output;
   CommandEnd end{true, 0, 0};
