@@ -134,8 +134,11 @@ bool IsDoorSysName(const std::string& name) {
 }
 
 bool LooksLikeDoorSys(const std::string& firstBytes) {
+  // A text file has more than one line, and a port line is short: the line end must
+  // come before any field of a binary record, whatever its bytes.
+  constexpr size_t kLongestPortLine = 16;
   const size_t end = firstBytes.find_first_of("\r\n");
-  if (end == std::string::npos) return false;  // a text file has more than one line
+  if (end == std::string::npos || end > kLongestPortLine) return false;
   const std::string port = UpperCased(Trimmed(firstBytes.substr(0, end)));
   if (port.size() < 4 || port.compare(0, 3, "COM") != 0) return false;
   const size_t digitsEnd = port.back() == ':' ? port.size() - 1 : port.size();

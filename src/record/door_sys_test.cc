@@ -109,6 +109,7 @@ TEST(DoorSys, ToldByItsNameOrItsFirstLine) {
       {"COM1:\r\n", true}, {"com0:\n", true},  {"COM12\r\n", true}, {" COM3: \r\n", true},
       {"COM1:", false},    {"COM:\r\n", false}, {"CON1:\r\n", false}, {"COMX:\r\n", false},
       {"\x60\x09", false},
+      {"COM1                 \r\n", false},  // longer than a port line
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);
