@@ -49,7 +49,7 @@ struct CallerFields {
 class CallerRecord {
  public:
   RecordLayout layout = RecordLayout::kRemoteAccess1;
-  size_t sizeRead = 0;  // the file's bytes as read; for DOOR.SYS its lines
+  size_t sizeRead = 0;  // the bytes read of the file (its size, up to a limit); DOOR.SYS: lines
   // The first bytes of the file as read (zero past its end). The directory copies the
   // name field from here; a DOOR.SYS record has only the name there, built alike.
   std::array<uint8_t, kLargestRecordSize> bytes{};

@@ -110,14 +110,13 @@ std::string LineEndOf(const std::string& text, const std::vector<LineSpan>& line
 }
 
 void EnsureLines(std::string& text, size_t count) {
-  std::vector<LineSpan> lines = SplitLines(text);
-  if (lines.size() >= count) return;
-  const std::string lineEnd = LineEndOf(text, lines);
-  size_t at = lines.empty() ? 0 : lines.back().end;
-  std::string added;
-  if (!lines.empty() && lines.back().end == lines.back().contentEnd) added += lineEnd;
-  for (size_t n = lines.size(); n < count; ++n) added += lineEnd;
-  text.insert(at, added);
+  // One line end at a time: a LF put after a last line that ends in a lone CR joins it
+  // into one CR LF and makes no new line.
+  for (std::vector<LineSpan> lines = SplitLines(text); lines.size() < count;
+       lines = SplitLines(text)) {
+    const size_t at = lines.empty() ? 0 : lines.back().end;
+    text.insert(at, LineEndOf(text, lines));
+  }
 }
 
 void ReplaceLine(std::string& text, size_t line, const std::string& value) {

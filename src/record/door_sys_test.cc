@@ -144,6 +144,8 @@ TEST(DoorSys, TheUpgradeChangesLines15And23AndNothingElse) {
        DoorSys(15, With(kCaller, 15, "90"))},
       {"after a last line without its end", "COM1:\r\n2400", kChangedFlagsA,
        "COM1:\r\n2400\r\n" + Repeated("\r\n", 20) + "BIZ\r\n"},
+      {"after a last line that ends in a lone CR", "COM1:\n2400\r", kChangedFlagsA,
+       "COM1:\n2400\r\n" + Repeated("\n", 20) + "BIZ\n"},
       {"before a Ctrl-Z", DoorSys(31, kCaller) + "\x1A", kChangedSecurityLevel,
        DoorSys(31, With(kCaller, 15, "90")) + "\x1A"},
   };

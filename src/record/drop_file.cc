@@ -28,7 +28,7 @@ CallerRecord DecodeDropFile(RecordLayout layout, const std::string& firstBytes) 
     std::copy(nameField.begin(), nameField.end(), record.bytes.begin());
   } else {
     const std::string bytes = firstBytes.substr(0, kLargestRecordSize);
-    record.sizeRead = bytes.size();
+    record.sizeRead = firstBytes.size();
     record.fields = DecodeExitInfo(ExitInfoLayoutOf(layout), bytes);
     std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
   }

@@ -53,7 +53,8 @@ void SaveCallerRecord(Program& p) {
                               : ReadFilePrefix(hostPath, kLargestRecordSize, bytes);
   if (!status.ok()) AbortOnFileError(p, name, "Could not read " + name + " - " + status.error);
   // Fields written with another layout than they were read with would land elsewhere.
-  if (DropFileLayout(name, bytes) != record.layout || (!doorSys && bytes.size() != record.sizeRead)) {
+  if (DropFileLayout(name, bytes) != record.layout ||
+      (!doorSys && bytes.size() != std::min(record.sizeRead, kLargestRecordSize))) {
     RefuseRecord(p, name + " has changed since it was read: not updated");
   }
   if (doorSys) {

@@ -99,7 +99,7 @@ TEST_F(RecordFileTest, EachLayoutIsReadAndWrittenAtItsOwnOffsets) {
       {452, kQuickBbs, RecordLayout::kQuickBbs, "QuickBBS-style record, 452 bytes"},
       {1492, kQuickBbs, RecordLayout::kQuickBbs, "QuickBBS-style record, 1492 bytes"},
       {2363, kRa2, RecordLayout::kRemoteAccess2, "RemoteAccess 2.x record, 2363 bytes"},
-      {2400, kRa2, RecordLayout::kRemoteAccess2, "RemoteAccess 2.x record, 2363 bytes"},
+      {2400, kRa2, RecordLayout::kRemoteAccess2, "RemoteAccess 2.x record, 2400 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
