@@ -31,7 +31,8 @@ bool MayChange(const ExitInfoLayout& layout, uint8_t changed, size_t at) {
           within(layout.dataPhone.offset, 1 + layout.dataPhone.width));
 }
 
-void CheckBinarySave(const CallerRecord& record, const std::string& file, const std::string& saved) {
+void CheckBinarySave(const CallerRecord& record, const std::string& file,
+                     const std::string& saved) {
   FUZZ_CHECK(saved.size() == file.size());
   const ExitInfoLayout& layout = ExitInfoLayoutOf(record.layout);
   for (size_t i = 0; i < file.size(); ++i) {
@@ -43,7 +44,8 @@ void CheckBinarySave(const CallerRecord& record, const std::string& file, const 
   FUZZ_CHECK(reread.fields == record.fields);
 }
 
-void CheckDoorSysSave(const CallerRecord& record, const std::string& file, const std::string& saved) {
+void CheckDoorSysSave(const CallerRecord& record, const std::string& file,
+                      const std::string& saved) {
   const std::vector<std::string> before = fuzz::DosLines(file);
   const std::vector<std::string> after = fuzz::DosLines(saved);
   FUZZ_CHECK(after.size() >= before.size());
@@ -76,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Program p{m.machine};
   p.settings.EXITINFOPATH = name;
   m.WriteFile(name, file);
-  const std::optional<RecordLayout> layout = DropFileLayout(name, file.substr(0, kDropFileReadLimit));
+  const std::optional<RecordLayout> layout =
+      DropFileLayout(name, file.substr(0, kDropFileReadLimit));
   try {
     LoadCallerRecord(p);
   } catch (const RunEnded& end) {

@@ -3,6 +3,7 @@
 #include "admin/exitinfo_command.h"
 
 #include <iomanip>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -158,8 +159,8 @@ bool TextOption(const AdminContext& context, const ParsedArguments& parsed, cons
   if (!parsed.HasValue(option)) return true;
   const std::string& text = parsed.Value(option);
   if (text.size() > width) {
-    Usage(context, std::string("--") + option + " is longer than " + std::to_string(width) +
-                       " characters");
+    Usage(context,
+          std::string("--") + option + " is longer than " + std::to_string(width) + " characters");
     return false;
   }
   if (text.find_first_of("\r\n\x1A") != std::string::npos) {
@@ -188,19 +189,27 @@ std::optional<RecordLayout> LayoutNamed(const std::string& text) {
   return std::nullopt;
 }
 
-// A 52-line DOOR.SYS with the fields given and plain test values elsewhere.
+// A 52-line DOOR.SYS: the lines ringstay reads hold the fields given, the others 0.
 std::string DoorSysText(const CallerFields& f) {
-  const std::string rate = std::to_string(f.baud);
-  const std::string lines[] = {
-      f.baud == 0 ? "COM0:" : "COM1:", rate, "8", "1", rate, "Y", "Y", "Y", "Y",
-      f.callerName, f.location, f.homePhone, f.dataPhone, f.password,
-      std::to_string(f.securityLevel), "1", "01/01/90", std::to_string(f.timeLimit * 60),
-      std::to_string(f.timeLimit), "GR", "23", "Y", FlagLetters(f.flags), "1", "12/31/99",
-      std::to_string(f.userRecordNumber), "Z", "0", "0", "0", "9999", "01/01/70",
-      "C:\\BBS\\", "C:\\BBS\\", "Sysop", f.callerName, "00:00", "Y", "N", "Y", "7", "0",
-      "01/01/90", "00:00", "00:00", "9999", "0", "0", "0", "", "0", "0"};
+  const std::map<size_t, std::string> values = {
+      {1, f.baud == 0 ? "COM0:" : "COM1:"},
+      {2, std::to_string(f.baud)},
+      {10, f.callerName},
+      {11, f.location},
+      {12, f.homePhone},
+      {13, f.dataPhone},
+      {14, f.password},
+      {kDoorSysLevelLine, std::to_string(f.securityLevel)},
+      {18, std::to_string(f.timeLimit * 60)},  // seconds left
+      {19, std::to_string(f.timeLimit)},
+      {kDoorSysFlagsLine, FlagLetters(f.flags)},
+      {26, std::to_string(f.userRecordNumber)},
+  };
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (size_t line = 1; line <= 52; ++line) {
+    const auto value = values.find(line);
+    text += (value != values.end() ? value->second : "0") + "\r\n";
+  }
   return text;
 }
 
@@ -230,9 +239,9 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
   const ExitInfoLayout& shape = ExitInfoLayoutOf(doorSys ? RecordLayout::kRemoteAccess1 : *layout);
   const size_t unlimited = 255;
   const auto width = [&](CountedText text) { return doorSys ? unlimited : text.width; };
-  const size_t passwordWidth =
-      *layout == RecordLayout::kRemoteAccess2 ? kRemoteAccess2PlainPassword.width
-                                              : width(shape.password);
+  const size_t passwordWidth = *layout == RecordLayout::kRemoteAccess2
+                                   ? kRemoteAccess2PlainPassword.width
+                                   : width(shape.password);
   CallerFields fields;
   long baud = 0;
   long security = 0;

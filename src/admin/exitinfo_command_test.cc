@@ -55,8 +55,8 @@ TEST(ExitInfoTool, MakeThenShowEveryLayout) {
   } cases[] = {
       {"ra1", 1493, "RemoteAccess 1.x record, 1493 bytes", "  password          \"*******\"\n",
        0x04},
-      {"ra2", 2363, "RemoteAccess 2.x record, 2363 bytes",
-       "  password          (no plain text)\n", 0x04},
+      {"ra2", 2363, "RemoteAccess 2.x record, 2363 bytes", "  password          (no plain text)\n",
+       0x04},
       // DOOR.SYS has letters for the flags up to set D bit 1 only.
       {"doorsys", 0, "DOOR.SYS record, 52 lines", "  password          \"*******\"\n", 0x00},
   };
@@ -108,9 +108,9 @@ TEST(ExitInfoTool, MakeThenShowEveryLayout) {
 // it matches.
 TEST(ExitInfoTool, RemoteAccess2PasswordCrcAndPlainText) {
   FakeMachine machine;
-  const std::vector<std::string> make = {"exitinfo", "make",       "ra2.bbs", "--layout", "ra2",
-                                         "--name",   "Jane",       "--baud",  "2400",
-                                         "--password", "Secret1"};
+  const std::vector<std::string> make = {"exitinfo", "make",       "ra2.bbs", "--layout",
+                                         "ra2",      "--name",     "Jane",    "--baud",
+                                         "2400",     "--password", "Secret1"};
   ASSERT_EQ(RunTool(machine, make).status, 0);
   std::string bytes = machine.ReadFile("ra2.bbs");
   EXPECT_EQ(bytes.substr(624, 4), "\x85\x7A\x34\xA8");
@@ -127,8 +127,8 @@ TEST(ExitInfoTool, RemoteAccess2PasswordCrcAndPlainText) {
   bytes[1211] = 'X';  // the plain text no longer fits the CRC
   machine.WriteFile("ra2.bbs", bytes);
   run = RunTool(machine, {"exitinfo", "show", "ra2.bbs", "--show-password"});
-  EXPECT_TRUE(Has(run.out,
-                  "  password          (a plain text that does not match the CRC (not used))\n"))
+  EXPECT_TRUE(
+      Has(run.out, "  password          (a plain text that does not match the CRC (not used))\n"))
       << run.out;
   EXPECT_EQ(run.status, 0) << "the CRC still holds a password";
 }
@@ -154,12 +154,13 @@ TEST(ExitInfoTool, ShowOfRecordsRingstayRefuses) {
   machine.WriteFile("short.bbs", std::string(300, '\0'));
   ToolRun run = RunTool(machine, {"exitinfo", "show", "short.bbs"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Has(run.out, "short.bbs holds 300 bytes, too few for a caller record (the "
-                           "smallest layout has 452): ringstay ends the run with exit code 1"))
+  EXPECT_TRUE(Has(run.out,
+                  "short.bbs holds 300 bytes, too few for a caller record (the "
+                  "smallest layout has 452): ringstay ends the run with exit code 1"))
       << run.out;
 
-  ASSERT_EQ(RunTool(machine, {"exitinfo", "make", "qbbs.bbs", "--layout", "qbbs", "--name",
-                              "Jane", "--baud", "2400", "--security", "20"})
+  ASSERT_EQ(RunTool(machine, {"exitinfo", "make", "qbbs.bbs", "--layout", "qbbs", "--name", "Jane",
+                              "--baud", "2400", "--security", "20"})
                 .status,
             0);
   EXPECT_EQ(machine.ReadFile("qbbs.bbs").size(), 903u);

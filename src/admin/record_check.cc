@@ -42,7 +42,8 @@ std::vector<CheckFinding> CheckValidCommand(const std::string& command, const st
     const std::string hostPath =
         program[0] == '/' || folder.empty() ? program : folder + "/" + program;
     if (IsExecutableFile(hostPath)) return {{false, "VALIDCOMMAND runs " + Printable(hostPath)}};
-    return {{true, "VALIDCOMMAND program " + Quoted(program) + " is not an executable file" + fails}};
+    return {
+        {true, "VALIDCOMMAND program " + Quoted(program) + " is not an executable file" + fails}};
   }
   const std::string found = FindProgram(program, path);
   if (found.empty()) {

@@ -164,8 +164,8 @@ CallerFields DecodeDoorSys(const std::string& text, size_t& lineCount) {
   bool found = false;
   // Not held to 16 bits: a command that upgrades the host's user base must name the
   // very user.
-  fields.userRecordNumber =
-      static_cast<int32_t>(std::max(0L, LeadingNumber(lines.Value(kUserRecordLine), INT32_MAX, found)));
+  fields.userRecordNumber = static_cast<int32_t>(
+      std::max(0L, LeadingNumber(lines.Value(kUserRecordLine), INT32_MAX, found)));
   return fields;
 }
 

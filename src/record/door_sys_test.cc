@@ -25,9 +25,9 @@ std::string DoorSys(size_t count, const std::map<size_t, std::string>& set,
 }
 
 const std::map<size_t, std::string> kCaller = {
-    {1, "COM1:"},        {2, "38400"},         {10, "John Smith"},  {11, "Springfield, IL"},
+    {1, "COM1:"},         {2, "38400"},         {10, "John Smith"}, {11, "Springfield, IL"},
     {12, "555-987-6543"}, {13, "555-123-4567"}, {14, "Hunter2"},    {15, "20"},
-    {19, "45"},          {23, "ACIZ"},          {26, "40213"}};
+    {19, "45"},           {23, "ACIZ"},         {26, "40213"}};
 
 std::string Repeated(const std::string& text, size_t times) {
   std::string all;
@@ -53,8 +53,8 @@ TEST(DoorSys, FieldsOfTheFilesHostsWrite) {
       {"52 lines", DoorSys(52, kCaller), 38400, "Hunter2", true, 52},
       {"31 lines", DoorSys(31, kCaller), 38400, "Hunter2", true, 31},
       {"LF alone", DoorSys(52, kCaller, "\n"), 38400, "Hunter2", true, 52},
-      {"blanks around values", DoorSys(52, With(kCaller, 14, "  Hunter2 ")), 38400, "Hunter2",
-       true, 52},
+      {"blanks around values", DoorSys(52, With(kCaller, 14, "  Hunter2 ")), 38400, "Hunter2", true,
+       52},
       {"a stand-in password", DoorSys(52, With(kCaller, 14, "NOPE")), 38400, "NOPE", false, 52},
       {"an empty password", DoorSys(52, With(kCaller, 14, "")), 38400, "", false, 52},
       {"a local caller", DoorSys(52, With(kCaller, 1, "COM0:")), 0, "Hunter2", true, 52},
@@ -106,10 +106,11 @@ TEST(DoorSys, ToldByItsNameOrItsFirstLine) {
     const char* start;
     bool doorSys;
   } cases[] = {
-      {"COM1:\r\n", true}, {"com0:\n", true},  {"COM12\r\n", true}, {" COM3: \r\n", true},
-      {"COM1:", false},    {"COM:\r\n", false}, {"CON1:\r\n", false}, {"COMX:\r\n", false},
-      {"\x60\x09", false},
-      {"COM1                 \r\n", false},  // longer than a port line
+      {"COM1:\r\n", true},  {"com0:\n", true},
+      {"COM12\r\n", true},  {" COM3: \r\n", true},
+      {"COM1:", false},     {"COM:\r\n", false},
+      {"CON1:\r\n", false}, {"COMX:\r\n", false},
+      {"\x60\x09", false},  {"COM1                 \r\n", false},  // longer than a port line
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.start);

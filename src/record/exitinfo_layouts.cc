@@ -95,7 +95,8 @@ const ExitInfoLayout& ExitInfoLayoutOf(RecordLayout id) {
 std::string ReadCountedText(const std::string& bytes, CountedText field) {
   const size_t length = std::min<size_t>(ByteAt(bytes, field.offset), field.width);
   std::string text;
-  for (size_t i = 0; i < length; ++i) text += static_cast<char>(ByteAt(bytes, field.offset + 1 + i));
+  for (size_t i = 0; i < length; ++i)
+    text += static_cast<char>(ByteAt(bytes, field.offset + 1 + i));
   return text;
 }
 
@@ -122,8 +123,8 @@ CallerFields DecodeExitInfo(const ExitInfoLayout& layout, const std::string& byt
   return fields;
 }
 
-void EncodeChangedFields(const ExitInfoLayout& layout, const CallerFields& fields,
-                         uint8_t changed, std::string& bytes) {
+void EncodeChangedFields(const ExitInfoLayout& layout, const CallerFields& fields, uint8_t changed,
+                         std::string& bytes) {
   for (size_t set = 0; set < 4; ++set) {
     if (changed & (kChangedFlagsA << set)) {
       bytes[layout.flagsAt + set] = static_cast<char>(fields.flags[set]);

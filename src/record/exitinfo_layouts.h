@@ -44,8 +44,8 @@ CallerFields DecodeExitInfo(const ExitInfoLayout& layout, const std::string& byt
 // The CRC goes where the layout keeps one, else the plain password.
 void EncodeExitInfo(const ExitInfoLayout& layout, const CallerFields& fields, std::string& bytes);
 // Writes only the fields named by `changed` (kChanged* bits) and leaves every other byte.
-void EncodeChangedFields(const ExitInfoLayout& layout, const CallerFields& fields,
-                         uint8_t changed, std::string& bytes);
+void EncodeChangedFields(const ExitInfoLayout& layout, const CallerFields& fields, uint8_t changed,
+                         std::string& bytes);
 
 // A counted text as the record holds it: at most `field.width` characters.
 std::string ReadCountedText(const std::string& bytes, CountedText field);

@@ -5,7 +5,6 @@
 
 #include "app/run_end.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
 #include "record/door_sys.h"
 #include "support/strings.h"
 
@@ -82,10 +81,7 @@ void RequireKnownPassword(Program& p) {
   if (!hint.empty()) ShowLocal(p, "(" + hint + ")" + kCrLf);
   p.abortSubject.clear();
   p.callerFlag = true;  // the entry names the caller who could not be validated
-  p.abortDetail = reason;
-  AbortRoutine(p);
-  FossilClose(p);
-  ExitRun(p, 1);
+  AbortRun(p, reason);
 }
 
 }  // namespace ringstay

@@ -15,7 +15,7 @@ TEST(PasswordCrc, MatchesTheVectorsInAnyCase) {
     const char* text;
     uint32_t crc;
   } cases[] = {
-      {"SECRET1", 0xA8347A85u}, {"secret1", 0xA8347A85u}, {"SeCrEt1", 0xA8347A85u},
+      {"SECRET1", 0xA8347A85u},  {"secret1", 0xA8347A85u}, {"SeCrEt1", 0xA8347A85u},
       {"PASSWORD", 0x0C0E2566u}, {"", 0xFFFFFFFFu},
   };
   for (const auto& c : cases) {
@@ -99,8 +99,7 @@ TEST(Password, ARecordWithoutOneEndsTheRunBeforeAnythingIsDialled) {
   FossilOpen(p);
   EXPECT_EQ(ExitCodeOf([&] { RequireKnownPassword(p); }), 1);
   const std::string reason = "EXITINFO.BBS holds no password for this caller";
-  EXPECT_NE(m.screen.shown().find("\r\nnode1/exitinfo.bbs: " + reason + "\r\n"),
-            std::string::npos)
+  EXPECT_NE(m.screen.shown().find("\r\nnode1/exitinfo.bbs: " + reason + "\r\n"), std::string::npos)
       << m.screen.shown();
   EXPECT_NE(m.fossil.sent.find("Ringstay is aborting... Please notify the Sysop."),
             std::string::npos);

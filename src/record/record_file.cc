@@ -6,7 +6,6 @@
 
 #include "app/run_end.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
 #include "record/door_sys.h"
 #include "record/drop_file.h"
 #include "record/exitinfo_layouts.h"
@@ -19,10 +18,7 @@ namespace {
 // door is aborting.
 [[noreturn]] void RefuseRecord(Program& p, const std::string& reason) {
   ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
-  p.abortDetail = reason;
-  AbortRoutine(p);
-  FossilClose(p);
-  ExitRun(p, 1);
+  AbortRun(p, reason);
 }
 
 }  // namespace

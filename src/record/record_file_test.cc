@@ -167,10 +167,12 @@ TEST_F(RecordFileTest, TooShortAFileEndsTheRunWithCodeOne) {
     std::string reason;
   } cases[] = {
       {0, "exitinfo.bbs is empty: it holds no caller record"},
-      {10, "exitinfo.bbs holds 10 bytes, too few for a caller record (the smallest layout has "
-           "452)"},
-      {451, "exitinfo.bbs holds 451 bytes, too few for a caller record (the smallest layout "
-            "has 452)"},
+      {10,
+       "exitinfo.bbs holds 10 bytes, too few for a caller record (the smallest layout has "
+       "452)"},
+      {451,
+       "exitinfo.bbs holds 451 bytes, too few for a caller record (the smallest layout "
+       "has 452)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
@@ -182,7 +184,8 @@ TEST_F(RecordFileTest, TooShortAFileEndsTheRunWithCodeOne) {
     machine.WriteFile("exitinfo.bbs", file);
     EXPECT_EQ(ExitCodeOf([&] { LoadCallerRecord(run); }), 1);
     EXPECT_TRUE(Contains(machine.screen.shown(), "\r\n" + c.reason + "\r\n"));
-    EXPECT_TRUE(Contains(machine.screen.shown(), "Ringstay is aborting... Please notify the Sysop."));
+    EXPECT_TRUE(
+        Contains(machine.screen.shown(), "Ringstay is aborting... Please notify the Sysop."));
     EXPECT_TRUE(Contains(machine.ReadFile("rg.log"), "RGST ERROR: " + c.reason + "\r\n"));
     EXPECT_EQ(machine.ReadFile("exitinfo.bbs"), file);
   }
@@ -195,7 +198,8 @@ TEST_F(RecordFileTest, ARecordThatChangedSizeSinceItWasReadIsNotWritten) {
   m.WriteFile("exitinfo.bbs", grown);
   p.record.setSecurityLevel(50);
   EXPECT_EQ(Ends(&SaveCallerRecord), 1);
-  EXPECT_TRUE(Contains(m.screen.shown(), "exitinfo.bbs has changed since it was read: not updated"));
+  EXPECT_TRUE(
+      Contains(m.screen.shown(), "exitinfo.bbs has changed since it was read: not updated"));
   EXPECT_EQ(m.ReadFile("exitinfo.bbs"), grown);
 }
 

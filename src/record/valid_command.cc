@@ -8,7 +8,6 @@
 
 #include "app/run_end.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
 
 namespace ringstay {
 
@@ -47,10 +46,7 @@ std::string ForTheScreen(const std::string& output, char& previous) {
   const std::string reason = "VALIDCOMMAND " + command + ": " + why;
   ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
   // The caller flag is set by now: the abort entry names the caller and the number.
-  p.abortDetail = reason;
-  AbortRoutine(p);
-  FossilClose(p);
-  ExitRun(p, 1);
+  AbortRun(p, reason);
 }
 
 std::string RecordFilePath(Program& p) {
@@ -152,8 +148,7 @@ void RunValidCommand(Program& p) {
     if (ended) break;
     if (TicksBetween(start, p.machine.clock.Ticks()) >= kLimitTicks) {
       runner.Stop();
-      CommandFailed(p, shown,
-                    "stopped after " + std::to_string(kValidCommandSeconds) + " seconds");
+      CommandFailed(p, shown, "stopped after " + std::to_string(kValidCommandSeconds) + " seconds");
     }
   }
   if (previous != '\0' && previous != '\n') ShowLocal(p, kCrLf);

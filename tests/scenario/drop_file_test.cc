@@ -37,7 +37,8 @@ TEST(DropFile, TheLayoutIsNamedToTheSysopAlone) {
   } cases[] = {
       {"exitinfo.bbs", ExitInfoBytes(CallerSpec{}, RecordLayout::kRemoteAccess2),
        "exitinfo.bbs: RemoteAccess 2.x record, 2363 bytes\r\n"},
-      {"exitinfo.bbs", ExitInfoBytes(CallerSpec{}), "exitinfo.bbs: RemoteAccess 1.x record, 1493 bytes\r\n"},
+      {"exitinfo.bbs", ExitInfoBytes(CallerSpec{}),
+       "exitinfo.bbs: RemoteAccess 1.x record, 1493 bytes\r\n"},
       {"door.sys", DoorSys("Hunter2"), "door.sys: DOOR.SYS record, 52 lines\r\n"},
   };
   for (const std::string display : {"", "DISPLAY DIRECT\n"}) {

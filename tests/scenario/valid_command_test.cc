@@ -1,10 +1,11 @@
 // VALIDCOMMAND after a validation: what the command is given, its output on the
 // screen, and the ends of a command that fails, cannot start or hangs.
+#include "record/valid_command.h"
+
 #include <gtest/gtest.h>
 
 #include "phone/number_files.h"
 #include "record/record_file.h"
-#include "record/valid_command.h"
 #include "scenario/callback_fixture.h"
 
 namespace ringstay {
@@ -87,8 +88,8 @@ TEST_F(ValidCommandRun, ACommandThatFailsEndsTheRunBeforeTheDirectoryRecord) {
   } cases[] = {
       {"exit 3", "", CommandEnd{true, 3, 0}, "exit status 3"},
       {"killed", "", CommandEnd{false, 0, 9}, "ended by signal 9"},
-      {"not found", "wwivutil: not found on PATH",
-       CommandEnd{true, 0, 0}, "cannot be started: wwivutil: not found on PATH"},
+      {"not found", "wwivutil: not found on PATH", CommandEnd{true, 0, 0},
+       "cannot be started: wwivutil: not found on PATH"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,8 +121,9 @@ TEST_F(ValidCommandRun, ACommandThatHangsIsStoppedAfterThirtySeconds) {
   EXPECT_FALSE(m.commands.running);
   // 30 seconds are 546.2 ticks: stopped at the first tick that reaches them.
   EXPECT_EQ(TicksBetween(startedAt, stoppedAt), 547u);
-  EXPECT_TRUE(Contains(Log(), "RGST ERROR: VALIDCOMMAND wwivutil users asv --user=42 --asv=50 "
-                              "\"5551234 x\": stopped after 30 seconds\r\n"))
+  EXPECT_TRUE(Contains(Log(),
+                       "RGST ERROR: VALIDCOMMAND wwivutil users asv --user=42 --asv=50 "
+                       "\"5551234 x\": stopped after 30 seconds\r\n"))
       << Log();
   EXPECT_EQ(m.ReadFile("users.dir"), "");
 }
