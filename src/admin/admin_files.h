@@ -30,4 +30,7 @@ struct DeviceProbe {
 // its settings is changed.
 DeviceProbe ProbeDevice(const std::string& hostPath);
 
+// True for a regular file that this user may execute.
+bool IsExecutableFile(const std::string& hostPath);
+
 }  // namespace ringstay

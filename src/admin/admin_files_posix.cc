@@ -83,4 +83,10 @@ DeviceProbe ProbeDevice(const std::string& hostPath) {
   return probe;
 }
 
+bool IsExecutableFile(const std::string& hostPath) {
+  struct stat info {};
+  return ::stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(hostPath.c_str(), X_OK) == 0;
+}
+
 }  // namespace ringstay

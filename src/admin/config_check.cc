@@ -2,6 +2,9 @@
 // shown as stored, then the warnings.
 #include "admin/config_check.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <map>
 
@@ -13,6 +16,7 @@
 #include "admin/usage_error.h"
 #include "admin/value_checks.h"
 #include "platform/serial_rfc2217.h"
+#include "admin/record_check.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -32,11 +36,14 @@ constexpr char kCheckHelp[] =
     "    area codes that are not three digits;\n"
     "  - a missing SYSOPNAME, and USERTIMEOUT, MODEMTIMEOUT or MAXATTEMPTS of 0;\n"
     "  - extra QUICKPHONE or AREACODE lines;\n"
-    "  - goodbye files that are named and the caller record that do not exist;\n"
+    "  - goodbye files that are named and the caller record that do not exist, a\n"
+    "    caller record too short for any layout or without a password, a VALIDCOMMAND\n"
+    "    program that is not found;\n"
     "  - each empty line of the BADNUMBER file, which refuses every number;\n"
     "  - a DEVICE that is missing or cannot be opened, an rfc2217:// port that takes\n"
     "    no connection, and a file, a pseudo-terminal or any other line without\n"
     "    modem-control lines, where a remote caller's run ends at once (code 9).\n"
+    "It also names the caller record's layout and the program VALIDCOMMAND runs.\n"
     "\n"
     "File names are looked up from the current directory, as ringstay does: run the\n"
     "check in the door's folder. The check writes nothing; it connects to an\n"
@@ -84,6 +91,12 @@ class Checker {
   void WarnIfAny(int line, const std::string& text) {
     if (!text.empty()) Warn(line, text);
   }
+  void Note(int line, const std::string& text) { notes_.push_back({line, text}); }
+  void AddFindings(int line, const std::vector<CheckFinding>& findings) {
+    for (const CheckFinding& finding : findings) {
+      finding.warning ? Warn(line, finding.text) : Note(line, finding.text);
+    }
+  }
   void Show(int number, const std::string& keyword, const std::string& text) {
     out_ << std::setw(4) << number << "  " << std::left << std::setw(16) << keyword << std::right
          << " " << text << "\n";
@@ -98,6 +111,7 @@ class Checker {
   std::ostream& out_;
   QuietConfiguration configuration_;
   std::vector<Warning> warnings_;
+  std::vector<Warning> notes_;  // what the operator should know, which is no fault
   std::map<std::string, int> lastLine_;  // the last line that gave each keyword
   struct EarlyFlagLine {
     size_t warning;
@@ -140,9 +154,11 @@ void Checker::CheckLine(int number, const std::string& line) {
 
   if (code != kRunGoesOn) {
     if (info->rule == ValueRule::kFlagSpecification) {
+      const bool exists = configuration_.program().machine.files.Exists(recordName);
       Warn(number, keyword + " loads the caller record " + Quoted(recordName) +
-                       ", which cannot be opened: ringstay would end the run here with exit code " +
-                       std::to_string(code));
+                       (exists ? ", which ringstay cannot read as one"
+                               : ", which cannot be opened") +
+                       ": ringstay would end the run here with exit code " + std::to_string(code));
       earlyFlagLines_.push_back({warnings_.size() - 1, recordName});
     } else {
       Warn(number,
@@ -293,6 +309,11 @@ void Checker::CheckWholeFile() {
   CheckFile("EXITINFOPATH", settings.EXITINFOPATH,
             "the BBS writes it before it starts the door; without it ringstay ends with exit "
             "code 1");
+  AddFindings(LineOf("EXITINFOPATH"),
+         CheckCallerRecordFile(settings.EXITINFOPATH, configuration_.program().machine.files));
+  const char* path = std::getenv("PATH");
+  AddFindings(LineOf("VALIDCOMMAND"),
+         CheckValidCommand(settings.VALIDCOMMAND, folder_, path != nullptr ? path : ""));
   CheckDevice();
   CheckBadNumberList();
 }
@@ -314,6 +335,11 @@ void Checker::CheckBadNumberList() {
 }
 
 int Checker::Report() {
+  for (const Warning& note : notes_) {
+    out_ << path_;
+    if (note.line > 0) out_ << ":" << note.line;
+    out_ << ": note: " << note.text << "\n";
+  }
   for (const Warning& warning : warnings_) {
     if (!warning.file.empty()) {
       out_ << warning.file << ":" << warning.line << ": " << warning.text << "\n";

@@ -2,11 +2,13 @@
 #include "admin/config_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "admin/admin_test_support.h"
 #include "admin/keyword_table.h"
 #include "admin/value_checks.h"
 #include "fakes/pty_pair.h"
+#include "fakes/scenario.h"
 
 namespace ringstay {
 namespace {
@@ -16,7 +18,7 @@ class ConfigCheck : public ::testing::Test {
   ConfigCheck() {
     machine.WriteFile("valid.txt", "Welcome\r\n");
     machine.WriteFile("invalid.txt", "Sorry\r\n");
-    machine.WriteFile("exitinfo.bbs", std::string(1493, '\0'));
+    machine.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
   }
   // Everything a sound configuration needs, with the files and the port it names.
   std::string SoundLines() const {
@@ -225,7 +227,7 @@ TEST_F(ConfigCheck, LinesTheReaderIgnoresAndListsThatOverflow) {
 }
 
 TEST_F(ConfigCheck, FlagLineWithoutCallerRecordIsAWarningAndWritesNoLog) {
-  machine.WriteFile("door.bbs", std::string(1493, '\0'));
+  machine.WriteFile("door.bbs", ExitInfoBytes(CallerSpec{}));
   const ToolRun run = Check(SoundLines() +
                             "LOGPATH ringstay.log\r\n"
                             "EXITINFOPATH gone.bbs\r\n"
@@ -351,6 +353,71 @@ TEST(ConfigCheckRules, NetworkPortForms) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.hostAndPort);
     EXPECT_EQ(ValidHostAndPort(row.hostAndPort), row.valid);
+  }
+}
+
+// The caller record's layout is named; a record ringstay would refuse is a warning.
+TEST_F(ConfigCheck, TheCallerRecordAsRingstayWouldReadIt) {
+  const struct {
+    std::string record;
+    std::string note;     // "" for none
+    std::string warning;  // "" for none
+  } cases[] = {
+      {ExitInfoBytes(CallerSpec{}, RecordLayout::kRemoteAccess2),
+       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a RemoteAccess 2.x record, 2363 bytes",
+       ""},
+      {"COM1:\r\n2400\r\n", "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a DOOR.SYS record, 2 lines",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": DOOR.SYS holds no password for this caller"},
+      {ExitInfoBytes(CallerSpec{}, RecordLayout::kQuickBbs),
+       "holds a QuickBBS-style record, 903 bytes",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": EXITINFO.BBS holds no password for this "
+       "caller: ringstay would refuse to validate (exit code 1, nothing dialled)"},
+      {std::string(10, 'x'), "",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\" holds 10 bytes, too few for a caller "
+       "record (the smallest layout has 452): ringstay ends the run with exit code 1"},
+      {"", "", "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\" is empty"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.warning);
+    machine.WriteFile("node.bbs", row.record);
+    const ToolRun run = Check(SoundLines() + "EXITINFOPATH node.bbs\r\n");
+    if (!row.note.empty()) {
+      EXPECT_NE(run.out.find(row.note), std::string::npos) << run.out;
+    }
+    if (row.warning.empty()) {
+      EXPECT_EQ(run.status, 0) << run.out;
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.out.find(row.warning), std::string::npos) << run.out;
+    }
+  }
+}
+
+TEST_F(ConfigCheck, TheProgramOfValidCommand) {
+  machine.WriteFile("update.sh", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(machine.Path("update.sh").c_str(), 0755), 0);
+  machine.WriteFile("notes.txt", "");
+  const struct {
+    std::string line;
+    std::string finding;
+    bool warning;
+  } cases[] = {
+      {"VALIDCOMMAND sh -c \"exit 0\" {user}", "rg.cfg:8: note: VALIDCOMMAND runs /", false},
+      {"VALIDCOMMAND ./update.sh {user} {security}", "rg.cfg:8: note: VALIDCOMMAND runs " +
+                                                         machine.Path("./update.sh"),
+       false},
+      {"VALIDCOMMAND no-such-program-here --user={user}",
+       "rg.cfg:8: warning: VALIDCOMMAND program \"no-such-program-here\" is not found on PATH: "
+       "every validated run would end with exit code 1",
+       true},
+      {"VALIDCOMMAND ./notes.txt", "VALIDCOMMAND program \"./notes.txt\" is not an executable file",
+       true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.line);
+    const ToolRun run = Check(SoundLines() + row.line + "\r\n");
+    EXPECT_EQ(run.status, row.warning ? 1 : 0) << run.out;
+    EXPECT_NE(run.out.find(row.finding), std::string::npos) << run.out;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "app/run_end.h"
 #include "app/startup.h"
 #include "platform/clock_posix.h"
+#include "platform/command_runner_posix.h"
 #include "platform/fossil_posix.h"
 #include "platform/operator_console_posix.h"
 #include "platform/shell_posix.h"
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
   ProcessEnvironment environment;
   PosixShell shell([&console] { return console.terminal(); }, stop);
   DosFiles files;
-  Machine machine{fossil, clock, waiter, keyboard, screen, environment, shell, files, stop};
+  PosixCommandRunner commands;
+  Machine machine{fossil, clock,  waiter, keyboard, screen,
+                  environment, shell, files,  stop,     commands};
   Program program(machine);
   fossil.deviceFor = [&program](uint16_t port) {
     return program.settings.DEVICE.empty() ? "/dev/ttyS" + std::to_string(port)

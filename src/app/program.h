@@ -31,7 +31,6 @@ struct Program {
   std::string configPath = "rg.cfg";
   std::string commandProcessor;  // found in COMSPEC, in capitals
   uint8_t lineParameters = 0;    // FOSSIL port-initialisation byte for the call-back
-  std::string passwordCopy;      // the caller's password in capitals
 
   Settings settings;
   CallerRecord record;

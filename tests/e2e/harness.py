@@ -23,6 +23,7 @@ import tempfile
 import termios
 import threading
 import time
+import zlib
 
 BINARY = os.environ.get("RINGSTAY_BIN", os.path.join(os.path.dirname(__file__), "..", "..",
                                                       "build", "release", "ringstay"))
@@ -35,7 +36,16 @@ MODEMSIM_COMMAND = os.path.join(MODEMSIM_DIR, "modemsim")
 sys.path.insert(0, os.path.abspath(MODEMSIM_DIR))
 import modemsim  # noqa: E402  (the simulator library, from tools/modemsim)
 
-RECORD_SIZE = 1493
+# Where each EXITINFO.BBS layout keeps the fields (offsets from 0).
+LAYOUTS = {
+    "ra1": dict(size=1493, password=303, crc=None, data=319, home=332, phone=12, flags=361,
+                level=373, time=435, user=445),
+    "qbbs": dict(size=903, password=None, crc=None, data=319, home=332, phone=12, flags=361,
+                 level=373, time=435, user=445),
+    "ra2": dict(size=2363, password=None, crc=624, data=628, home=644, phone=15, flags=677,
+                level=691, time=1293, user=1299),
+}
+RECORD_SIZE = LAYOUTS["ra1"]["size"]
 
 
 def counted_text(text, width):
@@ -43,22 +53,54 @@ def counted_text(text, width):
     return bytes([len(data)]) + data.ljust(width, b" ")
 
 
+def password_crc(text):
+    """The CRC RemoteAccess 2.x keeps of a password: CRC-32 of the capitals, not inverted."""
+    return zlib.crc32(text.upper().encode("cp437")) ^ 0xFFFFFFFF
+
+
 def exitinfo_bytes(name="John Smith", password="secret", baud=2400, location="Springfield",
                    data_phone="555-123-4567", home_phone="(555)9876543", flags=(0, 0, 0, 0),
-                   security_level=10, time_limit=30, user_record_number=42):
-    """A 1493-byte drop file; bytes the program does not use hold a pattern."""
-    record = bytearray((i * 7 + 3) & 0xFF for i in range(RECORD_SIZE))
+                   security_level=10, time_limit=30, user_record_number=42, layout="ra1",
+                   crc=None):
+    """A drop file of the layout ("ra1", "ra2" or "qbbs"); bytes the program does not
+    use hold a pattern. An RA 2.x record holds the CRC of the password, or `crc`."""
+    at = LAYOUTS[layout]
+    record = bytearray((i * 7 + 3) & 0xFF for i in range(at["size"]))
     record[0:2] = struct.pack("<h", baud)
     record[241:277] = counted_text(name, 35)
     record[277:303] = counted_text(location, 25)
-    record[303:319] = counted_text(password, 15)
-    record[319:332] = counted_text(data_phone, 12)
-    record[332:345] = counted_text(home_phone, 12)
-    record[361:365] = bytes(flags)
-    record[373:375] = struct.pack("<h", security_level)
-    record[435:437] = struct.pack("<h", time_limit)
-    record[445:447] = struct.pack("<h", user_record_number)
+    if at["password"] is not None:
+        record[at["password"]:at["password"] + 16] = counted_text(password, 15)
+    if at["crc"] is not None:
+        record[at["crc"]:at["crc"] + 4] = struct.pack(
+            "<I", password_crc(password) if crc is None else crc)
+    width = at["phone"]
+    record[at["data"]:at["data"] + width + 1] = counted_text(data_phone, width)
+    record[at["home"]:at["home"] + width + 1] = counted_text(home_phone, width)
+    record[at["flags"]:at["flags"] + 4] = bytes(flags)
+    record[at["level"]:at["level"] + 2] = struct.pack("<h", security_level)
+    record[at["time"]:at["time"] + 2] = struct.pack("<h", time_limit)
+    record[at["user"]:at["user"] + 2] = struct.pack("<h", user_record_number)
     return bytes(record)
+
+
+def flag_letters(flags):
+    """DOOR.SYS line 23: set A bit 0 is A ... set D bit 1 is Z."""
+    return "".join(chr(ord("A") + bit) for bit in range(26) if flags[bit // 8] >> (bit % 8) & 1)
+
+
+def door_sys_lines(name="John Smith", password="secret", baud=2400, location="Springfield",
+                   data_phone="555-123-4567", home_phone="555-987-6543", flags=(0, 0, 0, 0),
+                   security_level=10, time_limit=30, user_record_number=42, lines=52):
+    """The lines of a DOOR.SYS as a host writes it, other lines holding their line number."""
+    values = {1: "COM0:" if baud == 0 else "COM1:", 2: str(baud), 10: name, 11: location,
+              12: home_phone, 13: data_phone, 14: password, 15: str(security_level),
+              19: str(time_limit), 23: flag_letters(flags), 26: str(user_record_number)}
+    return [values.get(n, "line %d" % n) for n in range(1, lines + 1)]
+
+
+def door_sys_bytes(**fields):
+    return "".join(line + "\r\n" for line in door_sys_lines(**fields)).encode("cp437")
 
 
 class Result:

@@ -100,7 +100,7 @@ class AdminTool(unittest.TestCase):
                               "--password", "SECRET", "--baud", "2400", "--home-phone",
                               "5551234567", "--security", "10", "--flags", "10000001,0,255,4")
         self.assertEqual(0, made.code, made)
-        self.assertEqual("EXITINFO.BBS: caller record written (1493 bytes)\n", made.out)
+        self.assertEqual("EXITINFO.BBS: RemoteAccess 1.x record written (1493 bytes)\n", made.out)
         record = self.box.read("EXITINFO.BBS")
         self.assertEqual(harness.RECORD_SIZE, len(record))
         self.assertEqual(2400, struct.unpack("<h", record[0:2])[0])
@@ -126,7 +126,7 @@ class AdminTool(unittest.TestCase):
         self.box.write("short.bbs", record[:300])
         short = self.box.admin("exitinfo", "show", "short.bbs")
         self.assertEqual(1, short.code, short)
-        self.assertIn("the file holds 300 of the record's 1493 bytes", short.out)
+        self.assertIn("short.bbs holds 300 bytes, too few for a caller record", short.out)
 
     def test_usage_errors_are_one_line_and_the_hint(self):
         cases = [

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "phone/number_files.h"
+#include "record/password.h"
 #include "scenario/callback_fixture.h"
 
 namespace ringstay {
@@ -62,27 +63,38 @@ TEST_F(CallBackOutcome, ThreeMissesAreNotValidated) {
   EXPECT_NE(Log().find(" RGST User NOT Validated - John Smith at 5551234\r\n"), std::string::npos);
 }
 
-// What the caller types, and the caller's password in capitals as the program keeps it.
+// What the caller types against the password as the record keeps it: the plain text of
+// a RemoteAccess 1.x record, the CRC of a 2.x one.
 TEST(CallBackPassword, ComparisonIsExactAfterCapitals) {
   struct Case {
-    const char* copy;
+    RecordLayout layout;
+    const char* password;
     const char* typed;  // typed at each of the three prompts
     bool validated;
   };
+  constexpr RecordLayout kRa1 = RecordLayout::kRemoteAccess1;
+  constexpr RecordLayout kRa2 = RecordLayout::kRemoteAccess2;
   const Case cases[] = {
-      {"SECRET", "secret\r", true},
-      {"SECRET", "sEcReT\r", true},
-      {"SECRET", "secret \r", false},  // nothing is trimmed
-      {"SECRET", "secre\r", false},
-      {"ABCDEFGHIJKLMNO", "abcdefghijklmnoz", true},  // 16 keys: the 16th is lost
-      {"ABCDEFGHIJKLMNO", "abcdefghijklmno\r", true},
-      {"", "\r", true},  // an empty password, a bare Enter
+      {kRa1, "Secret", "secret\r", true},
+      {kRa1, "SECRET", "sEcReT\r", true},
+      {kRa1, "SECRET", "secret \r", false},  // nothing is trimmed
+      {kRa1, "SECRET", "secre\r", false},
+      {kRa1, "ABCDEFGHIJKLMNO", "abcdefghijklmnoz", true},  // 16 keys: the 16th is lost
+      {kRa1, "ABCDEFGHIJKLMNO", "abcdefghijklmno\r", true},
+      // No password: a bare Enter (or anything) never validates.
+      {kRa1, "", "\r", false},
+      {kRa2, "", "\r", false},
+      {kRa2, "Secret1", "secret1\r", true},
+      {kRa2, "SECRET1", "secret\r", false},
+      {kRa2, "SECRET1", "secret12\r", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     CallBackRig run;
     run.p.settings.MAXATTEMPTS = 1;
-    run.p.passwordCopy = c.copy;
+    run.p.record.layout = c.layout;
+    run.p.record.fields.password = c.layout == kRa1 ? c.password : "";
+    run.p.record.fields.passwordCrc = c.layout == kRa2 ? PasswordCrc(c.password) : 0;
     run.OnDial("\r\nCONNECT 2400\r\n", true);
     for (int i = 0; i < 3; ++i) run.OnPasswordPrompt(c.typed);
     EXPECT_EQ(run.RunToEnd(), c.validated ? 0 : 2);

@@ -83,11 +83,11 @@ TEST_F(ConsoleTwit, AfterAnUpgradeKeepsItButTheSecurityLevel) {
   EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), 14);
 
   // The upgrade stays, the level is 0, and every other byte is as the BBS wrote it.
-  CallerRecord expected = RecordOf(original);
-  expected.setSecurityLevel(0);
-  expected.setTimeLimit(90);
-  expected.setFlags(0, 0xA5);
-  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), std::string(expected.bytes.begin(), expected.bytes.end()));
+  std::string expected = original;
+  expected.replace(361, 1, "\xA5");  // flag set A
+  expected.replace(373, 2, std::string("\0\0", 2));  // the level
+  expected.replace(435, 2, std::string("\x5A\0", 2));  // the time limit, 90
+  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), expected);
 }
 
 TEST_F(ConsoleTwit, MissingRecordFileEndsWithOneAndNoTwitEntry) {

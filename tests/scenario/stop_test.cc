@@ -118,7 +118,7 @@ class StopRun {
   FakeMachine m;
   BbsStop bbs{m.fossil, m.stop, m.clock};
   Machine machine{bbs,           m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop};
+                  m.environment, m.shell, m.files,  m.stop,     m.commands};
   Program p{machine};
 };
 
