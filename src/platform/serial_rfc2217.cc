@@ -59,6 +59,12 @@ const telnet_telopt_t kOptions[] = {
     {-1, 0, 0},
 };
 
+bool SubnegotiationOverflow(const telnet_event_t::error_t& warning) {
+  // libtelnet 0.21 leaves the code at 0; the routine that warned tells it apart.
+  return warning.errcode == TELNET_EOVERFLOW || warning.errcode == TELNET_ENOMEM ||
+         (warning.func != nullptr && std::strcmp(warning.func, "_buffer_byte") == 0);
+}
+
 // A point in time as a descriptor, so waits can poll for it beside the socket.
 class Deadline {
  public:
@@ -205,9 +211,9 @@ void Rfc2217Line::OnTelnetEvent(telnet_t*, telnet_event_t* event, void* self) {
       if (event->sub.telopt == kComPortOption) line.OnComPort(event->sub.buffer, event->sub.size);
       break;
     case TELNET_EV_WARNING:
-      // An over-long subnegotiation: libtelnet goes on to read its body as data, which
-      // would reach the program as the caller's keys.
-      if (event->error.errcode == TELNET_EOVERFLOW) line.Lose();
+      // A subnegotiation too long for libtelnet's buffer: it goes on to read the body as
+      // data, which would reach the program as the caller's keys.
+      if (SubnegotiationOverflow(event->error)) line.Lose();
       break;
     case TELNET_EV_ERROR:
       line.Lose();  // the stream can no longer be framed
