@@ -167,14 +167,18 @@ void PosixFossil::AwaitOutputProgress() {
 
 void PosixFossil::WatchDrain(size_t pending) {
   const double now = MonotonicSeconds();
-  if (pending == 0 || drainMovedAt_ < 0 || pending < drainPending_) {
+  if (pending == 0 || drainMovedAt_ < 0 || pending < drainLast_) {
     drainMovedAt_ = pending == 0 ? -1 : now;
     drainPending_ = pending;
+    drainLast_ = pending;
     return;
   }
-  drainPending_ = pending;  // more was added; the next drop below this is progress
-  const double bound =
-      std::max(kShortestDrainBound, 2 * SecondsOnTheWire(pending, line_->BitsPerSecond()));
+  drainLast_ = pending;  // more was added; the next drop below this is progress
+  // The bound is taken from what was pending when the output last moved: what piles up
+  // on a line that no longer moves (a server's unanswered negotiations) must not
+  // lengthen the wait for it.
+  const double bound = std::max(kShortestDrainBound,
+                                2 * SecondsOnTheWire(drainPending_, line_->BitsPerSecond()));
   if (now - drainMovedAt_ <= bound) return;
   lineLost_ = true;
   transmit_.clear();

@@ -70,6 +70,7 @@ class PosixFossil : public FossilDriver {
   bool lineLost_ = false;
   size_t drainPending_ = 0;   // what was pending when the output was last seen to move
   double drainMovedAt_ = -1;  // MonotonicSeconds() then; negative while nothing is pending
+  size_t drainLast_ = 0;      // what was pending at the last look
   std::deque<uint8_t> receive_;
   std::vector<uint8_t> transmit_;
   std::string openFailure_;

@@ -52,6 +52,8 @@ constexpr size_t kBacklogLimit = 64 * 1024;
 constexpr size_t kPortFifoBytes = 16;
 // However much was sent, a hang-up waits no longer than this for it.
 constexpr double kLongestWireWait = 10.0;
+// More than a second of the fastest serial line.
+constexpr int kSendBufferBytes = 32 * 1024;
 
 const telnet_telopt_t kOptions[] = {
     {kBinary, TELNET_WILL, TELNET_DO},
@@ -168,6 +170,9 @@ int ConnectTcp(const Address& address, int timeoutMs, std::string& failure) {
   // Each character of an echo or a modem command goes out at once.
   const int on = 1;
   ::setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  // A serial line needs little in flight; a bounded send buffer keeps what a server
+  // that stops reading can make pile up here bounded too.
+  ::setsockopt(connected, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
   return connected;
 }
 
