@@ -146,7 +146,7 @@ class HostileServerTest(unittest.TestCase):
                 self.addCleanup(server.close)
                 box.line_setup(server.url, ["USERTIMEOUT 30"])
                 run = box.start()
-                self.addCleanup(lambda: run.process.poll() is None and run.process.kill())
+                self.addCleanup(lambda process=run.process: process.poll() is None and process.kill())
                 if stopped:
                     self.assertTrue(server.prompted.wait(ENDS_WITHIN), "no menu came")
                     time.sleep(1)  # the flood goes on at the menu
