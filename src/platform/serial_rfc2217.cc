@@ -173,6 +173,10 @@ int ConnectTcp(const Address& address, int timeoutMs, std::string& failure) {
   // A serial line needs little in flight; a bounded send buffer keeps what a server
   // that stops reading can make pile up here bounded too.
   ::setsockopt(connected, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
+  // Writable only once everything written has been sent, so that a wait for output
+  // can poll for that instead of asking again and again.
+  const int allSent = 1;
+  ::setsockopt(connected, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &allSent, sizeof allSent);
   return connected;
 }
 
@@ -326,12 +330,15 @@ size_t Rfc2217Line::Write(std::span<const uint8_t> data) {
   return data.size();
 }
 
-size_t Rfc2217Line::QueuedBytes() {
-  if (!connected_) return 0;
+size_t Rfc2217Line::Unsent() const {
   int unsent = 0;
-  if (::ioctl(fd_, SIOCOUTQNSD, &unsent) != 0 || unsent < 0) unsent = 0;
-  return backlog_.size() + static_cast<size_t>(unsent);
+  if (::ioctl(fd_, SIOCOUTQNSD, &unsent) != 0 || unsent < 0) return 0;
+  return static_cast<size_t>(unsent);
 }
+
+bool Rfc2217Line::Backlogged() const { return connected_ && (!backlog_.empty() || Unsent() > 0); }
+
+size_t Rfc2217Line::QueuedBytes() { return connected_ ? backlog_.size() + Unsent() : 0; }
 
 void Rfc2217Line::AwaitWire() {
   const double now = MonotonicSeconds();

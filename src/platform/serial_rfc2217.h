@@ -30,9 +30,11 @@ class Rfc2217Line : public SerialLine {
   int fd() const override { return fd_; }
   LineRead Read(std::span<uint8_t> into) override;
   size_t Write(std::span<const uint8_t> data) override;
-  bool Backlogged() const override { return connected_ && !backlog_.empty(); }
-  // What the socket has not yet sent, and the framed bytes it has not yet taken; bytes
-  // sent but not yet acknowledged by the server do not count.
+  // Framed bytes the socket has not taken yet, or bytes it has taken and not yet sent;
+  // the socket reports itself writable only once it has sent everything.
+  bool Backlogged() const override;
+  // The same bytes counted. Bytes sent but not yet acknowledged by the server do not
+  // count: waiting for acknowledgements would only add round trips to every text.
   size_t QueuedBytes() override;
   // As the server last reported it or the program last set it; 0 before either.
   int BitsPerSecond() const override { return bitsPerSecond_; }
@@ -54,6 +56,7 @@ class Rfc2217Line : public SerialLine {
   size_t Receive(size_t atMost);  // one recv, decoded into received_
   void Flush();
   void Lose();
+  size_t Unsent() const;  // what the socket holds that it has not sent yet
   // Waits until what has been sent has crossed the server's serial line, at the line's
   // rate, so that a DTR drop cannot cut it off.
   void AwaitWire();
