@@ -118,11 +118,12 @@ class CallBackTest(LineRun):
         self.assertTrue(sim.carrier)  # a validated caller stays on line
 
     def test_click_reaches_the_caller_whole_before_the_hang_up(self):
-        # The simulated port carries the bytes at 2400 bit/s, as a port server's serial
-        # line does, and the hang-up loses what has not crossed it yet.
-        sim = self.start_line(caller=CALLER_UNTIL_CALL_BACK, paced=True,
-                              dial={HOME_NUMBER: "busy"})
-        result = self.box.run_on_line(sim, extra=CALLBACK_CONFIG, timeout=120)
+        # The simulated port carries the bytes at 1200 bit/s, as a port server's serial
+        # line does, and the hang-up loses what has not crossed it yet. (At this rate
+        # "Click!" takes a twelfth of a second, more than the simulator's own delays.)
+        sim = self.start_line(caller=CALLER_UNTIL_CALL_BACK, paced=True, baud=1200)
+        no_dial = [line for line in CALLBACK_CONFIG if not line.startswith("MAXATTEMPTS")]
+        result = self.box.run_on_line(sim, extra=no_dial + ["MAXATTEMPTS 0"], timeout=120)
         self.assertEqual(2, result.code, result.output)
         first = sim.calls()[0]
         self.assertEqual("dtr", first.end_reason)
