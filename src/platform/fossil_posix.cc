@@ -130,7 +130,8 @@ void PosixFossil::Pump() {
     const LineRead got = line_->Read(std::span(chunk, sizeof chunk));
     pumped += got.count;
     // A full receive buffer overruns as a UART's does: what does not fit is lost.
-    const size_t room = lineLost_ ? 0 : kReceiveCapacity - std::min(kReceiveCapacity, receive_.size());
+    const size_t room =
+        lineLost_ ? 0 : kReceiveCapacity - std::min(kReceiveCapacity, receive_.size());
     receive_.insert(receive_.end(), chunk, chunk + std::min(room, got.count));
     if (got.closed) {
       // An ended stream or a hung-up line stays readable; watching it would spin.
@@ -177,8 +178,8 @@ void PosixFossil::WatchDrain(size_t pending) {
   // The bound is taken from what was pending when the output last moved: what piles up
   // on a line that no longer moves (a server's unanswered negotiations) must not
   // lengthen the wait for it.
-  const double bound = std::max(kShortestDrainBound,
-                                2 * SecondsOnTheWire(drainPending_, line_->BitsPerSecond()));
+  const double bound =
+      std::max(kShortestDrainBound, 2 * SecondsOnTheWire(drainPending_, line_->BitsPerSecond()));
   if (now - drainMovedAt_ <= bound) return;
   lineLost_ = true;
   transmit_.clear();

@@ -102,9 +102,9 @@ LineOpening DeviceLine::Adopt(int fd, const std::string& name) {
     ::close(fd);
     return {nullptr, name + ": " + std::strerror(error)};
   }
-  return {std::unique_ptr<SerialLine>(
-              new DeviceLine(fd, adopted, RateOf(::cfgetospeed(&settings)))),
-          {}};
+  return {
+      std::unique_ptr<SerialLine>(new DeviceLine(fd, adopted, RateOf(::cfgetospeed(&settings)))),
+      {}};
 }
 
 DeviceLine::~DeviceLine() {

@@ -325,8 +325,8 @@ size_t Rfc2217Line::Write(std::span<const uint8_t> data) {
   if (!backlog_.empty() || data.empty()) return 0;
   telnet_send(telnet_, reinterpret_cast<const char*>(data.data()), data.size());
   Flush();
-  wireIdleAt_ = std::max(wireIdleAt_, MonotonicSeconds()) +
-                SecondsOnTheWire(data.size(), bitsPerSecond_);
+  wireIdleAt_ =
+      std::max(wireIdleAt_, MonotonicSeconds()) + SecondsOnTheWire(data.size(), bitsPerSecond_);
   return data.size();
 }
 
@@ -341,11 +341,9 @@ bool Rfc2217Line::Backlogged() const { return connected_ && (!backlog_.empty() |
 size_t Rfc2217Line::QueuedBytes() { return connected_ ? backlog_.size() + Unsent() : 0; }
 
 void Rfc2217Line::AwaitWire() {
-  const double now = MonotonicSeconds();
-  if (wireIdleAt_ <= now) return;
-  const double seconds =
-      std::min(wireIdleAt_ - now + SecondsOnTheWire(kPortFifoBytes, bitsPerSecond_),
-               kLongestWireWait);
+  const double across = wireIdleAt_ + SecondsOnTheWire(kPortFifoBytes, bitsPerSecond_);
+  const double seconds = std::min(across - MonotonicSeconds(), kLongestWireWait);
+  if (seconds <= 0) return;
   Deadline deadline(static_cast<int>(seconds * 1000) + 1);
   // Whatever the socket has not taken yet still goes out meanwhile.
   while (connected_ && deadline.Await(Backlogged() ? fd_ : -1, POLLOUT)) Flush();

@@ -166,11 +166,11 @@ TEST_F(Rfc2217FossilTest, InitialiseNegotiatesAndReadsTheCallerAlreadyOnLine) {
   Open(kCarrierOn);
   // The first modem state arrived before initialise returned.
   EXPECT_EQ(Call(0x0300) & kStatusCarrier, kStatusCarrier);
-  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 0})));   // WILL BINARY
-  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFD, 0})));   // DO BINARY
-  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 44})));  // WILL COM-PORT-OPTION
+  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 0})));    // WILL BINARY
+  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFD, 0})));    // DO BINARY
+  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 44})));   // WILL COM-PORT-OPTION
   EXPECT_TRUE(server.Expect(ComPort({1, 0, 0, 0, 0})));  // SET-BAUDRATE 0: the port's rate?
-  EXPECT_TRUE(server.Expect(ComPort({11, 0x88})));      // SET-MODEMSTATE-MASK carrier + change
+  EXPECT_TRUE(server.Expect(ComPort({11, 0x88})));       // SET-MODEMSTATE-MASK carrier + change
 }
 
 TEST_F(Rfc2217FossilTest, DataIsEscapedOnTheWayOutAndUnescapedOnTheWayIn) {
