@@ -62,9 +62,9 @@ const telnet_telopt_t kOptions[] = {
 };
 
 bool SubnegotiationOverflow(const telnet_event_t::error_t& warning) {
-  // libtelnet 0.21 leaves the code at 0; the routine that warned tells it apart.
-  return warning.errcode == TELNET_EOVERFLOW || warning.errcode == TELNET_ENOMEM ||
-         (warning.func != nullptr && std::strcmp(warning.func, "_buffer_byte") == 0);
+  // libtelnet 0.21 leaves the warning's error code unset (it must not even be read);
+  // the routine that warned tells: the one that fills the subnegotiation buffer.
+  return warning.func != nullptr && std::strcmp(warning.func, "_buffer_byte") == 0;
 }
 
 // A point in time as a descriptor, so waits can poll for it beside the socket.
