@@ -54,8 +54,8 @@ tcflag_t WordLength(int dataBits) {
 // A UART's transmit FIFO: bytes the kernel no longer counts as queued but that are still
 // to leave the line.
 constexpr size_t kUartFifoBytes = 16;
-// The longest the close waits for output to leave before it changes the line's speed.
-constexpr double kLongestCloseWait = 2.0;
+// The longest a hang-up or the close waits for output to leave the line.
+constexpr double kLongestWireWait = 2.0;
 
 }  // namespace
 
@@ -126,7 +126,7 @@ DeviceLine::~DeviceLine() {
 
 void DeviceLine::AwaitWire() {
   const double seconds =
-      std::min(SecondsOnTheWire(QueuedBytes() + kUartFifoBytes, bitsPerSecond_), kLongestCloseWait);
+      std::min(SecondsOnTheWire(QueuedBytes() + kUartFifoBytes, bitsPerSecond_), kLongestWireWait);
   timespec pause{};
   pause.tv_sec = static_cast<time_t>(seconds);
   pause.tv_nsec = static_cast<long>((seconds - static_cast<double>(pause.tv_sec)) * 1e9);
@@ -151,6 +151,8 @@ bool DeviceLine::Carrier() {
 }
 
 void DeviceLine::SetDtr(bool on) {
+  // The kernel's count leaves out the UART's FIFO; a hang-up must not cut its bytes off.
+  if (!on) AwaitWire();
   const int dtr = TIOCM_DTR;
   ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &dtr);
 }

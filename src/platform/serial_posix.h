@@ -37,7 +37,7 @@ class DeviceLine : public StreamLine {
  private:
   DeviceLine(int fd, const termios& adopted, int bitsPerSecond)
       : StreamLine(fd), adopted_(adopted), bitsPerSecond_(bitsPerSecond) {}
-  void AwaitWire();
+  void AwaitWire();  // until what the line holds, its FIFO too, has left it
 
   termios adopted_;    // as the BBS (or getty) left the line
   int bitsPerSecond_;  // for the drain estimate
