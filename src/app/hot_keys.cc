@@ -33,13 +33,16 @@ std::string StopReason(int signal) {
 
 // The BBS is closing the node (its caller may be gone already), or the sysop pressed
 // Ctrl-C: the port is released without a hang-up, so a caller still on line stays for
-// the BBS, and the run is not validated. It is logged like an abort, so that the sysop
-// can tell a door that was ended from one that failed; each entry is one append, so
-// none can be left half done.
+// the BBS, and the run is not validated. Once the caller has been let go for the
+// call-back, though, the line is the door's own (a dial under way, a call-back the BBS
+// knows nothing of): it is hung up, so that no call comes up after the door has gone.
+// It is logged like an abort, so that the sysop can tell a door that was ended from
+// one that failed; each entry is one append, so none can be left half done.
 [[noreturn]] void EndForStop(Program& p) {
   const std::string reason = StopReason(p.machine.stop.signal);
   p.maskedEcho = 0;  // the operator reads this in clear even during the password
   ShowLocal(p, std::string(kCrLf) + reason + "." + kCrLf);
+  if (p.callerReleased) HangUp(p);
   FossilClose(p);
   p.abortSubject.clear();
   p.abortDetail = reason;

@@ -58,6 +58,9 @@ struct Program {
   bool localKeyFlag = false;
   uint8_t localKeyChar = 0;
   bool fossilOpen = false;  // the driver answered the initialise request
+  // The '+' the driver last took in a row, so that no three of them reach a modem that
+  // is on line (see TransmitChar).
+  int plusesInARow = 0;
 
   int16_t maskedEcho = 0;  // -1 while the password is read
   float inputStartTime = 0;  // ReadLine's start time; restarted after a chat or shell
@@ -73,9 +76,11 @@ struct Program {
   FileBlock readBlock;       // the one buffer the directory and bad-number scans read into
 
   // Call-back and outcome.
-  bool connected = false;
-  // The caller was hung up for the call-back: until `connected`, nobody is on line.
+  // The caller was hung up for the call-back: from then on, until a call-back comes up
+  // (`connected`), nobody is on line and the line's bytes reach the modem's command
+  // interpreter; a stop hangs up.
   bool callerReleased = false;
+  bool connected = false;
   int16_t attempts = 0;
   int16_t dialCommands = 0;  // every dial sent, NO DIAL TONE included
   int16_t passwordTries = 0;

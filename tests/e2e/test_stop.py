@@ -49,5 +49,28 @@ class BbsEndsTheDoor(unittest.TestCase):
                 print("\n{}: ended {:.3f} s after the signal".format(name, took), file=sys.stderr)
 
 
+class BbsEndsTheDoorDuringTheDial(unittest.TestCase):
+    def test_a_stop_while_the_call_back_rings_hangs_the_modem_up(self):
+        box = harness.Sandbox()
+        self.addCleanup(box.close)
+        caller = [step for prompt, text in (("<1,A,E>: ", "1\r"), ("<Y/N>", "N\r"),
+                                            ("Press <ENTER>.", "\r"))
+                  for step in (("expect", prompt), ("wait", 0.5), ("send", text))]
+        sim = harness.start_modemsim(caller=caller, dial={"*": "no-answer"}, delay=0.05)
+        self.addCleanup(sim.stop)
+        box.line_setup(sim.url, ["MAXATTEMPTS 1", "MODEMTIMEOUT 60", "DIALPREFIX ATDT",
+                                 "WAITTIME 0", "VALIDGOODBYE v.txt", "INVALIDGOODBYE i.txt"])
+        run = box.start()
+        self.assertTrue(sim.wait_until(lambda s: s.kinds("dial"), 60), "no dial came")
+        run.process.send_signal(signal.SIGTERM)
+        result = run.wait(ENDS_WITHIN)
+        self.assertTrue(sim.wait_disconnected(ENDS_WITHIN))
+        self.assertEqual(2, result.code, result.output)
+        self.assertIn("Ended by the BBS (SIGTERM).", result.output)
+        kinds = sim.kinds()
+        self.assertIn(("dial-aborted", "dtr"), kinds[kinds.index(sim.kinds("dial")[0]):])
+        self.assertFalse(sim.off_hook, "the modem is back on hook")
+
+
 if __name__ == "__main__":
     unittest.main()
