@@ -63,6 +63,9 @@ std::string NextKey(Program& p) {
   if (p.localKeyFlag) {
     ch = p.localKeyChar;
   } else if (PeekChar(p)) {
+    // The carrier may have gone with the bytes that just arrived (the modem's own "NO
+    // CARRIER"): they are not the caller's answer.
+    CheckCarrier(p);
     ch = ReceiveChar(p);
   } else {
     return {};

@@ -13,13 +13,6 @@ namespace {
 constexpr uint8_t kEscapeChar = '+';
 constexpr uint32_t kOneSecond = 18;  // ticks
 
-// Whether the line's bytes reach a person, through a modem that is on line: the caller
-// who started the door until the call-back lets the line go, and the caller who
-// answered the call-back.
-bool CallerOnLine(const Program& p) {
-  return !p.callerReleased || (p.connected && p.record.baud() != 0);
-}
-
 // One character offered to the driver. A modem on line goes to command mode on three
 // '+' with a second of silence around them (some modems need no silence), and then
 // obeys what follows as commands: a caller's echo or a stored text could hang it up or
@@ -36,6 +29,10 @@ bool Offer(Program& p, uint8_t ch) {
 }
 
 }  // namespace
+
+bool CallerOnLine(const Program& p) {
+  return !p.callerReleased || (p.connected && p.record.baud() != 0);
+}
 
 uint16_t FossilCall(Program& p, uint16_t request) {
   return p.machine.fossil.Call(request, static_cast<uint16_t>(p.settings.PORT));

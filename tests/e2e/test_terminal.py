@@ -5,6 +5,7 @@ import select
 import shutil
 import signal
 import subprocess
+import time
 import unittest
 
 import harness
@@ -112,24 +113,28 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(pane.file("after"), pane.file("before"))
 
     def test_standard_output_that_is_the_callers_line_gets_no_screen(self):
-        # A BBS that starts the door with the modem line as its terminal.
+        # A BBS that starts the door with the modem line as its terminal. A pseudo-terminal
+        # has no carrier, so the caller is one at the local console (baud 0), whose run
+        # the BBS ends once the menu is there.
         master, line = os.openpty()
         self.addCleanup(os.close, master)
-        self.sandbox.line_setup(os.ttyname(line), ["DISPLAY DIRECT"])
+        self.sandbox.line_setup(os.ttyname(line), ["DISPLAY DIRECT"], baud=0)
         process = subprocess.Popen([harness.BINARY], cwd=self.sandbox.dir, stdin=line,
                                    stdout=line, stderr=line, env=dict(os.environ, TERM="xterm"))
         os.close(line)
         received = bytearray()
-        while process.poll() is None or select.select([master], [], [], 0)[0]:
+        deadline = time.monotonic() + harness.PATIENCE
+        while process.poll() is None and time.monotonic() < deadline:
             if select.select([master], [], [], 0.1)[0]:
                 try:
                     received += os.read(master, 65536)
                 except OSError:
                     break
-        # A pseudo-terminal has no carrier: the caller is greeted, then the run ends.
-        self.assertEqual(process.wait(), 9, bytes(received))
+            if b"Select a Phone Number" in received and b"E>: " in received:
+                process.terminate()
+        self.assertEqual(process.wait(), 2, bytes(received))
         self.assertIn(b"Ringstay 1.28R", received)
-        for screen_text in (b"\x1b[", b"Upd: S T F P L", b"Carrier Lost"):
+        for screen_text in (b"\x1b[", b"Upd: S T F P L", b"Ended by the BBS"):
             self.assertNotIn(screen_text, received)
 
     def test_output_that_is_no_terminal_gets_the_screen_as_text(self):
