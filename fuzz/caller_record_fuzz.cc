@@ -1,6 +1,8 @@
-// Fuzz target: the caller record loaded from arbitrary drop-file bytes, its fields read,
-// a data phone number edited, the upgrade, and the save. The save must write exactly
-// the record in front of the bytes that followed it, and an edit must stay in its field.
+// Fuzz target: a caller record loaded from arbitrary drop-file bytes (as EXITINFO.BBS or
+// as DOOR.SYS), its fields read, a data phone number edited, the upgrade, and the save.
+// Only a file too short for any layout may end the run; a save keeps the length of a
+// binary record and every byte outside the changed fields, and every DOOR.SYS line but
+// the level's and the flags'.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,18 +10,57 @@
 #include "app/run_end.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "record/door_sys.h"
+#include "record/drop_file.h"
+#include "record/exitinfo_layouts.h"
 #include "record/record_file.h"
 #include "record/upgrade.h"
 
 namespace ringstay {
 namespace {
 
-void CheckField(const CallerRecord& record, CountedText field) {
-  const std::string text = record.Text(field);
-  FUZZ_CHECK(text.size() <= field.width);
-  FUZZ_CHECK(text.size() == std::min<size_t>(record.bytes[field.offset], field.width));
-  FUZZ_CHECK(std::equal(text.begin(), text.end(), record.bytes.begin() + field.offset + 1,
-                        [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+// The bytes of a binary record that a save may change for the fields in `changed`.
+bool MayChange(const ExitInfoLayout& layout, uint8_t changed, size_t at) {
+  const auto within = [at](size_t from, size_t count) { return at >= from && at < from + count; };
+  for (size_t set = 0; set < 4; ++set) {
+    if ((changed & (kChangedFlagsA << set)) && at == layout.flagsAt + set) return true;
+  }
+  return ((changed & kChangedSecurityLevel) && within(layout.securityLevelAt, 2)) ||
+         ((changed & kChangedTimeLimit) && within(layout.timeLimitAt, 2)) ||
+         ((changed & kChangedDataPhone) &&
+          within(layout.dataPhone.offset, 1 + layout.dataPhone.width));
+}
+
+void CheckBinarySave(const CallerRecord& record, const std::string& file,
+                     const std::string& saved) {
+  FUZZ_CHECK(saved.size() == file.size());
+  const ExitInfoLayout& layout = ExitInfoLayoutOf(record.layout);
+  for (size_t i = 0; i < file.size(); ++i) {
+    if (saved[i] != file[i]) FUZZ_CHECK(MayChange(layout, record.changed, i));
+  }
+  const CallerRecord reread = RecordOf(saved);
+  FUZZ_CHECK(reread.layout == record.layout);
+  // What was written reads back; the password fields are never written.
+  FUZZ_CHECK(reread.fields == record.fields);
+}
+
+void CheckDoorSysSave(const CallerRecord& record, const std::string& file,
+                      const std::string& saved) {
+  const std::vector<std::string> before = fuzz::DosLines(file);
+  const std::vector<std::string> after = fuzz::DosLines(saved);
+  FUZZ_CHECK(after.size() >= before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    const size_t line = i + 1;
+    if (line != kDoorSysLevelLine && line != kDoorSysFlagsLine) FUZZ_CHECK(after[i] == before[i]);
+  }
+  size_t lines = 0;
+  const CallerFields reread = DecodeDoorSys(saved, lines);
+  if (record.changed & kChangedSecurityLevel) {
+    FUZZ_CHECK(reread.securityLevel == record.securityLevel());
+  }
+  if (record.changed & kChangedAnyFlags) {
+    FUZZ_CHECK(reread.flags == FlagsFromLetters(FlagLetters(record.fields.flags)));
+  }
 }
 
 }  // namespace
@@ -31,36 +72,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t options = input.Take();
   const std::string newPhone = input.Take(input.Take() % 24);
   const std::string file = input.Rest();
+  const std::string name = options & 0x80 ? "door.sys" : "exitinfo.bbs";
 
   FakeMachine m;
   Program p{m.machine};
-  m.WriteFile("exitinfo.bbs", file);
+  p.settings.EXITINFOPATH = name;
+  m.WriteFile(name, file);
+  const std::optional<RecordLayout> layout =
+      DropFileLayout(name, file.substr(0, kDropFileReadLimit));
   try {
     LoadCallerRecord(p);
-  } catch (const RunEnded&) {
-    fuzz::Fail(__FILE__, __LINE__, "a readable drop file ended the run");
+  } catch (const RunEnded& end) {
+    FUZZ_CHECK(end.code == 1);
+    FUZZ_CHECK(!layout);  // only a file too short for any layout is refused
+    FUZZ_CHECK(m.ReadFile(name) == file);
+    return 0;
   }
-  for (size_t i = 0; i < kCallerRecordSize; ++i) {
-    FUZZ_CHECK(p.record.bytes[i] == (i < file.size() ? static_cast<uint8_t>(file[i]) : 0));
-  }
-  for (CountedText field :
-       {kCallerNameField, kLocationField, kPasswordField, kDataPhoneField, kHomePhoneField}) {
-    CheckField(p.record, field);
-  }
-  (void)p.record.baud();
-  (void)p.record.userRecordNumber();
-
-  // The permanent edit: the typed text, cut to the field, and nothing beside it touched.
-  const CallerRecord before = p.record;
-  p.record.SetText(kDataPhoneField, newPhone);
-  const std::string kept = newPhone.substr(0, kDataPhoneField.width);
-  FUZZ_CHECK(p.record.dataPhone() == kept);
-  for (size_t i = 0; i < kCallerRecordSize; ++i) {
-    const bool inField =
-        i >= kDataPhoneField.offset && i <= kDataPhoneField.offset + kDataPhoneField.width;
-    if (!inField) FUZZ_CHECK(p.record.bytes[i] == before.bytes[i]);
+  FUZZ_CHECK(layout && p.record.layout == *layout);
+  if (*layout != RecordLayout::kDoorSys) {
+    const ExitInfoLayout& shape = ExitInfoLayoutOf(*layout);
+    FUZZ_CHECK(p.record.callerName().size() <= shape.callerName.width);
+    FUZZ_CHECK(p.record.dataPhone().size() <= shape.dataPhone.width);
+    FUZZ_CHECK(p.record.homePhone().size() <= shape.homePhone.width);
   }
 
+  if (options & 0x40) p.record.setDataPhone(newPhone);
   Settings& s = p.settings;
   s.secLevelGiven = options & 1;
   s.SECLEVEL = static_cast<int16_t>(options * 37);
@@ -68,27 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.anyFlagGiven = options & 4;
   s.flagGiven = {true, false, (options & 8) != 0, true};
   s.newFlags = {options, 0, static_cast<uint8_t>(~options), 0x55};
-  const CallerRecord upgraded = [&] {
-    CallerRecord expected = p.record;
-    if (s.secLevelGiven) {
-      expected.setSecurityLevel(s.SECLEVEL);
-      if (s.TIMELIMIT != 0) expected.setTimeLimit(s.TIMELIMIT);
-    }
-    if (s.anyFlagGiven) {
-      for (int set = 0; set < 4; ++set) {
-        if (s.flagGiven[static_cast<size_t>(set)])
-          expected.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
-      }
-    }
-    return expected;
-  }();
   UpgradeCaller(p);
-  FUZZ_CHECK(p.record.bytes == upgraded.bytes);
-
-  SaveCallerRecord(p);
-  const std::string saved = m.ReadFile("exitinfo.bbs");
-  const std::string record(p.record.bytes.begin(), p.record.bytes.end());
-  const std::string after = file.size() > kCallerRecordSize ? file.substr(kCallerRecordSize) : "";
-  FUZZ_CHECK(saved == record + after);
+  const bool saved = s.secLevelGiven || s.anyFlagGiven;
+  if (!saved) {
+    FUZZ_CHECK(m.ReadFile(name) == file);
+    return 0;
+  }
+  const std::string after = m.ReadFile(name);
+  if (*layout == RecordLayout::kDoorSys) {
+    CheckDoorSysSave(p.record, file, after);
+  } else {
+    CheckBinarySave(p.record, file, after);
+  }
   return 0;
 }

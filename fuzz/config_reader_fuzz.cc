@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(wholeCode == lineCode);
   if (wholeCode != -1) return 0;
   FUZZ_CHECK(whole.settings == byLine.settings);
-  FUZZ_CHECK(whole.record.bytes == byLine.record.bytes);
+  FUZZ_CHECK(whole.record == byLine.record);
 
   const Settings& s = whole.settings;
   FUZZ_CHECK(s.areaCodeCount >= 0 && s.areaCodeCount <= 5);

@@ -1,9 +1,9 @@
-// Fuzz target: the directory and bad-number checks over arbitrary files and an arbitrary
-// chosen number, against the rules written out plainly, and the appends after them: a
-// number once appended to either file is refused by the next check (the directory's for
-// numbers that fit its field).
+// Fuzz target: the directory and bad-number checks over arbitrary files (read through
+// blocks of the program's size or of a few bytes) and an arbitrary chosen number, against
+// the rules written out plainly, and the appends after them: a number once appended to
+// either file is refused by the next check (the directory's for numbers that fit its
+// field).
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,16 +43,22 @@ bool DirectoryHolds(const std::string& directory, const std::string& chosen) {
   return false;
 }
 
-bool ListRefuses(const std::string& list, const std::string& chosen) {
-  for (const std::string& line : fuzz::DosLines(list)) {
-    if (MatchesBadNumberLine(line, chosen)) return true;
+// The first line of the list that refuses the number (from 1), or 0.
+size_t RefusingLine(const std::string& list, const std::string& chosen) {
+  const std::vector<std::string> lines = fuzz::DosLines(list);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (MatchesBadNumberLine(lines[i], chosen)) return i + 1;
   }
-  return false;
+  return 0;
 }
 
 class Run {
  public:
-  Run(FakeMachine& m, const std::string& chosen, bool local) : p(m.machine) {
+  // `blockSize` 0 reads the files in the program's own blocks; a few bytes put block
+  // edges all through a small file.
+  Run(FakeMachine& m, const std::string& chosen, bool local, size_t blockSize)
+      : p(m.machine) {
+    if (blockSize != 0) p.readBlock = FileBlock(blockSize);
     CallerSpec caller;
     caller.baud = local ? 0 : 2400;
     p.record = RecordOf(ExitInfoBytes(caller));
@@ -99,42 +105,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool directoryThere = options & 1;
   const bool listThere = options & 2;
   const bool local = options & 4;
+  const size_t kBlockSizes[] = {0, 1, 2, 3, 7, 16, 61, 64};
+  const size_t blockSize = kBlockSizes[(options >> 3) & 7];
 
   FakeMachine m;
   if (directoryThere) m.WriteFile(kDirectory, directory);
   if (listThere) m.WriteFile(kBadNumbers, list);
 
+  std::string entry;
   {
-    Run run(m, chosen, local);
+    Run run(m, chosen, local, blockSize);
     const bool duplicate = directoryThere && DirectoryHolds(directory, chosen);
     FUZZ_CHECK(run.CodeOf(CheckDirectory) == (duplicate ? 4 : -1));
     if (duplicate) return 0;
-    const bool bad = listThere && ListRefuses(list, chosen);
-    FUZZ_CHECK(run.CodeOf(CheckBadNumbers) == (bad ? 11 : -1));
-    if (bad) return 0;
+    const size_t refusing = listThere ? RefusingLine(list, chosen) : 0;
+    FUZZ_CHECK(run.CodeOf(CheckBadNumbers) == (refusing != 0 ? 11 : -1));
+    if (refusing != 0) {
+      // The log names the line.
+      const std::string line = fuzz::DosLines(list)[refusing - 1];
+      const std::string note = BadNumberLineNote(kBadNumbers, refusing, line);
+      FUZZ_CHECK(m.ReadFile("rg.log").find(note) != std::string::npos);
+      return 0;
+    }
     FUZZ_CHECK(m.HasFile(kDirectory) && m.HasFile(kBadNumbers));
     // The voice lockout's line, and the validated caller's record.
     AppendBadNumber(run.p);
     PrepareDirectoryEntry(run.p);
     AppendDirectoryEntry(run.p);
+    entry = run.p.directoryEntry.Bytes();
   }
   const std::string before = directoryThere ? directory : "";
   const std::string after = m.ReadFile(kDirectory);
   if (local) {
     FUZZ_CHECK(after == before);
   } else {
-    const auto records = static_cast<size_t>(std::llround(static_cast<double>(before.size()) / 60));
-    FUZZ_CHECK(after.size() == std::max(before.size(), records * 60 + 60));
-    const size_t kept = std::min(before.size(), records * 60);  // the rest is overwritten
+    // The record after the last whole one, over a partial one.
+    const size_t kept = before.size() / 60 * 60;
+    FUZZ_CHECK(after.size() == kept + 60);
     FUZZ_CHECK(after.compare(0, kept, before, 0, kept) == 0);
+    FUZZ_CHECK(after.compare(kept, 60, entry) == 0);
   }
 
   // The directory's phone field holds twelve characters: a longer number is kept cut.
   if (chosen.size() <= 12) {
-    Run again(m, chosen, local);
+    Run again(m, chosen, local, blockSize);
     FUZZ_CHECK(again.CodeOf(CheckDirectory) == (local ? -1 : 4));
   }
-  Run again(m, chosen, local);
+  Run again(m, chosen, local, blockSize);
   FUZZ_CHECK(again.CodeOf(CheckBadNumbers) == 11);
   return 0;
 }

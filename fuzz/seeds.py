@@ -76,6 +76,9 @@ def main():
     put("caller_record_fuzz", "record", b"\x05\x0d(555)987-6543" + record)
     put("caller_record_fuzz", "short", b"\x00\x00" + record[:400])
     put("caller_record_fuzz", "longer", b"\x0f\x03abc" + record + b"second record")
+    put("caller_record_fuzz", "ra2", b"\x45\x0f555123456789012" + harness.exitinfo_bytes(layout="ra2"))
+    put("caller_record_fuzz", "qbbs", b"\x0d\x00" + harness.exitinfo_bytes(layout="qbbs"))
+    put("caller_record_fuzz", "door-sys", b"\x8d\x00" + harness.door_sys_bytes())
 
     # Options, USERTIMEOUT, then the stream.
     put("read_line_fuzz", "answers",

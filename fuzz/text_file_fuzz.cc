@@ -1,6 +1,7 @@
 // Fuzz target: a goodbye text file of arbitrary bytes shown to the caller and the local
-// screen. The caller gets each line of the file with a CR LF, nothing else, and nothing
-// shown locally can steer the operator's terminal.
+// screen. The caller gets each line of the file with a CR LF, nothing else but the NUL
+// that breaks every third '+' in a row, and nothing shown locally can steer the
+// operator's terminal.
 #include <cstddef>
 #include <cstdint>
 
@@ -36,7 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string expected = "\r\n";
   for (const std::string& line : fuzz::DosLines(file)) expected += line + "\r\n";
-  FUZZ_CHECK(m.fossil.sent == expected);
+  std::string toModem;
+  int pluses = 0;
+  for (char ch : expected) {
+    if (ch == '+' && ++pluses == 3) {
+      toModem += '\0';
+      pluses = 1;
+    } else if (ch != '+') {
+      pluses = 0;
+    }
+    toModem += ch;
+  }
+  FUZZ_CHECK(m.fossil.sent == toModem);
   FUZZ_CHECK(m.screen.shown() == expected);
   return 0;
 }

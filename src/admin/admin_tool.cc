@@ -5,6 +5,8 @@
 #include "admin/directory_command.h"
 #include "admin/display_text.h"
 #include "admin/exitinfo_command.h"
+#include "admin/usage_error.h"
+#include "app/package_version.h"
 
 namespace ringstay {
 
@@ -19,27 +21,30 @@ constexpr char kOverviewHelp[] =
     "  exitinfo show|make FILE ...\n"
     "                        show a caller record, or make one for testing\n"
     "\n"
-    "ringstay-admin COMMAND --help tells more about each command.\n"
+    "ringstay-admin COMMAND --help tells more about each command; --version shows\n"
+    "the release.\n"
     "Exit status: 0 ok, 1 warnings or a refused change, 2 a file that cannot be read\n"
     "or a usage error.\n";
 }  // namespace
 
 int RunAdminTool(const std::vector<std::string>& arguments, const AdminContext& context) {
   if (arguments.empty()) {
-    context.err << kOverviewHelp;
-    return kExitFailure;
+    return UsageError(context.err, "", "which command: check, dir or exitinfo?");
   }
   const std::string& command = arguments[0];
   if (command == "--help" || command == "help" || command == "-h") {
     context.out << kOverviewHelp;
     return kExitOk;
   }
+  if (command == "--version") {
+    context.out << "ringstay-admin " << kPackageVersion << "\n";
+    return kExitOk;
+  }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   if (command == "check") return RunCheckCommand(rest, context);
   if (command == "dir") return RunDirectoryCommand(rest, context);
   if (command == "exitinfo") return RunExitInfoCommand(rest, context);
-  context.err << "ringstay-admin: unknown command " << Quoted(command) << "\n" << kOverviewHelp;
-  return kExitFailure;
+  return UsageError(context.err, "", "unknown command " + Quoted(command));
 }
 
 }  // namespace ringstay

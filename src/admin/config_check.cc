@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <map>
 
@@ -12,6 +13,10 @@
 #include "admin/keyword_table.h"
 #include "admin/options.h"
 #include "admin/quiet_config.h"
+#include "admin/usage_error.h"
+#include "admin/value_checks.h"
+#include "platform/serial_rfc2217.h"
+#include "admin/record_check.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -22,43 +27,39 @@ constexpr char kCheckHelp[] =
     "usage: ringstay-admin check [CONFIG]\n"
     "\n"
     "Reads CONFIG (default rg.cfg) with ringstay's own configuration reader and lists\n"
-    "each line: its number, the keyword, the value as ringstay stores it, and what the\n"
-    "setting does. Then it warns about: unknown keywords (with the nearest known one),\n"
-    "lines ringstay ignores, numbers that are not numbers, a missing SYSOPNAME,\n"
-    "USERTIMEOUT, MODEMTIMEOUT or MAXATTEMPTS of 0, a LOGSTYLE that is not BINK or FD,\n"
-    "extra QUICKPHONE or AREACODE lines, goodbye files and the caller record that do\n"
-    "not exist, and a DEVICE that is missing or cannot be opened.\n"
+    "each line: its number, the keyword, the value as ringstay stores it and what the\n"
+    "setting does. Then it warns about:\n"
+    "  - unknown keywords (with the nearest known one) and lines ringstay ignores;\n"
+    "  - numbers that are not numbers, or lie outside -32768..32767;\n"
+    "  - words a keyword does not know (SLOWMODEM NO, DISPLAY BIOS), flag lines with\n"
+    "    other characters than X 1 - 0 N, hours that are not hhmm (LDSTART 9999),\n"
+    "    area codes that are not three digits;\n"
+    "  - a missing SYSOPNAME, and USERTIMEOUT, MODEMTIMEOUT or MAXATTEMPTS of 0;\n"
+    "  - extra QUICKPHONE or AREACODE lines;\n"
+    "  - goodbye files that are named and the caller record that do not exist, a\n"
+    "    caller record too short for any layout or without a password, a VALIDCOMMAND\n"
+    "    program that is not found;\n"
+    "  - each empty line of the BADNUMBER file, which refuses every number;\n"
+    "  - a DEVICE that is missing or cannot be opened, an rfc2217:// port that takes\n"
+    "    no connection, and a file, a pseudo-terminal or any other line without\n"
+    "    modem-control lines, where a remote caller's run ends at once (code 9).\n"
+    "It also names the caller record's layout and the program VALIDCOMMAND runs.\n"
     "\n"
     "File names are looked up from the current directory, as ringstay does: run the\n"
-    "check in the door's folder. The check writes nothing.\n"
+    "check in the door's folder. The check writes nothing; it connects to an\n"
+    "rfc2217:// DEVICE and closes the connection again.\n"
     "\n"
-    "Exit status: 0 no warnings, 1 warnings, 2 the file cannot be read or a usage error.\n";
+    "Exit status: 0 no warnings, 1 warnings, 2 the file cannot be read or a usage\n"
+    "error.\n";
 
 constexpr char kRfc2217Prefix[] = "rfc2217://";
+constexpr char kPortEndsRun[] = " (ringstay ends with exit code 6)";
 
 struct Warning {
   int line;  // 0 for the file as a whole
   std::string text;
+  std::string file = {};  // another file than the configuration, shown with its line
 };
-
-// The number at the start of `value` as the program reads it, before rounding.
-double LeadingNumber(const std::string& value) {
-  size_t i = value.find_first_not_of(' ');
-  if (i == std::string::npos) return 0;
-  bool negative = false;
-  if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
-  double number = 0;
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    number = number * 10 + (value[i] - '0');
-  }
-  if (i < value.size() && value[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i, scale /= 10) {
-      number += (value[i] - '0') * scale;
-    }
-  }
-  return negative ? -number : number;
-}
 
 class Checker {
  public:
@@ -80,9 +81,22 @@ class Checker {
  private:
   void CheckLine(int number, const std::string& line);
   void CheckValue(int number, const KeywordInfo& info, const std::string& value);
+  void CheckListLength(int number, const std::string& keyword);
   void CheckFile(const std::string& keyword, const std::string& name, const std::string& why);
   void CheckDevice();
+  void CheckBadNumberList();
+  void CheckNetworkPort(int line, const std::string& device);
+  void CheckDevicePath(int line, const std::string& device);
   void Warn(int line, const std::string& text) { warnings_.push_back({line, text}); }
+  void WarnIfAny(int line, const std::string& text) {
+    if (!text.empty()) Warn(line, text);
+  }
+  void Note(int line, const std::string& text) { notes_.push_back({line, text}); }
+  void AddFindings(int line, const std::vector<CheckFinding>& findings) {
+    for (const CheckFinding& finding : findings) {
+      finding.warning ? Warn(line, finding.text) : Note(line, finding.text);
+    }
+  }
   void Show(int number, const std::string& keyword, const std::string& text) {
     out_ << std::setw(4) << number << "  " << std::left << std::setw(16) << keyword << std::right
          << " " << text << "\n";
@@ -97,6 +111,7 @@ class Checker {
   std::ostream& out_;
   QuietConfiguration configuration_;
   std::vector<Warning> warnings_;
+  std::vector<Warning> notes_;  // what the operator should know, which is no fault
   std::map<std::string, int> lastLine_;  // the last line that gave each keyword
   struct EarlyFlagLine {
     size_t warning;
@@ -139,9 +154,11 @@ void Checker::CheckLine(int number, const std::string& line) {
 
   if (code != kRunGoesOn) {
     if (info->rule == ValueRule::kFlagSpecification) {
+      const bool exists = configuration_.program().machine.files.Exists(recordName);
       Warn(number, keyword + " loads the caller record " + Quoted(recordName) +
-                       ", which cannot be opened: ringstay would end the run here with exit code " +
-                       std::to_string(code));
+                       (exists ? ", which ringstay cannot read as one"
+                               : ", which cannot be opened") +
+                       ": ringstay would end the run here with exit code " + std::to_string(code));
       earlyFlagLines_.push_back({warnings_.size() - 1, recordName});
     } else {
       Warn(number,
@@ -149,49 +166,38 @@ void Checker::CheckLine(int number, const std::string& line) {
     }
   }
   if (blank == std::string::npos) {
+    // The keyword alone stores an empty value; this warning says all there is about it.
     Warn(number, keyword + " has no value (no blank after the keyword)");
+  } else {
+    CheckValue(number, *info, value);
   }
-  CheckValue(number, *info, value);
+  CheckListLength(number, keyword);
 }
 
 void Checker::CheckValue(int number, const KeywordInfo& info, const std::string& value) {
   const Settings& settings = configuration_.settings();
-  if (IsNumericRule(info.rule)) {
-    const double written = LeadingNumber(value);
-    if (!WrittenAsNumber(value)) {
-      Warn(number, info.keyword + " " + Quoted(value) + " is not a number: it reads as 0");
-    } else if (info.rule == ValueRule::kInteger) {
-      const double rounded = std::nearbyint(written);
-      if (rounded > 32767 || rounded < -32768) {
-        Warn(number, info.keyword + " " + Quoted(value) +
-                         " is outside -32768..32767: it is stored as " + info.stored(settings));
-      }
-    }
+  const std::string& keyword = info.keyword;
+  WarnIfAny(number, NumberWarning(info, value));
+  WarnIfAny(number, KnownWordWarning(keyword, value));
+  WarnIfAny(number, SwitchStaysOnWarning(keyword, value, settings));
+  if (info.rule == ValueRule::kFlagSpecification) {
+    WarnIfAny(number, FlagSpecificationWarning(keyword, value));
   }
-  if (info.keyword == "LOGSTYLE" && value != "BINK" && value != "FD") {
-    const std::string capitals = UpperCased(value);
-    if (capitals == "FD") {
-      Warn(number, "LOGSTYLE " + Quoted(value) +
-                       " is not \"FD\": the style is matched with its case, so the log is "
-                       "written in the BINK style");
-    } else if (capitals == "BINK") {
-      Warn(number, "LOGSTYLE " + Quoted(value) +
-                       " is not \"BINK\": the style is matched with its case (the log is "
-                       "still written in the BINK style)");
-    } else {
-      Warn(number, "LOGSTYLE " + Quoted(value) +
-                       " is neither \"BINK\" nor \"FD\": the log is written in the BINK style");
-    }
-  }
-  if (info.keyword == "QUICKPHONE" && ++quickPhoneLines_ > 2) {
+  if (keyword == "LDSTART" || keyword == "LDSTOP") WarnIfAny(number, HoursWarning(keyword, value));
+  if (keyword == "AREACODE") WarnIfAny(number, AreaCodeWarning(value));
+}
+
+void Checker::CheckListLength(int number, const std::string& keyword) {
+  if (keyword == "QUICKPHONE" && ++quickPhoneLines_ > 2) {
     Warn(number, "QUICKPHONE line " + std::to_string(quickPhoneLines_) +
                      ": only the first two count, ringstay ignores this one");
   }
-  if (info.keyword == "AREACODE" && ++areaCodeLines_ > 5) {
+  if (keyword == "AREACODE" && ++areaCodeLines_ > 5) {
     Warn(number, "AREACODE line " + std::to_string(areaCodeLines_) +
                      ": the list has room for five" +
-                     (settings.areaCodeCount < areaCodeLines_ ? ", ringstay ignores this one"
-                                                              : std::string()));
+                     (configuration_.settings().areaCodeCount < areaCodeLines_
+                          ? ", ringstay ignores this one"
+                          : std::string()));
   }
 }
 
@@ -216,15 +222,53 @@ void Checker::CheckDevice() {
                    ": ringstay uses " + device + " for PORT " + std::to_string(settings.PORT));
   }
   if (device.rfind(kRfc2217Prefix, 0) == 0) {
-    if (!ValidHostAndPort(device.substr(sizeof kRfc2217Prefix - 1))) {
-      Warn(line, "DEVICE " + Quoted(device) + " is not rfc2217://HOST:PORT");
-    }
+    CheckNetworkPort(line, device);
+  } else {
+    CheckDevicePath(line, device);
+  }
+}
+
+// A trial connection, as ringstay makes it at the start of a run; it is closed again
+// without a word to the port, so the modem's lines stay as they are.
+void Checker::CheckNetworkPort(int line, const std::string& device) {
+  if (!ValidHostAndPort(device.substr(sizeof kRfc2217Prefix - 1))) {
+    Warn(line, "DEVICE " + Quoted(device) + " is not rfc2217://HOST:PORT");
     return;
   }
+  Rfc2217Timing timing;
+  timing.firstModemStateMs = 0;
+  const LineOpening opened = Rfc2217Line::Connect(device, timing);
+  if (opened.line == nullptr) {
+    Warn(line, "the port cannot be opened: " + Printable(opened.failure) + kPortEndsRun);
+  }
+}
+
+void Checker::CheckDevicePath(int line, const std::string& device) {
   const std::string hostPath =
       device[0] == '/' || folder_.empty() ? device : folder_ + "/" + device;
-  const FileStatus opened = TryOpenDevice(hostPath);
-  if (!opened.ok()) Warn(line, "the port cannot be opened: " + Printable(opened.error));
+  const DeviceProbe probe = ProbeDevice(hostPath);
+  if (!probe.status.ok()) {
+    Warn(line, "the port cannot be opened: " + Printable(probe.status.error) + kPortEndsRun);
+    return;
+  }
+  const std::string named = "DEVICE " + ShownValue(device);
+  const std::string noLines = ": it has no modem-control lines";
+  const std::string noCarrier =
+      ", so a remote caller's run ends at once with exit code 9 (no carrier); it serves only "
+      "for a test at the keyboard (a caller record with baud 0)";
+  switch (probe.kind) {
+    case DeviceKind::kModemLines:
+      break;
+    case DeviceKind::kNotTerminal:
+      Warn(line, named + " is not a terminal" + noLines + noCarrier);
+      break;
+    case DeviceKind::kPseudoTerminal:
+      Warn(line, named + " is a pseudo-terminal" + noLines + noCarrier);
+      break;
+    case DeviceKind::kNoModemLines:
+      Warn(line, named + " is a terminal without modem-control lines" + noCarrier);
+      break;
+  }
 }
 
 void Checker::CheckWholeFile() {
@@ -250,20 +294,57 @@ void Checker::CheckWholeFile() {
   if (settings.MAXATTEMPTS <= 0) {
     Warn(LineOf("MAXATTEMPTS"), "MAXATTEMPTS is missing or 0: no call-back is ever dialled");
   }
+  // A goodbye file that is not named is simply not shown; one that is named must exist.
   const std::string endsRun = "ringstay ends with exit code 1 when it shows it";
-  CheckFile("VALIDGOODBYE", settings.VALIDGOODBYE, endsRun + " after a validation");
-  CheckFile("INVALIDGOODBYE", settings.INVALIDGOODBYE, endsRun + " after a failed validation");
-  if (settings.LONGDISTANCE == "NOLDCALL" || settings.ldHoursGiven) {
+  if (!settings.VALIDGOODBYE.empty()) {
+    CheckFile("VALIDGOODBYE", settings.VALIDGOODBYE, endsRun + " after a validation");
+  }
+  if (!settings.INVALIDGOODBYE.empty()) {
+    CheckFile("INVALIDGOODBYE", settings.INVALIDGOODBYE, endsRun + " after a failed validation");
+  }
+  if (!settings.LDGOODBYE.empty() &&
+      (settings.LONGDISTANCE == "NOLDCALL" || settings.ldHoursGiven)) {
     CheckFile("LDGOODBYE", settings.LDGOODBYE, endsRun + " to a refused long-distance caller");
   }
   CheckFile("EXITINFOPATH", settings.EXITINFOPATH,
             "the BBS writes it before it starts the door; without it ringstay ends with exit "
             "code 1");
+  AddFindings(LineOf("EXITINFOPATH"),
+         CheckCallerRecordFile(settings.EXITINFOPATH, configuration_.program().machine.files));
+  const char* path = std::getenv("PATH");
+  AddFindings(LineOf("VALIDCOMMAND"),
+         CheckValidCommand(settings.VALIDCOMMAND, folder_, path != nullptr ? path : ""));
   CheckDevice();
+  CheckBadNumberList();
+}
+
+void Checker::CheckBadNumberList() {
+  const std::string& name = configuration_.settings().BADNUMBER;
+  if (LineOf("BADNUMBER") == 0 || name.empty()) return;
+  // A missing list is created by the first run, with a header line only.
+  TextReader list;
+  if (!list.Open(configuration_.program().machine.files.HostPath(name)).ok()) return;
+  std::string line;
+  int number = 0;
+  while (list.NextLine(line)) {
+    ++number;
+    if (line.empty()) {
+      warnings_.push_back({number, "an empty line refuses every number", Printable(name)});
+    }
+  }
 }
 
 int Checker::Report() {
+  for (const Warning& note : notes_) {
+    out_ << path_;
+    if (note.line > 0) out_ << ":" << note.line;
+    out_ << ": note: " << note.text << "\n";
+  }
   for (const Warning& warning : warnings_) {
+    if (!warning.file.empty()) {
+      out_ << warning.file << ":" << warning.line << ": " << warning.text << "\n";
+      continue;
+    }
     out_ << path_;
     if (warning.line > 0) out_ << ":" << warning.line;
     out_ << ": warning: " << warning.text << "\n";
@@ -278,36 +359,6 @@ int Checker::Report() {
 }
 
 }  // namespace
-
-bool WrittenAsNumber(const std::string& value) {
-  size_t i = value.find_first_not_of(' ');
-  if (i == std::string::npos) return false;
-  if (value[i] == '+' || value[i] == '-') ++i;
-  const auto digitAt = [&value](size_t at) {
-    return at < value.size() && value[at] >= '0' && value[at] <= '9';
-  };
-  return digitAt(i) || (i < value.size() && value[i] == '.' && digitAt(i + 1));
-}
-
-bool ValidHostAndPort(const std::string& hostAndPort) {
-  const size_t colon = hostAndPort.rfind(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  const std::string host = hostAndPort.substr(0, colon);
-  if (host.find_first_of("/ \t") != std::string::npos) return false;
-  const bool bracketed = host.front() == '[';
-  if (bracketed != (host.back() == ']') || (bracketed && host.size() < 3)) return false;
-  if (!bracketed && host.find(':') != std::string::npos) return false;
-  // The port is a number or a service name, as the connection looks it up.
-  const std::string port = hostAndPort.substr(colon + 1);
-  long number = 0;
-  if (!port.empty() && port.find_first_not_of("0123456789") == std::string::npos) {
-    return ParseWholeNumber(port, 1, 65535, number);
-  }
-  const bool letterFirst = !port.empty() && std::isalpha(static_cast<unsigned char>(port[0]));
-  return letterFirst && port.find_first_not_of(
-                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") ==
-                            std::string::npos;
-}
 
 int CheckConfiguration(const std::string& configPath, const std::string& folder, std::ostream& out,
                        std::ostream& err) {
@@ -331,10 +382,8 @@ int RunCheckCommand(const std::vector<std::string>& arguments, const AdminContex
     return kExitOk;
   }
   if (!parsed.error.empty() || parsed.words.size() > 1) {
-    err << "ringstay-admin check: "
-        << (parsed.error.empty() ? "at most one configuration file" : parsed.error) << "\n"
-        << kCheckHelp;
-    return kExitFailure;
+    return UsageError(err, "check",
+                      parsed.error.empty() ? "at most one configuration file" : parsed.error);
   }
   return CheckConfiguration(parsed.words.empty() ? "rg.cfg" : parsed.words[0], context.folder, out,
                             err);

@@ -19,10 +19,4 @@ int CheckConfiguration(const std::string& configPath, const std::string& folder,
 // The command with its arguments (after the word "check").
 int RunCheckCommand(const std::vector<std::string>& arguments, const AdminContext& context);
 
-// True when `value` reads as a number by the program's rule: after leading blanks an
-// optional sign and then a digit, or a point and a digit.
-bool WrittenAsNumber(const std::string& value);
-// "HOST:PORT" with a host and a port of 1 to 65535.
-bool ValidHostAndPort(const std::string& hostAndPort);
-
 }  // namespace ringstay

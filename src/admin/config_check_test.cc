@@ -2,41 +2,49 @@
 #include "admin/config_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "admin/admin_test_support.h"
 #include "admin/keyword_table.h"
+#include "admin/value_checks.h"
+#include "fakes/pty_pair.h"
+#include "fakes/scenario.h"
 
 namespace ringstay {
 namespace {
-
-// Everything a sound configuration needs, with the files it names.
-std::string SoundLines() {
-  return "SYSOPNAME Jane Sysop\r\n"
-         "DEVICE /dev/null\r\n"
-         "MAXATTEMPTS 3\r\n"
-         "MODEMTIMEOUT 45\r\n"
-         "USERTIMEOUT 120\r\n"
-         "VALIDGOODBYE valid.txt\r\n"
-         "INVALIDGOODBYE invalid.txt\r\n";
-}
 
 class ConfigCheck : public ::testing::Test {
  protected:
   ConfigCheck() {
     machine.WriteFile("valid.txt", "Welcome\r\n");
     machine.WriteFile("invalid.txt", "Sorry\r\n");
-    machine.WriteFile("exitinfo.bbs", std::string(1493, '\0'));
+    machine.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
+  }
+  // Everything a sound configuration needs, with the files and the port it names.
+  std::string SoundLines() const {
+    const std::string device = "DEVICE " + port.url() + "\r\n";
+    return "SYSOPNAME Jane Sysop\r\n" + device +
+           "MAXATTEMPTS 3\r\n"
+           "MODEMTIMEOUT 45\r\n"
+           "USERTIMEOUT 120\r\n"
+           "VALIDGOODBYE valid.txt\r\n"
+           "INVALIDGOODBYE invalid.txt\r\n";
   }
   ToolRun Check(const std::string& content) {
     machine.WriteFile("rg.cfg", content);
     return RunTool(machine, {"check"});
   }
   FakeMachine machine;
+  LoopbackListener port;
 };
 
 TEST_F(ConfigCheck, SoundConfigurationHasNoWarnings) {
   const ToolRun run = Check("% a comment\r\n" + SoundLines() +
-                            "port 2\r\nmodeminit atz|\r\nSYSNAME1  Welcome \r\n\r\n");
+                            "port 2\r\nmodeminit atz|\r\nSYSNAME1  Welcome \r\n\r\n"
+                            "display direct\r\nslowmodem on\r\nLONGDISTANCE ldcall\r\n"
+                            "AFLAG x1-0n\r\nLDSTART 2200\r\nLDSTOP 0700\r\n"
+                            "LDGOODBYE valid.txt\r\nAREACODE 555\r\nEDITPHONE 2\r\n"
+                            "LOGSTYLE FD\r\n");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("rg.cfg: no warnings"), std::string::npos);
   // Keywords in any case, values as the program stores them.
@@ -47,21 +55,21 @@ TEST_F(ConfigCheck, SoundConfigurationHasNoWarnings) {
 }
 
 TEST_F(ConfigCheck, TyposEachGetTheirWarning) {
-  const ToolRun run = Check(
-      "SYSOPNAME Jane Sysop\r\n"
-      "DEVICE /dev/null\r\n"
-      "SYSNAM1 The Board\r\n"
-      "MAXATTEMPTS abc\r\n"
-      "MODEMTIMEOUT 45\r\n"
-      "logstyle fd\r\n"
-      "VALIDGOODBYE missing.txt\r\n"
-      "INVALIDGOODBYE invalid.txt\r\n");
+  const std::string device = "DEVICE " + port.url() + "\r\n";
+  const ToolRun run = Check("SYSOPNAME Jane Sysop\r\n" + device +
+                            "SYSNAM1 The Board\r\n"
+                            "MAXATTEMPTS abc\r\n"
+                            "MODEMTIMEOUT 45\r\n"
+                            "logstyle fd\r\n"
+                            "VALIDGOODBYE missing.txt\r\n"
+                            "INVALIDGOODBYE invalid.txt\r\n");
   EXPECT_EQ(run.status, 1);
   const std::string expected[] = {
       "rg.cfg:3: warning: unknown keyword \"SYSNAM1\" (did you mean SYSNAME1?)",
-      "rg.cfg:4: warning: MAXATTEMPTS \"abc\" is not a number: it reads as 0",
+      "rg.cfg:4: warning: MAXATTEMPTS abc is not a number: it reads as 0",
       "rg.cfg:4: warning: MAXATTEMPTS is missing or 0",
-      "rg.cfg:6: warning: LOGSTYLE \"fd\" is not \"FD\": the style is matched with its case",
+      "rg.cfg:6: warning: LOGSTYLE fd is neither BINK nor FD: the word is matched with its case, "
+      "so the log is written in the BINK style",
       "rg.cfg:7: warning: VALIDGOODBYE \"missing.txt\" does not exist",
       "rg.cfg: warning: USERTIMEOUT is missing or 0",
       "rg.cfg: 6 warnings",
@@ -73,13 +81,132 @@ TEST_F(ConfigCheck, TyposEachGetTheirWarning) {
   EXPECT_EQ(CountOf(run.out, ": warning: "), 6) << run.out;
 }
 
+// Values that do something other than the sysop meant: each says what ringstay will do.
+TEST_F(ConfigCheck, WrongValuesEachGetTheirWarning) {
+  const ToolRun run = Check(SoundLines() +              // lines 1-7
+                            "LDGOODBYE valid.txt\r\n"   // 8
+                            "DISPLAY direkt\r\n"        // 9
+                            "SLOWMODEM NO\r\n"          // 10
+                            "HITANYKEY Y\r\n"           // 11
+                            "LONGDISTANCE LDCALL \r\n"  // 12
+                            "QUICKPHONE HOMPHONE\r\n"   // 13
+                            "EDITPHONE 2\r\n"           // 14
+                            "EDITPHONE 0\r\n"           // 15
+                            "DOSSHELL ja\r\n"           // 16
+                            "AFLAG XX?N\r\n"            // 17
+                            "BFLAG XXXXNNNN--\r\n"      // 18
+                            "LDSTART 9999\r\n"          // 19
+                            "LDSTOP 9:00\r\n"           // 20
+                            "AREACODE 55A\r\n"          // 21
+                            "AREACODE 5551\r\n"         // 22
+                            "YOURCODELD STRIP\r\n");    // 23
+  EXPECT_EQ(run.status, 1);
+  const std::string expected[] = {
+      "rg.cfg:9: warning: DISPLAY direkt is not DIRECT: the local screen shows plain lines, "
+      "without the status screen\n",
+      "rg.cfg:10: warning: SLOWMODEM NO is not OFF: the init string is sent one character at a "
+      "time\n",
+      "rg.cfg:11: warning: HITANYKEY Y is not YES: the caller is not asked to press a key at the "
+      "end\n",
+      "rg.cfg:12: warning: LONGDISTANCE \"LDCALL \" is neither NOLDCALL nor LDCALL: long-distance "
+      "call-backs are allowed, and the status lines do not mark them\n",
+      "rg.cfg:13: warning: QUICKPHONE HOMPHONE is neither HOMEPHONE nor DATAPHONE: the number "
+      "menu offers the text itself as a phone number\n",
+      "rg.cfg:15: warning: EDITPHONE 0 does not switch editing off: an earlier EDITPHONE line "
+      "switched it on, and it stays on\n",
+      "rg.cfg:16: warning: DOSSHELL ja is not YES: F2 opens no shell\n",
+      "rg.cfg:17: warning: AFLAG XX?N holds \"?\", which is not one of X 1 - 0 N: the caller's "
+      "flag there is kept, as for N\n",
+      "rg.cfg:18: warning: BFLAG XXXXNNNN-- has 10 characters: only the last eight count, the "
+      "first 2 are ignored\n",
+      "rg.cfg:19: warning: LDSTART 9999 is not a time of day as hhmm (0000 to 2359): ringstay "
+      "compares the time, as hhmm, with 9999\n",
+      "rg.cfg:20: warning: LDSTOP 9:00 is not a time of day as hhmm (0000 to 2359): ringstay "
+      "reads it as 9, that is 00:09\n",
+      "rg.cfg:21: warning: AREACODE 55A holds a character that is not a digit: it never "
+      "matches, since phone numbers are digits only\n",
+      "rg.cfg:22: warning: AREACODE 5551 is not three digits: a number's first three digits "
+      "never match it\n",
+      "rg.cfg:23: warning: YOURCODELD STRIP is not NOSTRIP: it changes nothing: your own area "
+      "code is still cut off long-distance numbers\n",
+  };
+  for (const std::string& line : expected) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(CountOf(run.out, ": warning: "), 14) << run.out;
+}
+
+// The words and forms each value check accepts, and where it starts to warn.
+TEST(ConfigCheckRules, ValueChecksAcceptWhatTheProgramUnderstands) {
+  using Check = std::string (*)(const std::string&, const std::string&);
+  const Check words = KnownWordWarning;
+  const Check flags = FlagSpecificationWarning;
+  const Check hours = HoursWarning;
+  const Check area = [](const std::string&, const std::string& value) {
+    return AreaCodeWarning(value);
+  };
+  const struct {
+    Check check;
+    std::string keyword;
+    std::string value;
+    std::string warning;  // a part of it; "" for none
+  } cases[] = {
+      {words, "DISPLAY", "direct", ""},
+      {words, "SLOWMODEM", "off", ""},
+      {words, "SLOWMODEM", "On", ""},
+      {words, "SLOWMODEM", "OFF ", "SLOWMODEM \"OFF \" is not OFF"},
+      {words, "SLOWMODEM", "", "SLOWMODEM \"\" is not OFF"},
+      {words, "HITANYKEY", "no", ""},
+      {words, "LONGDISTANCE", "noldcall", ""},
+      {words, "YOURCODELD", "nostrip", ""},
+      {words, "QUICKPHONE", "dataphone", ""},
+      {words, "EDITPHONE", "0", ""},
+      {words, "EDITPHONE", "2", ""},
+      {words, "EDITPHONE", "3", "EDITPHONE 3 is neither 1 nor 2: it changes nothing"},
+      {words, "DOSSHELL", "Yes", ""},
+      {words, "LOGSTYLE", "BINK", ""},
+      {words, "LOGSTYLE", "FD", ""},
+      {words, "LOGSTYLE", "bink", "matched with its case"},
+      {words, "LOGSTYLE", "OPUS", "LOGSTYLE OPUS is neither BINK nor FD: the log is written"},
+      {words, "SYSNAME1", "anything at all", ""},
+      {flags, "AFLAG", "xn-01NX1", ""},
+      {flags, "DFLAG", "X", ""},
+      {flags, "CFLAG", "", "CFLAG is empty: every flag of set C is cleared"},
+      {flags, "AFLAG", "X X", "AFLAG X X holds \" \""},
+      {flags, "AFLAG", "XNXNXNXNX", "has 9 characters"},
+      {hours, "LDSTART", "0000", ""},
+      {hours, "LDSTART", "2359", ""},
+      {hours, "LDSTART", " 900 ", ""},
+      {hours, "LDSTART", "2400", "compares the time, as hhmm, with 2400"},
+      {hours, "LDSTOP", "1260", "with 1260"},
+      {hours, "LDSTOP", "-100", "with -100"},
+      {hours, "LDSTOP", "0930.4", "reads it as 930, that is 09:30"},
+      {hours, "LDSTOP", "nine", ""},  // the number check warns about it
+      {area, "AREACODE", "555", ""},
+      {area, "AREACODE", "55", "AREACODE 55 is not three digits"},
+      {area, "AREACODE", "", "AREACODE \"\" is not three digits"},
+      {area, "AREACODE", "555 ", "AREACODE \"555 \" holds a character that is not a digit"},
+      {area, "AREACODE", "(555)", "holds a character that is not a digit"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.keyword + " \"" + row.value + "\"");
+    const std::string warning = row.check(row.keyword, row.value);
+    if (row.warning.empty()) {
+      EXPECT_EQ(warning, "");
+    } else {
+      EXPECT_NE(warning.find(row.warning), std::string::npos) << warning;
+    }
+  }
+}
+
 TEST_F(ConfigCheck, LinesTheReaderIgnoresAndListsThatOverflow) {
   const ToolRun run =
       Check(SoundLines() +
             " SYSOPNAME Indented\r\n"
             "QUICKPHONE homephone\r\nQUICKPHONE dataphone\r\nQUICKPHONE homephone\r\n"
-            "AREACODE 1\r\nAREACODE 2\r\nAREACODE 3\r\nAREACODE 4\r\nAREACODE 5\r\n"
-            "AREACODE 6\r\n"
+            "AREACODE 551\r\nAREACODE 552\r\nAREACODE 553\r\nAREACODE 554\r\nAREACODE 555\r\n"
+            "AREACODE 556\r\n"
             "EDITPHONE\r\n"
             "PORT 99999\r\n");
   EXPECT_EQ(run.status, 1);
@@ -88,7 +215,7 @@ TEST_F(ConfigCheck, LinesTheReaderIgnoresAndListsThatOverflow) {
       "rg.cfg:11: warning: QUICKPHONE line 3: only the first two count",
       "rg.cfg:17: warning: AREACODE line 6: the list has room for five, ringstay ignores this one",
       "rg.cfg:18: warning: EDITPHONE has no value",
-      "rg.cfg:19: warning: PORT \"99999\" is outside -32768..32767: it is stored as 32767",
+      "rg.cfg:19: warning: PORT 99999 is outside -32768..32767: it is stored as 32767",
   };
   for (const std::string& line : expected) {
     SCOPED_TRACE(line);
@@ -100,7 +227,7 @@ TEST_F(ConfigCheck, LinesTheReaderIgnoresAndListsThatOverflow) {
 }
 
 TEST_F(ConfigCheck, FlagLineWithoutCallerRecordIsAWarningAndWritesNoLog) {
-  machine.WriteFile("door.bbs", std::string(1493, '\0'));
+  machine.WriteFile("door.bbs", ExitInfoBytes(CallerSpec{}));
   const ToolRun run = Check(SoundLines() +
                             "LOGPATH ringstay.log\r\n"
                             "EXITINFOPATH gone.bbs\r\n"
@@ -127,8 +254,6 @@ TEST_F(ConfigCheck, MissingFilesAndDevice) {
   const ToolRun run = RunTool(machine, {"check"});
   EXPECT_EQ(run.status, 1);
   const std::string expected[] = {
-      "rg.cfg: warning: VALIDGOODBYE is not given",
-      "rg.cfg: warning: LDGOODBYE is not given",
       "rg.cfg:7: warning: EXITINFOPATH \"nobody.bbs\" does not exist",
       "rg.cfg:8: warning: the port cannot be opened: /nonexistent/ttyS9: open: No such file",
   };
@@ -136,25 +261,56 @@ TEST_F(ConfigCheck, MissingFilesAndDevice) {
     SCOPED_TRACE(line);
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
   }
-  EXPECT_EQ(CountOf(run.out, ": warning: "), 4) << run.out;
+  // VALIDGOODBYE and LDGOODBYE are not given: no file is shown, which is no fault.
+  EXPECT_EQ(CountOf(run.out, ": warning: "), 2) << run.out;
 }
 
-TEST_F(ConfigCheck, DeviceMissingOrMalformed) {
+TEST_F(ConfigCheck, EmptyLinesOfTheBadNumberListAreNamed) {
+  // Every line end counts, as the program reads the list; nothing after a Ctrl-Z does.
+  machine.WriteFile("Bad.txt", "%%% header %%%\r\n4567\r\n\r\n9999\n\n\r\x1a\r\n\r\n");
+  const ToolRun run = Check(SoundLines() + "BADNUMBER bad.txt\r\n");
+  EXPECT_EQ(run.status, 1) << run.out;
+  for (const char* line : {"\nbad.txt:3: an empty line refuses every number\n",
+                           "\nbad.txt:5: an empty line refuses every number\n",
+                           "\nbad.txt:6: an empty line refuses every number\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+  }
+  EXPECT_EQ(CountOf(run.out, "an empty line"), 3) << run.out;
+
+  machine.WriteFile("Bad.txt", "%%% header %%%\r\n4567\r\n");
+  EXPECT_EQ(Check(SoundLines() + "BADNUMBER bad.txt\r\n").status, 0);
+  EXPECT_EQ(Check(SoundLines() + "BADNUMBER missing.txt\r\n").status, 0);  // made by a run
+}
+
+// What the port is decides whether a remote caller can be served at all: each kind that
+// cannot gets its warning, and a port that takes the trial connection gets none.
+TEST_F(ConfigCheck, DeviceIsTriedAndItsKindTold) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  machine.WriteFile("line.txt", "");
+  std::string closedPort;
+  {
+    LoopbackListener gone;
+    closedPort = gone.url();
+  }
+  const std::string noCarrier =
+      ": it has no modem-control lines, so a remote caller's run ends at once with exit code 9";
   const struct {
     std::string deviceLine;
     std::string warning;  // "" for none
   } cases[] = {
+      {"DEVICE " + port.url() + "\r\n", ""},
       {"", "rg.cfg: warning: DEVICE is not given: ringstay uses /dev/ttyS3 for PORT 3"},
       {"DEVICE \r\n", "rg.cfg:8: warning: DEVICE is empty: ringstay uses /dev/ttyS3 for PORT 3"},
-      {"DEVICE rfc2217://modem.local:7000\r\n", ""},
-      {"DEVICE rfc2217://[::1]:7000\r\n", ""},
-      {"DEVICE rfc2217://modem.local:telnet\r\n", ""},
-      {"DEVICE rfc2217://[::1]7000\r\n", "is not rfc2217://HOST:PORT"},
-      {"DEVICE rfc2217://host:\r\n", "is not rfc2217://HOST:PORT"},
-      {"DEVICE rfc2217://\r\n", "is not rfc2217://HOST:PORT"},
-      {"DEVICE rfc2217://modem.local\r\n", "is not rfc2217://HOST:PORT"},
-      {"DEVICE rfc2217://:7000\r\n", "is not rfc2217://HOST:PORT"},
-      {"DEVICE rfc2217://host:70000\r\n", "is not rfc2217://HOST:PORT"},
+      {"DEVICE " + closedPort + "\r\n",
+       "rg.cfg:8: warning: the port cannot be opened: " + closedPort +
+           ": Connection refused (ringstay ends with exit code 6)"},
+      {"DEVICE rfc2217://host:\r\n",
+       "rg.cfg:8: warning: DEVICE \"rfc2217://host:\" is not rfc2217://HOST:PORT"},
+      {"DEVICE /dev/null\r\n", "rg.cfg:8: warning: DEVICE /dev/null is not a terminal" + noCarrier},
+      {"DEVICE line.txt\r\n", "rg.cfg:8: warning: DEVICE line.txt is not a terminal" + noCarrier},
+      {"DEVICE " + pty.path + "\r\n",
+       "rg.cfg:8: warning: DEVICE " + pty.path + " is a pseudo-terminal" + noCarrier},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.deviceLine);
@@ -165,8 +321,103 @@ TEST_F(ConfigCheck, DeviceMissingOrMalformed) {
     if (row.warning.empty()) {
       EXPECT_EQ(run.status, 0) << run.out;
     } else {
+      EXPECT_EQ(run.status, 1);
       EXPECT_NE(run.out.find(row.warning), std::string::npos) << run.out;
     }
+  }
+}
+
+TEST(ConfigCheckRules, NetworkPortForms) {
+  const struct {
+    std::string hostAndPort;
+    bool valid;
+  } cases[] = {
+      {"modem.local:7000", true},
+      {"[::1]:7000", true},
+      {"modem.local:telnet", true},
+      {"10.0.0.5:1", true},
+      {"host:65535", true},
+      {"[::1]7000", false},
+      {"host:", false},
+      {"", false},
+      {"modem.local", false},
+      {":7000", false},
+      {"host:70000", false},
+      {"host:0", false},
+      {"::1:7000", false},
+      {"[]:7000", false},
+      {"a b:7000", false},
+      {"host:-1", false},
+      {"host:7000/x", false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.hostAndPort);
+    EXPECT_EQ(ValidHostAndPort(row.hostAndPort), row.valid);
+  }
+}
+
+// The caller record's layout is named; a record ringstay would refuse is a warning.
+TEST_F(ConfigCheck, TheCallerRecordAsRingstayWouldReadIt) {
+  const struct {
+    std::string record;
+    std::string note;     // "" for none
+    std::string warning;  // "" for none
+  } cases[] = {
+      {ExitInfoBytes(CallerSpec{}, RecordLayout::kRemoteAccess2),
+       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a RemoteAccess 2.x record, 2363 bytes",
+       ""},
+      {"COM1:\r\n2400\r\n", "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a DOOR.SYS record, 2 lines",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": DOOR.SYS holds no password for this caller"},
+      {ExitInfoBytes(CallerSpec{}, RecordLayout::kQuickBbs),
+       "holds a QuickBBS-style record, 903 bytes",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": EXITINFO.BBS holds no password for this "
+       "caller: ringstay would refuse to validate (exit code 1, nothing dialled)"},
+      {std::string(10, 'x'), "",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\" holds 10 bytes, too few for a caller "
+       "record (the smallest layout has 452): ringstay ends the run with exit code 1"},
+      {"", "", "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\" is empty"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.warning);
+    machine.WriteFile("node.bbs", row.record);
+    const ToolRun run = Check(SoundLines() + "EXITINFOPATH node.bbs\r\n");
+    if (!row.note.empty()) {
+      EXPECT_NE(run.out.find(row.note), std::string::npos) << run.out;
+    }
+    if (row.warning.empty()) {
+      EXPECT_EQ(run.status, 0) << run.out;
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.out.find(row.warning), std::string::npos) << run.out;
+    }
+  }
+}
+
+TEST_F(ConfigCheck, TheProgramOfValidCommand) {
+  machine.WriteFile("update.sh", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(machine.Path("update.sh").c_str(), 0755), 0);
+  machine.WriteFile("notes.txt", "");
+  const struct {
+    std::string line;
+    std::string finding;
+    bool warning;
+  } cases[] = {
+      {"VALIDCOMMAND sh -c \"exit 0\" {user}", "rg.cfg:8: note: VALIDCOMMAND runs /", false},
+      {"VALIDCOMMAND ./update.sh {user} {security}", "rg.cfg:8: note: VALIDCOMMAND runs " +
+                                                         machine.Path("./update.sh"),
+       false},
+      {"VALIDCOMMAND no-such-program-here --user={user}",
+       "rg.cfg:8: warning: VALIDCOMMAND program \"no-such-program-here\" is not found on PATH: "
+       "every validated run would end with exit code 1",
+       true},
+      {"VALIDCOMMAND ./notes.txt", "VALIDCOMMAND program \"./notes.txt\" is not an executable file",
+       true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.line);
+    const ToolRun run = Check(SoundLines() + row.line + "\r\n");
+    EXPECT_EQ(run.status, row.warning ? 1 : 0) << run.out;
+    EXPECT_NE(run.out.find(row.finding), std::string::npos) << run.out;
   }
 }
 
@@ -175,9 +426,11 @@ TEST_F(ConfigCheck, UnreadableFileAndUsage) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("none.cfg: open: No such file or directory"), std::string::npos)
       << run.err;
-  run = RunTool(machine, {"check", "a.cfg", "b.cfg"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("usage: ringstay-admin check"), std::string::npos);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"check", "a.cfg", "b.cfg"}, {"check", "--verbose"}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    ExpectUsageError(RunTool(machine, arguments), "check");
+  }
 }
 
 TEST(ConfigCheckRules, NumbersAsTheReaderReadsThem) {

@@ -10,6 +10,7 @@
 #include "admin/display_text.h"
 #include "admin/options.h"
 #include "admin/quiet_config.h"
+#include "admin/usage_error.h"
 #include "phone/number_files.h"
 #include "phone/number_rules.h"
 
@@ -29,19 +30,21 @@ constexpr char kDirectoryHelp[] =
     "\n"
     "  list    every record: number, phone, name, date, user record number; a partial\n"
     "          record at the end of the file is noted.\n"
-    "  find    the records that make NUMBER a duplicate by ringstay's own rules (the\n"
-    "          same number, or the same last seven digits either way).\n"
-    "  remove  the records that hold exactly NUMBER. The file is rewritten in one step;\n"
-    "          a partial record at its end stays as it was.\n"
+    "  find    the records that make NUMBER a duplicate by ringstay's own rules: the\n"
+    "          same number, or a seven-digit number and a longer one that ends in\n"
+    "          those seven digits (1234567 and 5551234567).\n"
+    "  remove  the records that hold exactly NUMBER. The file is rewritten in one\n"
+    "          step; a partial record at its end stays as it was.\n"
     "  add     one record after the last whole one (a partial record at the end is\n"
     "          overwritten). DATE is mm-dd-yy, default today; --user-record sets the\n"
     "          caller's user record number (default 0). A NUMBER that ringstay would\n"
     "          refuse as a duplicate is refused unless --force is given.\n"
     "\n"
     "NUMBER may be written with \"-\", \"(\" and \")\"; they are dropped, as ringstay drops\n"
-    "them. remove and add lock the file and wait a few seconds for another program\n"
-    "holding it. Run remove while no session is running: a session keeps the\n"
-    "directory open, and the record it adds at its end would go to the replaced file.\n"
+    "them. A directory that does not exist yet holds no records. remove and add lock\n"
+    "the file as ringstay does and wait a few seconds for another program holding it.\n"
+    "They may run while sessions run: a session that adds its record after remove\n"
+    "replaced the file finds the new file under its lock and writes there.\n"
     "\n"
     "Exit status: 0 done (find: a record matches), 1 a partial record was listed, no\n"
     "record matched, or the change was refused, 2 the file cannot be read or written,\n"
@@ -50,6 +53,13 @@ constexpr char kDirectoryHelp[] =
 struct Target {
   std::string name;      // as the operator or the configuration wrote it
   std::string hostPath;  // resolved as the program resolves it
+};
+
+// What `add` writes beside the number.
+struct NewRecord {
+  std::string name;
+  std::string date;
+  uint16_t userRecord = 0;
 };
 
 class DirectoryCommand {
@@ -63,7 +73,8 @@ class DirectoryCommand {
   int List();
   int Find(const std::string& number);
   int Remove(const std::string& number);
-  int Add(const std::string& number);
+  int Add(const std::string& number, const NewRecord& record);
+  bool ParseAdd(NewRecord& record);
 
   bool ResolveTarget();
   bool ReadContent(DirectoryContent& content);
@@ -82,6 +93,7 @@ class DirectoryCommand {
   std::ostream& out_;
   std::ostream& err_;
   Target target_;
+  bool missing_ = false;  // the directory file does not exist yet: it holds no records
 };
 
 // Pads to `width` columns, counting UTF-8 characters rather than bytes.
@@ -99,10 +111,7 @@ std::string TrimmedRight(std::string text) {
   return text;
 }
 
-int DirectoryCommand::Usage(const std::string& problem) {
-  err_ << "ringstay-admin dir: " << problem << "\n" << kDirectoryHelp;
-  return kExitFailure;
-}
+int DirectoryCommand::Usage(const std::string& problem) { return UsageError(err_, "dir", problem); }
 
 int DirectoryCommand::Failure(const std::string& problem) {
   err_ << "ringstay-admin dir: " << Printable(problem) << "\n";
@@ -137,6 +146,12 @@ bool DirectoryCommand::ResolveTarget() {
 }
 
 bool DirectoryCommand::ReadContent(DirectoryContent& content) {
+  // ringstay creates the file at its first directory check; until then it is empty.
+  if (!DosFiles(context_.folder).Exists(target_.name)) {
+    missing_ = true;
+    content = {};
+    return true;
+  }
   std::string bytes;
   const FileStatus read = ReadWholeFile(target_.hostPath, bytes);
   if (!read.ok()) {
@@ -209,7 +224,8 @@ int DirectoryCommand::List() {
   DirectoryContent content;
   if (!ReadContent(content)) return kExitFailure;
   const size_t count = content.records.size();
-  out_ << target_.name << ": " << count << (count == 1 ? " record" : " records") << "\n";
+  out_ << target_.name << ": " << count << (count == 1 ? " record" : " records")
+       << (missing_ ? " (there is no such file yet)" : "") << "\n";
   if (count > 0) ShowHeader();
   for (size_t i = 0; i < count; ++i) ShowRecord(i, content.records[i]);
   NoteTail(content);
@@ -221,7 +237,8 @@ int DirectoryCommand::Find(const std::string& number) {
   if (!ReadContent(content)) return kExitFailure;
   const std::vector<size_t> found = Duplicates(content, number);
   if (found.empty()) {
-    out_ << target_.name << ": no record makes " << number << " a duplicate\n";
+    out_ << target_.name << ": no record makes " << number << " a duplicate"
+         << (missing_ ? " (there is no such file yet)" : "") << "\n";
     return kExitWarning;
   }
   out_ << target_.name << ": " << number << " is a duplicate of " << found.size()
@@ -232,8 +249,11 @@ int DirectoryCommand::Find(const std::string& number) {
 }
 
 int DirectoryCommand::Remove(const std::string& number) {
+  // Locking would create a missing file; there is nothing in it to remove anyway.
   if (!DosFiles(context_.folder).Exists(target_.name)) {
-    return Failure(target_.hostPath + ": the directory does not exist");
+    out_ << target_.name << ": no record holds " << number
+         << "; nothing was removed (there is no such file yet)\n";
+    return kExitWarning;
   }
   // The lock is held on the original until its replacement is in place.
   RandomFile file;
@@ -267,22 +287,34 @@ int DirectoryCommand::Remove(const std::string& number) {
        << (removed.size() == 1 ? " record" : " records") << "\n";
   ShowHeader();
   for (size_t i : removed) ShowRecord(i, content.records[i]);
-  out_ << target_.name << ": " << kept.records.size() << " records remain\n";
+  const size_t remain = kept.records.size();
+  out_ << target_.name << ": " << remain << (remain == 1 ? " record remains" : " records remain")
+       << "\n";
   return kExitOk;
 }
 
-int DirectoryCommand::Add(const std::string& number) {
-  const std::string& name = parsed_.words[2];
-  if (name.size() > 35) return Usage("NAME is longer than 35 characters");
-  const std::string date =
-      parsed_.words.size() > 3 ? parsed_.words[3] : DirectoryDate(context_.today);
-  if (!ValidDirectoryDate(date)) return Usage("DATE " + Quoted(date) + " is not mm-dd-yy");
+bool DirectoryCommand::ParseAdd(NewRecord& record) {
+  record.name = parsed_.words[2];
+  if (record.name.size() > 35) {
+    Usage("NAME is longer than 35 characters");
+    return false;
+  }
+  record.date = parsed_.words.size() > 3 ? parsed_.words[3] : DirectoryDate(context_.today);
+  if (!ValidDirectoryDate(record.date)) {
+    Usage("DATE " + Quoted(record.date) + " is not mm-dd-yy");
+    return false;
+  }
   long userRecord = 0;
   if (parsed_.HasValue("user-record") &&
       !ParseWholeNumber(parsed_.Value("user-record"), 0, 65535, userRecord)) {
-    return Usage("--user-record must be a number from 0 to 65535");
+    Usage("--user-record must be a number from 0 to 65535");
+    return false;
   }
+  record.userRecord = static_cast<uint16_t>(userRecord);
+  return true;
+}
 
+int DirectoryCommand::Add(const std::string& number, const NewRecord& record) {
   RandomFile file;
   if (!Lock(file)) return kExitWarning;
   DirectoryContent content;
@@ -297,7 +329,7 @@ int DirectoryCommand::Add(const std::string& number) {
     return kExitWarning;
   }
   const DirectoryEntry entry =
-      MakeDirectoryEntry(number, name, date, static_cast<uint16_t>(userRecord));
+      MakeDirectoryEntry(number, record.name, record.date, record.userRecord);
   const size_t index = content.records.size();
   FileStatus status;
   if (content.tail.empty()) {
@@ -352,13 +384,16 @@ int DirectoryCommand::Run() {
   if ((parsed_.Has("force") || parsed_.HasValue("user-record")) && command != "add") {
     return Usage("--force and --user-record belong to add");
   }
+  // Every argument is checked before any file is looked at.
   std::string number;
   if (command != "list" && !NumberArgument(words[1], number)) return kExitFailure;
+  NewRecord record;
+  if (command == "add" && !ParseAdd(record)) return kExitFailure;
   if (!ResolveTarget()) return kExitFailure;
   if (command == "list") return List();
   if (command == "find") return Find(number);
   if (command == "remove") return Remove(number);
-  return Add(number);
+  return Add(number, record);
 }
 
 }  // namespace

@@ -99,13 +99,42 @@ TEST_F(DirectoryTool, FindUsesTheProgramsDuplicateRules) {
 TEST_F(DirectoryTool, RemoveTakesOnlyExactNumbersAndKeepsTheRestAndTheTail) {
   ToolRun run = Dir({"remove", "1234567"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("removed 1 record"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("removed 1 record\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("users.dir: 2 records remain\n"), std::string::npos) << run.out;
   EXPECT_EQ(Directory(), records.substr(0, 120) + tail);
 
   // A hand-written number matches when written either way.
   run = Dir({"remove", "(555)1239999"});
   EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("users.dir: 1 record remains\n"), std::string::npos) << run.out;
   EXPECT_EQ(Directory(), records.substr(0, 60) + tail);
+}
+
+// Before ringstay's first directory check there is no file: an empty directory, which
+// the reading commands report as such and remove does not create.
+TEST_F(DirectoryTool, ADirectoryNotYetCreatedHoldsNoRecords) {
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string said;
+  } cases[] = {
+      {{"list"}, 0, "new.dir: 0 records (there is no such file yet)\n"},
+      {{"find", "5551234567"},
+       1,
+       "new.dir: no record makes 5551234567 a duplicate (there is no such file yet)\n"},
+      {{"remove", "5551234567"},
+       1,
+       "new.dir: no record holds 5551234567; nothing was removed (there is no such file yet)\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.said);
+    std::vector<std::string> arguments = row.arguments;
+    arguments.insert(arguments.end(), {"--file", "new.dir"});
+    const ToolRun run = Dir(arguments);
+    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_EQ(run.out, row.said);
+    EXPECT_FALSE(machine.HasFile("new.dir"));
+  }
 }
 
 TEST_F(DirectoryTool, RemoveOfAnAbsentNumberChangesNothing) {
@@ -217,9 +246,7 @@ TEST_F(DirectoryTool, BadArgumentsAreUsageErrors) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    const ToolRun run = Dir(arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: ringstay-admin dir"), std::string::npos) << run.err;
+    ExpectUsageError(Dir(arguments), "dir");
   }
   EXPECT_EQ(Directory(), records + tail);
 }

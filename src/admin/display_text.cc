@@ -41,4 +41,13 @@ std::string Printable(const std::string& bytes) { return Escaped(bytes, false); 
 
 std::string Quoted(const std::string& bytes) { return "\"" + Escaped(bytes, true) + "\""; }
 
+std::string ShownValue(const std::string& bytes) {
+  bool plain = !bytes.empty() && bytes.front() != ' ' && bytes.back() != ' ';
+  for (char original : bytes) {
+    const auto ch = static_cast<uint8_t>(original);
+    if (ch < 32 || ch == 127 || ch == '"' || ch == '\\') plain = false;
+  }
+  return plain ? Printable(bytes) : Quoted(bytes);
+}
+
 }  // namespace ringstay

@@ -11,5 +11,8 @@ namespace ringstay {
 std::string Printable(const std::string& bytes);
 // The same in double quotes (a quote inside shown as \"), so blanks at either end show.
 std::string Quoted(const std::string& bytes);
+// A value in a message: as written when nothing in it could be missed or misread,
+// Quoted when it is empty, has a blank at either end, or holds a quote or a control.
+std::string ShownValue(const std::string& bytes);
 
 }  // namespace ringstay

@@ -1,14 +1,22 @@
-// The caller record commands, over the program's own CallerRecord layout.
+// The caller record commands, over the program's own layouts: a record is shown as
+// ringstay reads it, and made where each layout keeps its fields.
 #include "admin/exitinfo_command.h"
 
-#include <algorithm>
 #include <iomanip>
+#include <map>
+#include <optional>
+#include <sstream>
 
 #include "admin/admin_files.h"
 #include "admin/display_text.h"
 #include "admin/options.h"
+#include "admin/usage_error.h"
 #include "platform/dos_files.h"
 #include "record/caller_record.h"
+#include "record/door_sys.h"
+#include "record/drop_file.h"
+#include "record/exitinfo_layouts.h"
+#include "record/password.h"
 
 namespace ringstay {
 
@@ -17,20 +25,33 @@ namespace {
 constexpr char kExitInfoHelp[] =
     "usage: ringstay-admin exitinfo show FILE [--show-password]\n"
     "       ringstay-admin exitinfo make FILE --name NAME --password PW --baud N\n"
+    "                 [--layout ra1|ra2|qbbs|doorsys] [--plain-password]\n"
     "                 [--location L] [--data-phone P] [--home-phone P] [--security N]\n"
     "                 [--time-limit N] [--user-record N] [--flags A,B,C,D] [--force]\n"
     "\n"
-    "  show  prints the fields of the caller record that ringstay uses. The password is\n"
-    "        shown as asterisks unless --show-password is given; flags are bits 7..0.\n"
-    "  make  writes a 1493-byte caller record for testing: the fields given, every\n"
-    "        other byte 0. --baud 0 makes a local caller. --flags takes the four flag\n"
-    "        sets A to D, each as eight binary digits (bit 7 first) or a number 0-255,\n"
-    "        for example --flags 10000001,0,255,00000100. Numbers are 0 to 65535.\n"
-    "        An existing FILE is not replaced unless --force is given; the file is\n"
-    "        written in one step.\n"
+    "  show  names the layout of the caller record as ringstay tells it (DOOR.SYS\n"
+    "        by its name or its first line, an EXITINFO.BBS layout by the file's\n"
+    "        size) and prints the fields ringstay uses, each from where that layout\n"
+    "        keeps it. The password is shown as asterisks unless --show-password is\n"
+    "        given; for a RemoteAccess 2.x record its CRC is shown, and whether the\n"
+    "        plain text the record may also hold matches it. Flags are bits 7..0.\n"
+    "  make  writes a caller record for testing. --layout ra1 (the default) writes\n"
+    "        a RemoteAccess 1.x record of 1493 bytes, ra2 a RemoteAccess 2.x record\n"
+    "        of 2363 bytes with the CRC of the password (and its plain text too with\n"
+    "        --plain-password), qbbs a QuickBBS-style record of 903 bytes, which has\n"
+    "        no password (give none), doorsys a DOOR.SYS of 52 lines. The fields\n"
+    "        given go where the layout keeps them, every other byte is 0. --baud 0\n"
+    "        makes a local caller. --flags takes the four flag sets A to D, each as\n"
+    "        eight binary digits (bit 7 first) or a number 0-255, for example\n"
+    "        --flags 10000001,0,255,00000100. Numbers are 0 to 65535. An existing\n"
+    "        FILE is not replaced unless --force is given; the file is written in\n"
+    "        one step.\n"
     "\n"
-    "Exit status: 0 done, 1 a short record was shown or FILE exists, 2 the file cannot\n"
-    "be read or written, or a usage error.\n";
+    "Exit status: 0 done, 1 ringstay would refuse the record shown (too short for any\n"
+    "layout, or no password) or FILE exists, 2 the file cannot be read or written, or\n"
+    "a usage error.\n";
+
+constexpr size_t kQuickBbsMadeSize = 903;  // what QuickBBS 2.9x and Synchronet write
 
 std::string Bits(uint8_t byte) {
   std::string bits;
@@ -38,106 +59,228 @@ std::string Bits(uint8_t byte) {
   return bits;
 }
 
+std::string Hex(uint32_t value) {
+  std::ostringstream text;
+  text << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << value;
+  return text.str();
+}
+
 int Usage(const AdminContext& context, const std::string& problem) {
-  context.err << "ringstay-admin exitinfo: " << problem << "\n" << kExitInfoHelp;
-  return kExitFailure;
+  return UsageError(context.err, "exitinfo", problem);
+}
+
+// The plain text a RemoteAccess 2.50 record may hold, trusted only when it is a
+// password's length and its CRC is the one that decides.
+std::string PlainPasswordNote(const std::string& bytes, uint32_t crc, std::string& plain) {
+  const auto length = static_cast<uint8_t>(bytes[kRemoteAccess2PlainPassword.offset]);
+  if (length == 0 || length > kRemoteAccess2PlainPassword.width) return "no plain text";
+  plain = ReadCountedText(bytes, kRemoteAccess2PlainPassword);
+  if (PasswordCrc(plain) != crc) {
+    plain.clear();
+    return "a plain text that does not match the CRC (not used)";
+  }
+  return "plain text matches the CRC";
 }
 
 int Show(const AdminContext& context, const ParsedArguments& parsed) {
   const std::string& name = parsed.words[1];
   std::string bytes;
   const FileStatus read =
-      ReadFilePrefix(DosFiles(context.folder).HostPath(name), kCallerRecordSize, bytes);
+      ReadFilePrefix(DosFiles(context.folder).HostPath(name), kDropFileReadLimit, bytes);
   if (!read.ok()) {
     context.err << "ringstay-admin exitinfo: " << Printable(read.error) << "\n";
     return kExitFailure;
   }
-  CallerRecord record;
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-
   std::ostream& out = context.out;
+  const std::optional<RecordLayout> layout = DropFileLayout(name, bytes);
+  if (!layout) {
+    out << TooShortReason(name, bytes.size()) << ": ringstay ends the run with exit code 1\n";
+    return kExitWarning;
+  }
+  const CallerRecord record = DecodeDropFile(*layout, bytes);
+  const bool reveal = parsed.Has("show-password");
   const auto field = [&out](const char* label, const std::string& value) {
     out << "  " << std::left << std::setw(18) << label << std::right << value << "\n";
   };
-  out << name << ": caller record\n";
-  const auto baud = static_cast<uint16_t>(record.baud());
-  field("baud", std::to_string(baud) + (baud == 0 ? " (local mode)" : ""));
+  const auto secret = [reveal](const std::string& text) {
+    return Quoted(reveal ? text : std::string(text.size(), '*'));
+  };
+
+  out << name << ": " << DescribeRecord(record) << "\n";
+  // A binary record's rate is a word: 38400 is stored as 0x9600.
+  const int32_t baud = record.layout == RecordLayout::kDoorSys
+                           ? record.baud()
+                           : static_cast<uint16_t>(record.baud());
+  field("baud", std::to_string(baud) + (baud == 0 ? " (local mode)" : "") +
+                    (baud < 0 ? " (a remote caller; the file gives no rate)" : ""));
   field("callerName", Quoted(record.callerName()));
   field("location", Quoted(record.location()));
-  field("password", parsed.Has("show-password")
-                        ? Quoted(record.password())
-                        : Quoted(std::string(record.password().size(), '*')));
+  switch (record.layout) {
+    case RecordLayout::kQuickBbs:
+      field("password", "(none: this layout has no password field)");
+      break;
+    case RecordLayout::kRemoteAccess2: {
+      field("passwordCrc", Hex(record.fields.passwordCrc));
+      std::string plain;
+      const std::string note = PlainPasswordNote(bytes, record.fields.passwordCrc, plain);
+      field("password", (plain.empty() ? std::string() : secret(plain) + " ") + "(" + note + ")");
+      break;
+    }
+    default:
+      field("password", secret(record.password()));
+      break;
+  }
   field("dataPhone", Quoted(record.dataPhone()));
   field("homePhone", Quoted(record.homePhone()));
   for (int set = 0; set < 4; ++set) {
     const std::string label = std::string("flags") + static_cast<char>('A' + set);
     field(label.c_str(), Bits(record.flags(set)));
   }
-  field("securityLevel", std::to_string(static_cast<uint16_t>(record.securityLevel())));
-  field("timeLimit", std::to_string(static_cast<uint16_t>(record.timeLimit())));
-  field("userRecordNumber", std::to_string(static_cast<uint16_t>(record.userRecordNumber())));
-  if (bytes.size() < kCallerRecordSize) {
-    out << name << ": warning: the file holds " << bytes.size() << " of the record's "
-        << kCallerRecordSize << " bytes; the missing bytes are shown as 0\n";
+  // Binary records hold words; the plain numbers of a DOOR.SYS are shown as written.
+  const auto word = [&record](int value) {
+    return std::to_string(record.layout == RecordLayout::kDoorSys ? value
+                                                                  : static_cast<uint16_t>(value));
+  };
+  field("securityLevel", word(record.securityLevel()));
+  field("timeLimit", word(record.timeLimit()));
+  field("userRecordNumber", std::to_string(record.userRecordNumber()));
+  if (!PasswordKnown(record)) {
+    out << name << ": warning: " << RecordFileKind(record.layout)
+        << " holds no password for this caller: ringstay refuses to validate, with exit "
+           "code 1\n";
     return kExitWarning;
   }
   return kExitOk;
 }
 
-// Sets a counted-text field from an option; false (after a usage message) when the
-// text does not fit.
+// Sets a text field from an option; false (after a usage message) when the text does
+// not fit the layout's field, or would split a DOOR.SYS line.
 bool TextOption(const AdminContext& context, const ParsedArguments& parsed, const char* option,
-                CountedText field, CallerRecord& record) {
+                size_t width, std::string& value) {
   if (!parsed.HasValue(option)) return true;
   const std::string& text = parsed.Value(option);
-  if (text.size() > field.width) {
-    Usage(context, std::string("--") + option + " is longer than " + std::to_string(field.width) +
-                       " characters");
+  if (text.size() > width) {
+    Usage(context,
+          std::string("--") + option + " is longer than " + std::to_string(width) + " characters");
     return false;
   }
-  record.SetText(field, text);
+  if (text.find_first_of("\r\n\x1A") != std::string::npos) {
+    Usage(context, std::string("--") + option + " holds a line end");
+    return false;
+  }
+  value = text;
   return true;
 }
 
 bool WordOption(const AdminContext& context, const ParsedArguments& parsed, const char* option,
-                size_t offset, CallerRecord& record) {
+                long& value) {
   if (!parsed.HasValue(option)) return true;
-  long value = 0;
   if (!ParseWholeNumber(parsed.Value(option), 0, 65535, value)) {
     Usage(context, std::string("--") + option + " must be a number from 0 to 65535");
     return false;
   }
-  record.SetWord(offset, static_cast<int16_t>(static_cast<uint16_t>(value)));
   return true;
 }
 
+std::optional<RecordLayout> LayoutNamed(const std::string& text) {
+  if (text == "ra1") return RecordLayout::kRemoteAccess1;
+  if (text == "ra2") return RecordLayout::kRemoteAccess2;
+  if (text == "qbbs") return RecordLayout::kQuickBbs;
+  if (text == "doorsys") return RecordLayout::kDoorSys;
+  return std::nullopt;
+}
+
+// A 52-line DOOR.SYS: the lines ringstay reads hold the fields given, the others 0.
+std::string DoorSysText(const CallerFields& f) {
+  const std::map<size_t, std::string> values = {
+      {1, f.baud == 0 ? "COM0:" : "COM1:"},
+      {2, std::to_string(f.baud)},
+      {10, f.callerName},
+      {11, f.location},
+      {12, f.homePhone},
+      {13, f.dataPhone},
+      {14, f.password},
+      {kDoorSysLevelLine, std::to_string(f.securityLevel)},
+      {18, std::to_string(f.timeLimit * 60)},  // seconds left
+      {19, std::to_string(f.timeLimit)},
+      {kDoorSysFlagsLine, FlagLetters(f.flags)},
+      {26, std::to_string(f.userRecordNumber)},
+  };
+  std::string text;
+  for (size_t line = 1; line <= 52; ++line) {
+    const auto value = values.find(line);
+    text += (value != values.end() ? value->second : "0") + "\r\n";
+  }
+  return text;
+}
+
 int Make(const AdminContext& context, const ParsedArguments& parsed) {
-  for (const char* required : {"name", "password", "baud"}) {
+  const std::optional<RecordLayout> layout =
+      LayoutNamed(parsed.HasValue("layout") ? parsed.Value("layout") : "ra1");
+  if (!layout) return Usage(context, "--layout must be ra1, ra2, qbbs or doorsys");
+  const bool doorSys = *layout == RecordLayout::kDoorSys;
+  const bool quickBbs = *layout == RecordLayout::kQuickBbs;
+  for (const char* required : {"name", "baud"}) {
     if (!parsed.HasValue(required))
       return Usage(context, std::string("--") + required + " is required");
   }
-  CallerRecord record;  // every byte 0
+  if (quickBbs && parsed.HasValue("password")) {
+    return Usage(context, "a QuickBBS-style record has no password field: give no --password");
+  }
+  if (!quickBbs && !parsed.HasValue("password")) return Usage(context, "--password is required");
+  if (parsed.Has("plain-password") && *layout != RecordLayout::kRemoteAccess2) {
+    return Usage(context, "--plain-password belongs to --layout ra2");
+  }
   uint8_t flags[4] = {};
   if (parsed.HasValue("flags") && !ParseFlagBytes(parsed.Value("flags"), flags)) {
     return Usage(context, "--flags must be four flag sets A,B,C,D");
   }
-  if (!TextOption(context, parsed, "name", kCallerNameField, record) ||
-      !TextOption(context, parsed, "password", kPasswordField, record) ||
-      !TextOption(context, parsed, "location", kLocationField, record) ||
-      !TextOption(context, parsed, "data-phone", kDataPhoneField, record) ||
-      !TextOption(context, parsed, "home-phone", kHomePhoneField, record) ||
-      !WordOption(context, parsed, "baud", 0, record) ||
-      !WordOption(context, parsed, "security", 373, record) ||
-      !WordOption(context, parsed, "time-limit", 435, record) ||
-      !WordOption(context, parsed, "user-record", 445, record)) {
+
+  // DOOR.SYS lines have no width; the binary fields have their layout's.
+  const ExitInfoLayout& shape = ExitInfoLayoutOf(doorSys ? RecordLayout::kRemoteAccess1 : *layout);
+  const size_t unlimited = 255;
+  const auto width = [&](CountedText text) { return doorSys ? unlimited : text.width; };
+  const size_t passwordWidth = *layout == RecordLayout::kRemoteAccess2
+                                   ? kRemoteAccess2PlainPassword.width
+                                   : width(shape.password);
+  CallerFields fields;
+  long baud = 0;
+  long security = 0;
+  long timeLimit = 0;
+  long userRecord = 0;
+  if (!TextOption(context, parsed, "name", width(shape.callerName), fields.callerName) ||
+      !TextOption(context, parsed, "password", passwordWidth, fields.password) ||
+      !TextOption(context, parsed, "location", width(shape.location), fields.location) ||
+      !TextOption(context, parsed, "data-phone", width(shape.dataPhone), fields.dataPhone) ||
+      !TextOption(context, parsed, "home-phone", width(shape.homePhone), fields.homePhone) ||
+      !WordOption(context, parsed, "baud", baud) ||
+      !WordOption(context, parsed, "security", security) ||
+      !WordOption(context, parsed, "time-limit", timeLimit) ||
+      !WordOption(context, parsed, "user-record", userRecord)) {
     return kExitFailure;
   }
-  for (int set = 0; set < 4; ++set) record.setFlags(set, flags[set]);
+  // Words as the binary record holds them: 38400 is the word 0x9600.
+  fields.baud = doorSys ? static_cast<int32_t>(baud) : static_cast<int16_t>(baud);
+  fields.securityLevel = static_cast<int16_t>(security);
+  fields.timeLimit = static_cast<int16_t>(timeLimit);
+  fields.userRecordNumber = static_cast<int32_t>(userRecord);
+  fields.passwordCrc = PasswordCrc(fields.password);
+  for (size_t set = 0; set < 4; ++set) fields.flags[set] = flags[set];
+
+  std::string bytes;
+  if (doorSys) {
+    bytes = DoorSysText(fields);
+  } else {
+    bytes.assign(quickBbs ? kQuickBbsMadeSize : shape.minimumSize, '\0');
+    EncodeExitInfo(shape, fields, bytes);
+    if (parsed.Has("plain-password")) {
+      WriteCountedText(bytes, kRemoteAccess2PlainPassword, fields.password);
+    }
+  }
 
   const std::string& name = parsed.words[1];
   const std::string hostPath = DosFiles(context.folder).HostPath(name);
   const bool force = parsed.Has("force");
-  const std::string bytes(record.bytes.begin(), record.bytes.end());
   const FileStatus written = WriteFileAtomically(hostPath, bytes, force);
   if (!written.ok()) {
     if (!force && DosFiles(context.folder).Exists(name)) {
@@ -148,7 +291,8 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
     context.err << "ringstay-admin exitinfo: " << Printable(written.error) << "\n";
     return kExitFailure;
   }
-  context.out << name << ": caller record written (" << kCallerRecordSize << " bytes)\n";
+  context.out << name << ": " << (doorSys ? "DOOR.SYS" : shape.name) << " written ("
+              << (doorSys ? "52 lines, " : "") << bytes.size() << " bytes)\n";
   return kExitOk;
 }
 
@@ -178,8 +322,8 @@ int RunExitInfoCommand(const std::vector<std::string>& arguments, const AdminCon
   const ParsedArguments parsed =
       ParseArguments(arguments,
                      {"name", "password", "baud", "location", "data-phone", "home-phone",
-                      "security", "time-limit", "user-record", "flags"},
-                     {"force", "show-password"});
+                      "security", "time-limit", "user-record", "flags", "layout"},
+                     {"force", "show-password", "plain-password"});
   if (parsed.Has("help")) {
     context.out << kExitInfoHelp;
     return kExitOk;
@@ -189,7 +333,7 @@ int RunExitInfoCommand(const std::vector<std::string>& arguments, const AdminCon
     return Usage(context, "expected show FILE or make FILE");
   }
   const bool show = parsed.words[0] == "show";
-  if (show && (parsed.values.size() > 0 || parsed.Has("force"))) {
+  if (show && (parsed.values.size() > 0 || parsed.Has("force") || parsed.Has("plain-password"))) {
     return Usage(context, "show takes only --show-password");
   }
   if (!show && parsed.Has("show-password"))

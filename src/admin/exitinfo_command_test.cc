@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "admin/admin_test_support.h"
+#include "fakes/scenario.h"
 #include "record/caller_record.h"
+#include "record/password.h"
 
 namespace ringstay {
 namespace {
@@ -33,58 +35,102 @@ const std::vector<std::string> kFullRecord = {"exitinfo",
                                               "--flags",
                                               "10000001,0,255,00000100"};
 
-TEST(ExitInfoTool, MakeThenShowRoundTrip) {
-  FakeMachine machine;
-  ToolRun run = RunTool(machine, kFullRecord);
-  ASSERT_EQ(run.status, 0) << run.err;
+std::vector<std::string> Plus(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
 
-  const std::string bytes = machine.ReadFile("exitinfo.bbs");
-  ASSERT_EQ(bytes.size(), kCallerRecordSize);
-  CallerRecord record;
-  std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-  EXPECT_EQ(static_cast<uint16_t>(record.baud()), 38400);
-  EXPECT_EQ(record.callerName(), "Jane Caller");
-  EXPECT_EQ(record.password(), "Secret7");
-  EXPECT_EQ(record.dataPhone(), "555-123-4567");
-  EXPECT_EQ(record.flags(0), 0x81);
-  EXPECT_EQ(record.flags(3), 0x04);
-  EXPECT_EQ(record.userRecordNumber(), 513);
-  // Every byte outside the fields the program uses is 0.
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(ExitInfoTool, MakeThenShowEveryLayout) {
   const struct {
-    size_t from;
-    size_t to;
-  } unused[] = {{2, 241}, {345, 361}, {365, 373}, {375, 435}, {437, 445}, {447, 1493}};
-  for (const auto& range : unused) {
-    for (size_t i = range.from; i < range.to; ++i) {
-      ASSERT_EQ(bytes[i], '\0') << "offset " << i;
-    }
-  }
-
-  run = RunTool(machine, {"exitinfo", "show", "exitinfo.bbs"});
-  EXPECT_EQ(run.status, 0) << run.err;
-  const std::string expected[] = {
-      "  baud              38400\n",
-      "  callerName        \"Jane Caller\"\n",
-      "  location          \"Springfield\"\n",
-      "  password          \"*******\"\n",
-      "  dataPhone         \"555-123-4567\"\n",
-      "  homePhone         \"5559876543\"\n",
-      "  flagsA            10000001\n",
-      "  flagsB            00000000\n",
-      "  flagsC            11111111\n",
-      "  flagsD            00000100\n",
-      "  securityLevel     10\n",
-      "  timeLimit         60\n",
-      "  userRecordNumber  513\n",
+    const char* layout;
+    size_t size;
+    const char* description;
+    const char* passwordLine;
+    uint8_t flagsD;
+  } cases[] = {
+      {"ra1", 1493, "RemoteAccess 1.x record, 1493 bytes", "  password          \"*******\"\n",
+       0x04},
+      {"ra2", 2363, "RemoteAccess 2.x record, 2363 bytes", "  password          (no plain text)\n",
+       0x04},
+      // DOOR.SYS has letters for the flags up to set D bit 1 only.
+      {"doorsys", 0, "DOOR.SYS record, 52 lines", "  password          \"*******\"\n", 0x00},
   };
-  for (const std::string& line : expected) {
-    SCOPED_TRACE(line);
-    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
-  }
-  EXPECT_EQ(run.out.find("Secret7"), std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    FakeMachine machine;
+    ToolRun run = RunTool(machine, Plus(kFullRecord, {"--layout", c.layout}));
+    ASSERT_EQ(run.status, 0) << run.err;
 
-  run = RunTool(machine, {"exitinfo", "show", "exitinfo.bbs", "--show-password"});
-  EXPECT_NE(run.out.find("  password          \"Secret7\"\n"), std::string::npos);
+    const std::string bytes = machine.ReadFile("exitinfo.bbs");
+    if (c.size > 0) {
+      EXPECT_EQ(bytes.size(), c.size);
+    }
+    const CallerRecord record = RecordOf(bytes);
+    EXPECT_EQ(DescribeRecord(record), c.description);
+    EXPECT_EQ(record.callerName(), "Jane Caller");
+    EXPECT_EQ(record.dataPhone(), "555-123-4567");
+    EXPECT_EQ(record.flags(0), 0x81);
+    EXPECT_EQ(record.flags(3), c.flagsD);
+    EXPECT_EQ(record.timeLimit(), 60);
+    EXPECT_EQ(record.userRecordNumber(), 513);
+    EXPECT_TRUE(PasswordMatches(record, "SECRET7"));
+
+    run = RunTool(machine, {"exitinfo", "show", "exitinfo.bbs"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::string expected[] = {
+        std::string("exitinfo.bbs: ") + c.description + "\n",
+        "  baud              38400\n",
+        "  callerName        \"Jane Caller\"\n",
+        "  location          \"Springfield\"\n",
+        c.passwordLine,
+        "  dataPhone         \"555-123-4567\"\n",
+        "  homePhone         \"5559876543\"\n",
+        "  flagsA            10000001\n",
+        "  flagsC            11111111\n",
+        "  securityLevel     10\n",
+        "  timeLimit         60\n",
+        "  userRecordNumber  513\n",
+    };
+    for (const std::string& line : expected) {
+      SCOPED_TRACE(line);
+      EXPECT_TRUE(Has(run.out, line)) << run.out;
+    }
+    EXPECT_FALSE(Has(run.out, "Secret7"));
+  }
+}
+
+// RemoteAccess 2.x keeps the password's CRC; the plain text beside it is shown only when
+// it matches.
+TEST(ExitInfoTool, RemoteAccess2PasswordCrcAndPlainText) {
+  FakeMachine machine;
+  const std::vector<std::string> make = {"exitinfo", "make",       "ra2.bbs", "--layout",
+                                         "ra2",      "--name",     "Jane",    "--baud",
+                                         "2400",     "--password", "Secret1"};
+  ASSERT_EQ(RunTool(machine, make).status, 0);
+  std::string bytes = machine.ReadFile("ra2.bbs");
+  EXPECT_EQ(bytes.substr(624, 4), "\x85\x7A\x34\xA8");
+  EXPECT_EQ(bytes[1210], '\0') << "no plain text unless asked for";
+  ToolRun run = RunTool(machine, {"exitinfo", "show", "ra2.bbs"});
+  EXPECT_TRUE(Has(run.out, "  passwordCrc       0xA8347A85\n")) << run.out;
+
+  ASSERT_EQ(RunTool(machine, Plus(make, {"--plain-password", "--force"})).status, 0);
+  run = RunTool(machine, {"exitinfo", "show", "ra2.bbs", "--show-password"});
+  EXPECT_TRUE(Has(run.out, "  password          \"Secret1\" (plain text matches the CRC)\n"))
+      << run.out;
+
+  bytes = machine.ReadFile("ra2.bbs");
+  bytes[1211] = 'X';  // the plain text no longer fits the CRC
+  machine.WriteFile("ra2.bbs", bytes);
+  run = RunTool(machine, {"exitinfo", "show", "ra2.bbs", "--show-password"});
+  EXPECT_TRUE(
+      Has(run.out, "  password          (a plain text that does not match the CRC (not used))\n"))
+      << run.out;
+  EXPECT_EQ(run.status, 0) << "the CRC still holds a password";
 }
 
 TEST(ExitInfoTool, MakeRefusesToOverwriteUnlessForced) {
@@ -92,37 +138,42 @@ TEST(ExitInfoTool, MakeRefusesToOverwriteUnlessForced) {
   machine.WriteFile("EXITINFO.BBS", "the BBS's own record");
   ToolRun run = RunTool(machine, kFullRecord);  // names it in small letters
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("EXITINFO.BBS exists; nothing was written (--force replaces it)"),
-            std::string::npos)
+  EXPECT_TRUE(Has(run.err, "EXITINFO.BBS exists; nothing was written (--force replaces it)"))
       << run.err;
   EXPECT_EQ(machine.ReadFile("EXITINFO.BBS"), "the BBS's own record");
 
-  std::vector<std::string> forced = kFullRecord;
-  forced.push_back("--force");
-  run = RunTool(machine, forced);
+  run = RunTool(machine, Plus(kFullRecord, {"--force"}));
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(machine.ReadFile("EXITINFO.BBS").size(), kCallerRecordSize);
+  EXPECT_EQ(machine.ReadFile("EXITINFO.BBS").size(), 1493u);
   EXPECT_FALSE(machine.HasFile("exitinfo.bbs"));
 }
 
-TEST(ExitInfoTool, ShowOfAShortOrMissingFile) {
+// What ringstay would refuse is shown with exit status 1.
+TEST(ExitInfoTool, ShowOfRecordsRingstayRefuses) {
   FakeMachine machine;
-  std::string shortRecord(300, '\0');
-  shortRecord[0] = 0x60;  // 2400 baud
-  shortRecord[1] = 0x09;
-  shortRecord[241] = 3;
-  shortRecord.replace(242, 3, "Bob");
-  machine.WriteFile("short.bbs", shortRecord);
+  machine.WriteFile("short.bbs", std::string(300, '\0'));
   ToolRun run = RunTool(machine, {"exitinfo", "show", "short.bbs"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find("  baud              2400\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("  callerName        \"Bob\"\n"), std::string::npos);
-  EXPECT_NE(run.out.find("the file holds 300 of the record's 1493 bytes"), std::string::npos);
+  EXPECT_TRUE(Has(run.out,
+                  "short.bbs holds 300 bytes, too few for a caller record (the "
+                  "smallest layout has 452): ringstay ends the run with exit code 1"))
+      << run.out;
+
+  ASSERT_EQ(RunTool(machine, {"exitinfo", "make", "qbbs.bbs", "--layout", "qbbs", "--name", "Jane",
+                              "--baud", "2400", "--security", "20"})
+                .status,
+            0);
+  EXPECT_EQ(machine.ReadFile("qbbs.bbs").size(), 903u);
+  run = RunTool(machine, {"exitinfo", "show", "qbbs.bbs"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Has(run.out, "qbbs.bbs: QuickBBS-style record, 903 bytes\n")) << run.out;
+  EXPECT_TRUE(Has(run.out, "  securityLevel     20\n"));
+  EXPECT_TRUE(Has(run.out, "  password          (none: this layout has no password field)\n"));
+  EXPECT_TRUE(Has(run.out, "qbbs.bbs: warning: EXITINFO.BBS holds no password for this caller"));
 
   run = RunTool(machine, {"exitinfo", "show", "none.bbs"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("none.bbs: open: No such file or directory"), std::string::npos)
-      << run.err;
+  EXPECT_TRUE(Has(run.err, "none.bbs: open: No such file or directory")) << run.err;
 }
 
 TEST(ExitInfoTool, BadArgumentsWriteNothing) {
@@ -134,6 +185,14 @@ TEST(ExitInfoTool, BadArgumentsWriteNothing) {
       {"make", "x.bbs", "--name", "N", "--password", "pw", "--baud", "fast"},
       {"make", "x.bbs", "--name", "N", "--password", "pw", "--baud", "0", "--flags", "1,2,3"},
       {"make", "x.bbs", "--name", "N", "--password", "pw", "--baud", "0", "--colour", "red"},
+      {"make", "x.bbs", "--name", "N", "--password", "pw", "--baud", "0", "--layout", "ra3"},
+      {"make", "x.bbs", "--name", "N", "--password", "pw", "--baud", "0", "--layout", "qbbs"},
+      {"make", "x.bbs", "--name", "N", "--baud", "0", "--layout", "ra2"},
+      {"make", "x.bbs", "--name", "N", "--password", "pw", "--baud", "0", "--plain-password"},
+      {"make", "x.bbs", "--name", "N", "--password", std::string(16, 'p'), "--baud", "0",
+       "--layout", "ra2"},
+      {"make", "x.bbs", "--name", "N\r\nX", "--password", "pw", "--baud", "0", "--layout",
+       "doorsys"},
       {"show", "x.bbs", "--name", "N"},
       {"show"},
       {"print", "x.bbs"},
@@ -141,9 +200,7 @@ TEST(ExitInfoTool, BadArgumentsWriteNothing) {
   for (auto arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     arguments.insert(arguments.begin(), "exitinfo");
-    const ToolRun run = RunTool(machine, arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage: ringstay-admin exitinfo"), std::string::npos) << run.err;
+    ExpectUsageError(RunTool(machine, arguments), "exitinfo");
   }
   EXPECT_FALSE(machine.HasFile("x.bbs"));
 }
@@ -193,8 +250,9 @@ TEST(AdminTool, EveryCommandHasHelp) {
     EXPECT_EQ(run.out.rfind(row.usage, 0), 0u) << run.out;
   }
   const ToolRun unknown = RunTool(machine, {"frobnicate"});
-  EXPECT_EQ(unknown.status, 2);
+  ExpectUsageError(unknown, "");
   EXPECT_NE(unknown.err.find("unknown command \"frobnicate\""), std::string::npos);
+  ExpectUsageError(RunTool(machine, {}), "");
 }
 
 }  // namespace

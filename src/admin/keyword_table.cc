@@ -144,6 +144,8 @@ const std::vector<KeywordInfo>& Keywords() {
        [](S s) { return Quoted(s.TWITLINE); }},
       {"DOSSHELL", R::kCapitals, "YES lets F2 open a shell",
        [](S s) { return Quoted(s.DOSSHELL); }},
+      {"VALIDCOMMAND", R::kText, "program run for a validated caller, to update the host",
+       [](S s) { return Quoted(s.VALIDCOMMAND); }},
   };
   return table;
 }

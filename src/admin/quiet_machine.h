@@ -42,6 +42,13 @@ class NoShell : public Shell {
   std::string Run(const std::string&, const std::string&) override { return "no shell here"; }
 };
 
+class NoCommands : public CommandRunner {
+ public:
+  std::string Start(const CommandSpec&) override { return "no commands here"; }
+  bool Wait(std::string&, CommandEnd&) override { return true; }
+  void Stop() override {}
+};
+
 struct QuietMachine {
   // Relative file names are taken from `folder` ("" is the current directory).
   explicit QuietMachine(std::string folder = {}) : files(std::move(folder)) {}
@@ -58,7 +65,9 @@ struct QuietMachine {
   NoShell shell;
   DosFiles files;
   StopFlag stop;
-  Machine machine{fossil, clock, waiter, keyboard, screen, environment, shell, files, stop};
+  NoCommands commands;
+  Machine machine{fossil, clock,  waiter, keyboard, screen,
+                  environment, shell, files,  stop,     commands};
 };
 
 }  // namespace ringstay

@@ -1,4 +1,4 @@
-// The polling point between the steps of the run, and the end the BBS asks for.
+// The polling point between the steps of the run, and the end a stop signal asks for.
 #include "app/hot_keys.h"
 
 #include <csignal>
@@ -14,31 +14,35 @@ namespace ringstay {
 
 namespace {
 
-// "SIGTERM" and the like; empty for a stop that no signal asked for.
-std::string SignalName(int signal) {
+// Who asked for the end, as the log and the screen say it. Ctrl-C at the sysop's
+// terminal is SIGINT: the BBS sends SIGHUP or SIGTERM, so SIGINT came from the console.
+std::string StopReason(int signal) {
   switch (signal) {
     case 0:
-      return "";
+      return "Ended by the BBS";
     case SIGHUP:
-      return "SIGHUP";
+      return "Ended by the BBS (SIGHUP)";
     case SIGTERM:
-      return "SIGTERM";
+      return "Ended by the BBS (SIGTERM)";
     case SIGINT:
-      return "SIGINT";
+      return "Ended at the console (SIGINT)";
     default:
-      return "signal " + std::to_string(signal);
+      return "Ended by signal " + std::to_string(signal);
   }
 }
 
-// The BBS is closing the node (its caller may be gone already): the port is released
-// without a hang-up, so a caller still on line stays for the BBS, and the run is not
-// validated. It is logged like an abort, so that the sysop can tell a door that was
-// ended from one that failed; each entry is one append, so none can be left half done.
+// The BBS is closing the node (its caller may be gone already), or the sysop pressed
+// Ctrl-C: the port is released without a hang-up, so a caller still on line stays for
+// the BBS, and the run is not validated. Once the caller has been let go for the
+// call-back, though, the line is the door's own (a dial under way, a call-back the BBS
+// knows nothing of): it is hung up, so that no call comes up after the door has gone.
+// It is logged like an abort, so that the sysop can tell a door that was ended from
+// one that failed; each entry is one append, so none can be left half done.
 [[noreturn]] void EndForStop(Program& p) {
-  const std::string signal = SignalName(p.machine.stop.signal);
-  const std::string reason = "Ended by the BBS" + (signal.empty() ? "" : " (" + signal + ")");
+  const std::string reason = StopReason(p.machine.stop.signal);
   p.maskedEcho = 0;  // the operator reads this in clear even during the password
   ShowLocal(p, std::string(kCrLf) + reason + "." + kCrLf);
+  if (p.callerReleased) HangUp(p);
   FossilClose(p);
   p.abortSubject.clear();
   p.abortDetail = reason;

@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "phone/directory_entry.h"
 #include "platform/dos_files.h"
+#include "platform/file_block.h"
 #include "platform/machine.h"
 #include "record/caller_record.h"
 
@@ -30,7 +31,6 @@ struct Program {
   std::string configPath = "rg.cfg";
   std::string commandProcessor;  // found in COMSPEC, in capitals
   uint8_t lineParameters = 0;    // FOSSIL port-initialisation byte for the call-back
-  std::string passwordCopy;      // the caller's password in capitals
 
   Settings settings;
   CallerRecord record;
@@ -51,11 +51,16 @@ struct Program {
   // validation instead of turning it into a refusal.
   bool runEnding = false;
   bool upgradeApplied = false;
+  // The caller record file holds the record as it is now (the upgrade, once saved).
+  bool recordSaved = false;
 
   // Local-key state filled by PollLocalKey.
   bool localKeyFlag = false;
   uint8_t localKeyChar = 0;
   bool fossilOpen = false;  // the driver answered the initialise request
+  // The '+' the driver last took in a row, so that no three of them reach a modem that
+  // is on line (see TransmitChar).
+  int plusesInARow = 0;
 
   int16_t maskedEcho = 0;  // -1 while the password is read
   float inputStartTime = 0;  // ReadLine's start time; restarted after a chat or shell
@@ -67,8 +72,14 @@ struct Program {
   std::string longDistanceAnswer;
   DirectoryEntry directoryEntry;
   RandomFile directoryFile;  // open from the duplicate check to the end of the run
+  FileStamp directorySeen;   // the directory's file and the length its check searched
+  FileBlock readBlock;       // the one buffer the directory and bad-number scans read into
 
   // Call-back and outcome.
+  // The caller was hung up for the call-back: from then on, until a call-back comes up
+  // (`connected`), nobody is on line and the line's bytes reach the modem's command
+  // interpreter; a stop hangs up.
+  bool callerReleased = false;
   bool connected = false;
   int16_t attempts = 0;
   int16_t dialCommands = 0;  // every dial sent, NO DIAL TONE included

@@ -54,6 +54,13 @@ void AbortOnFileError(Program& p, const std::string& name, const std::string& re
   ExitRun(p, 1);
 }
 
+void AbortRun(Program& p, const std::string& detail) {
+  p.abortDetail = detail;
+  AbortRoutine(p);
+  FossilClose(p);
+  ExitRun(p, 1);
+}
+
 void AbortRoutine(Program& p) {
   SendToModem(p, "\a");
   WaitOutputSent(p);

@@ -30,6 +30,10 @@ void RequireReadable(Program& p);
 // routine with the file name as abort detail, releases the port, code 1.
 [[noreturn]] void AbortOnFileError(Program& p, const std::string& name, const std::string& reason);
 
+// A run that cannot go on for `detail` (already shown to the sysop by the caller): the
+// abort routine with it as the abort detail, the port released, code 1.
+[[noreturn]] void AbortRun(Program& p, const std::string& detail);
+
 // The abort routine: bell to the modem, the abort message to the caller, the two log
 // entries. Returns to its caller, which releases the port and ends the run.
 void AbortRoutine(Program& p);

@@ -1,6 +1,7 @@
 // Start-up steps 1 to 19 and the fixed order of the session's steps.
 #include "app/startup.h"
 
+#include "app/command_line.h"
 #include "app/hot_keys.h"
 #include "app/run_end.h"
 #include "config/config_reader.h"
@@ -12,6 +13,7 @@
 #include "modem/fossil.h"
 #include "modem/outcome.h"
 #include "phone/number_menu.h"
+#include "record/password.h"
 #include "record/record_file.h"
 #include "support/delay.h"
 #include "support/strings.h"
@@ -35,7 +37,7 @@ std::vector<std::string> CommandWords(const std::string& commandTail) {
   return words;
 }
 
-uint8_t LineParametersFor(int16_t baud) {
+uint8_t LineParametersFor(int32_t baud) {
   switch (baud) {
     case 300: return 0x43;
     case 1200: return 0x83;
@@ -69,6 +71,7 @@ void RunProgram(Program& p, const std::string& commandTail) {
   const std::vector<std::string> words = CommandWords(commandTail);
   if (words.size() > 1) {
     ShowLocal(p, std::string(kCrLf) + "Invalid # of Command Line Arguments... Aborting" + kCrLf);
+    ShowLocal(p, std::string(kUsageLine) + kCrLf);
     DelaySeconds(m, 3);
     ExitRun(p, 13);
   }
@@ -83,9 +86,10 @@ void RunProgram(Program& p, const std::string& commandTail) {
   if (p.settings.direct()) ClearTextWindow(p);
   LoadCallerRecord(p);
   ShowStatusLines(p);
+  ShowRecordLayout(p);
+  RequireKnownPassword(p);
   p.lineParameters = LineParametersFor(p.record.baud());
 
-  p.passwordCopy = UpperCased(p.record.password());
   m.keyboard.EnableHotKeys();
   PollHotKeys(p);
   Greet(p);

@@ -13,6 +13,6 @@ namespace ringstay {
 
 // Command-line split: the words of the tail, upper-cased.
 std::vector<std::string> CommandWords(const std::string& commandTail);
-uint8_t LineParametersFor(int16_t baud);
+uint8_t LineParametersFor(int32_t baud);
 
 }  // namespace ringstay

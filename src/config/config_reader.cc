@@ -82,6 +82,7 @@ constexpr TextKeyword kTextKeywords[] = {
     {"DISPLAY", &Settings::DISPLAY, TextRule::kCapitals},
     {"TWITLINE", &Settings::TWITLINE, TextRule::kAsWritten},
     {"DOSSHELL", &Settings::DOSSHELL, TextRule::kCapitals},
+    {"VALIDCOMMAND", &Settings::VALIDCOMMAND, TextRule::kAsWritten},
 };
 
 struct IntegerKeyword {

@@ -64,6 +64,9 @@ struct Settings {
   int16_t LDSTOP = 0;
   std::string TWITLINE = "SYS ERROR - disconnecting . . .";
   std::string DOSSHELL;  // "YES" lets F2 open a shell on this machine
+  // A program and its arguments run for a validated caller, to carry the upgrade into
+  // a host that keeps its own user base.
+  std::string VALIDCOMMAND;
 
   bool direct() const { return DISPLAY == "DIRECT"; }
   bool operator==(const Settings&) const = default;

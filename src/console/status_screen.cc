@@ -26,7 +26,7 @@ std::string PaddedTo(std::string text, size_t size) {
 }
 
 // The rate as the record's signed word reads, with the blank a positive number gets.
-std::string RateText(int16_t baud) {
+std::string RateText(int32_t baud) {
   return baud < 0 ? std::to_string(baud) : " " + std::to_string(baud);
 }
 

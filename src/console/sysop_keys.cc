@@ -152,6 +152,13 @@ void SysopChat(Program& p) {
     PauseOneSecondOrKey(p);
     return;
   }
+  // The chat watches the carrier, and while the call-back is dialled there is none by
+  // design: the dialling goes on, and the sysop can try again once the caller answers.
+  if (p.callerReleased && !p.connected) {
+    ShowLocal(p, std::string(kCrLf) + "No caller on line: chat after the call-back connects." +
+                     kCrLf);
+    return;
+  }
   RunChat(p);
 }
 

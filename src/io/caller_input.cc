@@ -6,6 +6,7 @@
 #include "io/caller_output.h"
 #include "log/log_writer.h"
 #include "modem/fossil.h"
+#include "modem/outcome.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -18,7 +19,15 @@ constexpr size_t kLineLimit = 16;
 
 float TimerNow(Program& p) { return TimerSeconds(p.machine.clock.Ticks()); }
 
+// Once the validated caller's upgrade is on file, a caller who goes or stops answering
+// (at "Hit Any Key...") still ends the run as validated: otherwise the upgraded caller
+// would have no directory record, and the number could validate another account.
+void CompleteSavedValidation(Program& p) {
+  if (p.validated && p.recordSaved) RecordOutcome(p);
+}
+
 [[noreturn]] void EndForInactivity(Program& p) {
+  CompleteSavedValidation(p);
   p.logText = "Inactivity - ";
   p.logMark = ' ';
   p.callerFlag = true;
@@ -54,6 +63,9 @@ std::string NextKey(Program& p) {
   if (p.localKeyFlag) {
     ch = p.localKeyChar;
   } else if (PeekChar(p)) {
+    // The carrier may have gone with the bytes that just arrived (the modem's own "NO
+    // CARRIER"): they are not the caller's answer.
+    CheckCarrier(p);
     ch = ReceiveChar(p);
   } else {
     return {};
@@ -106,6 +118,7 @@ void WaitForAnyKey(Program& p) {
 void CheckCarrier(Program& p) {
   if (p.record.baud() == 0) return;
   if (CarrierPresent(p)) return;
+  CompleteSavedValidation(p);
   p.maskedEcho = 0;  // the operator must read this even during the password
   ShowLocal(p, "Carrier Lost... Aborting.");
   p.logText = "Lost Carrier ";

@@ -51,6 +51,10 @@ void SendToCaller(Program& p, const std::string& text) {
     } else {
       LocalWriteChar(p, ch);
     }
+    // A modem whose carrier has gone takes what follows as commands: once the caller
+    // has hung up, nothing more is sent, whoever's text it is (a menu may show a phone
+    // number the caller chose to store).
+    if (p.fossilOpen && CallerOnLine(p)) CheckCarrier(p);
     // A refused character is offered again until the line takes it, the carrier goes
     // or the BBS ends the door.
     while (!TransmitChar(p, ch)) {

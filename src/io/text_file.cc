@@ -1,6 +1,8 @@
 // ShowTextFile: the goodbye texts.
 #include "io/text_file.h"
 
+#include "app/hot_keys.h"
+#include "app/run_end.h"
 #include "io/caller_output.h"
 #include "modem/fossil.h"
 
@@ -9,9 +11,19 @@ namespace ringstay {
 void ShowTextFile(Program& p, TextReader& file) {
   SendToCaller(p, kCrLf);
   std::string line;
-  while (file.NextLine(line)) SendToCaller(p, line + kCrLf);
+  while (file.NextLine(line)) {
+    PollHotKeys(p);  // an empty line sends only its line end; a stop still comes first
+    SendToCaller(p, line + kCrLf);
+  }
   WaitOutputSent(p);
   file.Close();
+}
+
+void ShowGoodbyeFile(Program& p, const std::string& name) {
+  if (name.empty()) return;
+  p.abortDetail = name;
+  TextReader file = OpenOrAbort(p);
+  ShowTextFile(p, file);
 }
 
 }  // namespace ringstay

@@ -1,6 +1,8 @@
 // Sends a text file to the caller and the local screen, line by line.
 #pragma once
 
+#include <string>
+
 #include "app/program.h"
 #include "platform/dos_files.h"
 
@@ -8,5 +10,9 @@ namespace ringstay {
 
 // `file` was opened by OpenOrAbort; it is closed on return.
 void ShowTextFile(Program& p, TextReader& file);
+
+// The goodbye file a setting names. A goodbye file is optional: with no name nothing is
+// shown; a named file that cannot be opened ends the run with code 1.
+void ShowGoodbyeFile(Program& p, const std::string& name);
 
 }  // namespace ringstay

@@ -31,9 +31,12 @@ std::string MonthName(int month) {
   return std::string(kMonthNames + 3 * (month - 1), 3);
 }
 
-// Control bytes in caret form (^J, ^[, ^?): a caller's name or a typed number can then
-// neither break a log line nor forge one.
+// Control bytes in caret form (^J, ^[, ^?) and C1 bytes as \x80 to \x9F: a caller's name
+// or a typed number can then neither break a log line nor forge one, nor steer the
+// terminal of a sysop who reads the log. A caret of the text itself is doubled, so that
+// a typed "^[" reads as "^^[", never as an escape.
 std::string Printable(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(text.size());
   for (char original : text) {
@@ -43,6 +46,12 @@ std::string Printable(const std::string& text) {
       shown += static_cast<char>(ch + 64);
     } else if (ch == 127) {
       shown += "^?";
+    } else if (ch == '^') {
+      shown += "^^";
+    } else if (ch >= 0x80 && ch <= 0x9F) {
+      shown += "\\x";
+      shown += kHex[ch >> 4];
+      shown += kHex[ch & 15];
     } else {
       shown += original;
     }

@@ -40,9 +40,25 @@ TEST(FormatLogEntry, LaysOutBinkAndFdLines) {
   }
 }
 
-TEST(FormatLogEntry, WritesControlBytesInCaretForm) {
-  EXPECT_EQ(FormatLogEntry("FD", ' ', kMarch5, "Eve\r\n! 01 Jan\x1b[2J\x7F\t\xE9"),
-            "  14:03:22  Ringstay Eve^M^J! 01 Jan^[[2J^?^I\xE9");
+TEST(FormatLogEntry, WritesControlBytesSoThatNoneReachesTheLogRaw) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"Eve\r\n! 01 Jan\x1b[2J\x7F\t\xE9", "Eve^M^J! 01 Jan^[[2J^?^I\xE9"},
+      // C1 bytes (0x9B is an 8-bit CSI) in hex; the glyphs around them stay.
+      {"\x9B"
+       "2J\x80\x9F\xA0\x7E",
+       "\\x9B2J\\x80\\x9F\xA0~"},
+      // A typed caret cannot pass for the caret form of a control byte.
+      {"^[[2J", "^^[[2J"},
+      {"a^^b^", "a^^^^b^^"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(FormatLogEntry("FD", ' ', kMarch5, c.text),
+              std::string("  14:03:22  Ringstay ") + c.shown);
+  }
 }
 
 class LogWriterTest : public ::testing::Test {

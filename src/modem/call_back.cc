@@ -49,6 +49,7 @@ void RunCallBack(Program& p) {
   ShowLocal(p, std::string(kCrLf) + "Proceeding Normally.");
   SendToCaller(p, std::string(kCrLf) + kCrLf + "Click!");
   WaitOutputSent(p);
+  p.callerReleased = true;
   ReleaseLine(p);
   TakeStop(p);  // the BBS ended the door while the line was let go: no modem reset
   ClearTextWindow(p);

@@ -10,7 +10,11 @@
 namespace ringstay {
 
 uint16_t FossilCall(Program& p, uint16_t request);
-void FossilOpen(Program& p);   // ends the run with code 6 when no driver answers
+// Whether the line's bytes reach a person, through a modem that is on line: the caller
+// who started the door until the call-back lets the line go, and the caller who
+// answered the call-back.
+bool CallerOnLine(const Program& p);
+void FossilOpen(Program& p);  // ends the run with code 6 when no driver answers
 void FossilClose(Program& p);
 void SetLineParameters(Program& p, uint8_t lineParameters);
 void HangUp(Program& p);

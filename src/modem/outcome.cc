@@ -15,7 +15,9 @@
 #include "log/log_writer.h"
 #include "modem/fossil.h"
 #include "phone/number_files.h"
+#include "record/password.h"
 #include "record/upgrade.h"
+#include "record/valid_command.h"
 #include "support/delay.h"
 
 namespace ringstay {
@@ -59,12 +61,6 @@ std::string AskPassword(Program& p) {
   return line;
 }
 
-void ShowGoodbyeFile(Program& p, const std::string& name) {
-  p.abortDetail = name;
-  TextReader file = OpenOrAbort(p);
-  ShowTextFile(p, file);
-}
-
 }  // namespace
 
 void CheckPassword(Program& p) {
@@ -75,10 +71,10 @@ void CheckPassword(Program& p) {
   do {
     entered = AskPassword(p);
     PollHotKeys(p);
-  } while (entered != p.passwordCopy && p.passwordTries < kPasswordChances);
+  } while (!PasswordMatches(p.record, entered) && p.passwordTries < kPasswordChances);
   p.maskedEcho = 0;
 
-  p.validated = entered == p.passwordCopy;
+  p.validated = PasswordMatches(p.record, entered);
   p.logText = p.validated ? "User Validated - " : "User NOT Validated - ";
   if (p.validated) p.logMark = '+';
   p.callerFlag = true;  // the entry itself is written by FinishRun
@@ -91,6 +87,7 @@ void FinishRun(Program& p) {
       ShowLocal(p, std::string(kCrLf) + "Validation Successful - Displaying File...");
       ShowGoodbyeFile(p, s.VALIDGOODBYE);
       UpgradeCaller(p);
+      RunValidCommand(p);
       p.upgradeApplied = true;
     } else {
       ShowLocal(p, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);

@@ -1,14 +1,36 @@
-// The bad-number search over a stretch of whole text lines at a time, fast enough for
-// lists of a million lines: the lines are not cut out one by one.
+// The bad-number search over a large list, read through one block buffer and scanned in
+// place: every byte is looked at once, in vector registers, and only the few places where
+// a matching line could end are looked at closely.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "platform/file_block.h"
 
 namespace ringstay {
 
-// Whether a line of `lines` is an ending of `number` (an empty line is the ending of
-// every number). `lines` starts at the start of a line; its lines end at CR, LF or
-// CR LF, and its last line may lack its line end.
-bool AnyLineIsEndingOf(std::string_view lines, std::string_view number);
+// What a search found. Lines are numbered from 1, a line end being CR, LF or CR LF.
+struct LineSearch {
+  bool found = false;
+  uint64_t line = 0;        // with `found`: the number of the first matching line
+  size_t lineLength = 0;    // with `found`: its length (it is the number's last characters)
+  bool textEnded = false;   // a Ctrl-Z ended the text
+  uint64_t lineEnds = 0;    // the line ends before the match, the Ctrl-Z or the end
+};
+
+// Searches `text` for a line that is an ending of `number` (an empty line is the ending
+// of every number). `text` starts at the start of a line, or with more than
+// number.size() characters of a line that began before it (which then cannot match). A
+// Ctrl-Z ends the text. With `final` the text ends with `text` and its last line may lack
+// its line end; otherwise a line that runs to the end of `text` is left unjudged.
+LineSearch SearchLines(std::string_view text, std::string_view number, bool final);
+// The same in 16-byte vectors only: what processors without 32-byte ones run (SearchLines
+// picks the widest the processor has).
+LineSearch SearchLinesNarrow(std::string_view text, std::string_view number, bool final);
+
+// Searches a whole list, read from its start through `block`.
+FileStatus SearchBadNumberFile(const BlockReader& file, FileBlock& block, std::string_view number,
+                               LineSearch& result);
 
 }  // namespace ringstay

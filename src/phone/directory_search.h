@@ -1,8 +1,11 @@
-// The duplicate rules of the verified-number directory, and the search of a block of
-// its records.
+// The duplicate rules of the verified-number directory, and the search of its records.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "platform/dos_files.h"
+#include "platform/file_block.h"
 
 namespace ringstay {
 
@@ -13,5 +16,10 @@ bool StoredPhoneHolds(std::string_view storedPhone, std::string_view chosen);
 // The same for the `phone` field of every whole 60-byte record of `records`; the bytes
 // of a trailing partial record are not looked at.
 bool AnyRecordHolds(std::string_view records, std::string_view chosen);
+
+// Searches the whole records of `file` from byte `from` (a record's start) to the end
+// through `block`. `end` is where the file ended: the length searched up to.
+FileStatus SearchDirectory(const RandomFile& file, uint64_t from, FileBlock& block,
+                           std::string_view chosen, bool& holds, uint64_t& end);
 
 }  // namespace ringstay

@@ -43,9 +43,7 @@ char AskLongDistance(Program& p) {
   p.callerFlag = true;
   WriteLogEntry(p);
   ShowLocal(p, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
-  p.abortDetail = p.settings.LDGOODBYE;
-  TextReader goodbye = OpenOrAbort(p);
-  ShowTextFile(p, goodbye);
+  ShowGoodbyeFile(p, p.settings.LDGOODBYE);
   FossilClose(p);
   ExitRun(p, 7);
 }

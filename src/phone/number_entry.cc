@@ -71,7 +71,7 @@ std::optional<std::string> EditPhoneNumber(Program& p) {
     SendToCaller(p, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
     WaitOutputSent(p);
     // Reaches the record file only with a later save.
-    p.record.SetText(kDataPhoneField, newNumber);
+    p.record.setDataPhone(newNumber);
   }
   return newNumber;
 }

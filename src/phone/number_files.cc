@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 
 #include "app/hot_keys.h"
@@ -22,8 +21,6 @@ namespace ringstay {
 
 namespace {
 
-// Records read per system call while the directory is searched.
-constexpr size_t kRecordsPerRead = 16384;
 // How long a node waits for another that holds a lock on a shared file. Other nodes
 // hold one only for a search or a write; a lock that lasts longer is a fault, and the
 // caller must not be kept waiting for it.
@@ -34,17 +31,14 @@ void Send(Program& p, const std::string& text) {
   WaitOutputSent(p);
 }
 
-// True when a whole record of the open directory holds the chosen number. A trailing
-// partial record is not compared.
-bool DirectoryHolds(Program& p, const std::string& chosen) {
-  std::string block;
-  const size_t blockSize = kRecordsPerRead * kDirectoryEntrySize;
-  for (uint64_t offset = 0;; offset += blockSize) {
-    const FileStatus read = p.directoryFile.ReadAt(offset, blockSize, block);
-    if (!read.ok()) AbortOnFileError(p, p.settings.USERDIR, read.error);
-    if (AnyRecordHolds(block, chosen)) return true;
-    if (block.size() < blockSize) return false;
-  }
+// True when a whole record of the open directory from byte `from` on holds the chosen
+// number; `end` is the length searched up to. A trailing partial record is not compared.
+bool DirectoryHolds(Program& p, uint64_t from, uint64_t& end) {
+  bool holds = false;
+  const FileStatus searched =
+      SearchDirectory(p.directoryFile, from, p.readBlock, p.chosenNumber, holds, end);
+  if (!searched.ok()) AbortOnFileError(p, p.settings.USERDIR, searched.error);
+  return holds;
 }
 
 // Locks the directory file that USERDIR names now. `ringstay-admin dir` rewrites the
@@ -92,11 +86,15 @@ void LockDirectory(Program& p, bool exclusive) {
   ExitRun(p, 4);
 }
 
-[[noreturn]] void RefuseBadNumber(Program& p) {
+[[noreturn]] void RefuseBadNumber(Program& p, const LineSearch& match) {
   SendToCaller(p, std::string(kCrLf) + "Your number has been flagged as a BAD number..." + kCrLf);
   p.abortDetail = "Bad Number Detection";
   p.abortSubject = p.record.callerName() + " at " + p.chosenNumber;
   AbortRoutine(p);
+  // Which line refused the number, so that the sysop can find a stray empty line.
+  p.logText = BadNumberLineNote(p.settings.BADNUMBER, match.line,
+                                p.chosenNumber.substr(p.chosenNumber.size() - match.lineLength));
+  WriteLogEntry(p);
   FossilClose(p);
   ExitRun(p, 11);
 }
@@ -188,6 +186,12 @@ bool MatchesBadNumberLine(const std::string& line, const std::string& chosenNumb
          chosenNumber.compare(chosenNumber.size() - line.size(), line.size(), line) == 0;
 }
 
+std::string BadNumberLineNote(const std::string& listName, uint64_t line, const std::string& text) {
+  const std::string where = listName + ":" + std::to_string(line) + ": ";
+  if (text.empty()) return where + "an empty line refuses every number";
+  return where + "the line " + text + " refuses every number that ends in it";
+}
+
 std::string BadNumberHeaderLine() {
   // The version text ends in a blank, so two blanks stand on each side of the dash.
   return std::string("%%% Ringstay ") + kVersionText + " -  Bad Number Control File %%%";
@@ -199,7 +203,11 @@ void CheckDirectory(Program& p) {
   if (!opened.ok()) AbortOnFileError(p, name, opened.error);
   // A file just created empty is searched too: another node may have filled it since.
   LockDirectory(p, false);
-  const bool duplicate = DirectoryHolds(p, p.chosenNumber);
+  uint64_t end = 0;
+  const bool duplicate = DirectoryHolds(p, 0, end);
+  // The append searches only what other nodes add after this.
+  p.directorySeen = {};
+  if (p.directoryFile.Stamp(p.directorySeen).ok()) p.directorySeen.size = end;
   p.directoryFile.Unlock();
   if (duplicate) RefuseDuplicate(p);
 }
@@ -207,7 +215,8 @@ void CheckDirectory(Program& p) {
 void CheckBadNumbers(Program& p) {
   const std::string& name = p.settings.BADNUMBER;
   const std::string path = p.machine.files.HostPath(name);
-  if (!FileExists(p.machine, name)) {
+  BlockReader file;
+  if (!file.Open(path).ok()) {
     // Something there that cannot be read must not pass for a missing list.
     std::error_code ignored;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
@@ -219,23 +228,12 @@ void CheckBadNumbers(Program& p) {
     if (!created.ok()) AbortOnFileError(p, name, created.error);
     return;
   }
-  TextReader file;
-  const FileStatus opened = file.Open(path);
-  if (!opened.ok()) AbortOnFileError(p, name, opened.error);
-  std::string_view lines;
-  while (file.NextLines(lines)) {
-    if (AnyLineIsEndingOf(lines, p.chosenNumber)) {
-      file.Close();
-      RefuseBadNumber(p);
-    }
-  }
-  // A list that could not be read to its end cannot clear the number.
-  if (!file.status().ok()) {
-    const std::string error = file.status().error;
-    file.Close();
-    AbortOnFileError(p, name, error);
-  }
+  LineSearch match;
+  const FileStatus searched = SearchBadNumberFile(file, p.readBlock, p.chosenNumber, match);
   file.Close();
+  // A list that could not be read to its end cannot clear the number.
+  if (!searched.ok()) AbortOnFileError(p, name, searched.error);
+  if (match.found) RefuseBadNumber(p, match);
 }
 
 void PrepareDirectoryEntry(Program& p) {
@@ -258,7 +256,18 @@ void AppendDirectoryEntry(Program& p) {
   if (file.isOpen() && p.record.baud() != 0) {
     // The search, the size and the write go together: another node may be appending.
     LockDirectory(p, true);
-    if (DirectoryHolds(p, p.chosenNumber)) {
+    // Only what was added since the check needs a search, if the file is still the one
+    // checked and has not been cut: from the record that was partial then, which the
+    // next append overwrote. Any other file is searched whole.
+    FileStamp now;
+    FileStatus status = file.Stamp(now);
+    if (!status.ok()) AbortOnFileError(p, p.settings.USERDIR, status.error);
+    const FileStamp& seen = p.directorySeen;
+    const bool grown =
+        now.device == seen.device && now.inode == seen.inode && now.size >= seen.size;
+    const uint64_t from = grown ? seen.size / kDirectoryEntrySize * kDirectoryEntrySize : 0;
+    uint64_t end = 0;
+    if (DirectoryHolds(p, from, end)) {
       // Another node recorded the number since this run checked it. The caller has
       // proved the number and holds the upgrade already, so the run still ends as
       // validated; the directory keeps the number once, which is all it is for, and
@@ -269,14 +278,10 @@ void AppendDirectoryEntry(Program& p) {
       p.callerFlag = true;
       WriteLogEntry(p);
     } else {
-      uint64_t size = 0;
-      FileStatus status = file.Size(size);
-      if (status.ok()) {
-        // Record number: the length in records taken to the nearest whole one, plus one.
-        const auto recordsBefore = static_cast<uint64_t>(
-            std::llround(static_cast<double>(size) / static_cast<double>(kDirectoryEntrySize)));
-        status = file.WriteAt(recordsBefore * kDirectoryEntrySize, p.directoryEntry.Bytes());
-      }
+      // The record after the last whole one: a partial record at the end is the
+      // remains of a write that never finished, and the new record takes its place.
+      const uint64_t wholeRecords = now.size / kDirectoryEntrySize;
+      status = file.WriteAt(wholeRecords * kDirectoryEntrySize, p.directoryEntry.Bytes());
       file.Unlock();
       // A record that could not be written is not on file (a partial one is taken back):
       // the run ends as a file fault, so that neither the BBS nor the sysop takes the

@@ -1,6 +1,7 @@
 // The verified-number directory and the bad-number list.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/program.h"
@@ -10,6 +11,9 @@ namespace ringstay {
 bool IsDirectoryDuplicate(const std::string& storedPhone, const std::string& chosenNumber);
 bool MatchesBadNumberLine(const std::string& line, const std::string& chosenNumber);
 std::string BadNumberHeaderLine();
+// The log's note of the bad-number line that refused a number: the list's name, the
+// line's number and what the line says.
+std::string BadNumberLineNote(const std::string& listName, uint64_t line, const std::string& text);
 
 void CheckDirectory(Program& p);   // code 4 on a duplicate
 void CheckBadNumbers(Program& p);  // code 11 on a match; creates a missing file

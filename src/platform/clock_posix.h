@@ -13,4 +13,8 @@ class RealClock : public Clock {
   double SecondsSinceMidnight() const;
 };
 
+// Seconds on a clock that only moves forward, for the line's own timing (how long output
+// has stood still, when the last byte has crossed the wire).
+double MonotonicSeconds();
+
 }  // namespace ringstay

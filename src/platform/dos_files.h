@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/folder_names.h"
 #include "platform/stop_flag.h"
 
 namespace ringstay {
@@ -23,17 +24,25 @@ class DosFiles {
 
   // The host path for a DOS name: the name as written when it exists, otherwise the
   // single entry of each folder that matches it without regard to case; a name that
-  // matches nothing (a file about to be created) stays as written.
+  // matches nothing (a file about to be created) stays as written. Folders are listed
+  // once and the listing kept (see FolderNames).
   std::string HostPath(const std::string& name) const;
   // The DOS existence test: the name opens for reading (a folder does not count).
   bool Exists(const std::string& name) const;
 
  private:
   std::string base_;
+  mutable FolderNames names_;
 };
 
+// The longest line a text file yields: the rest of a longer line is dropped up to its
+// line end, as a DOS program's line buffer would have cut it, so a file without line
+// ends can neither fill the memory nor hold up the reader.
+inline constexpr size_t kLongestTextLine = 65536;
+
 // A text file read line by line in large blocks. Lines end at CR LF, LF or CR; a
-// Ctrl-Z ends the file; a last line without a line end still counts.
+// Ctrl-Z ends the file; a last line without a line end still counts; a line is cut
+// after kLongestTextLine bytes.
 class TextReader {
  public:
   TextReader() = default;
@@ -47,9 +56,10 @@ class TextReader {
   // The next line without its line end; false at the end of the file or on a read
   // error (then status() tells which).
   bool NextLine(std::string& line);
-  // For long files: the next stretch of whole lines just as the file holds them, line
-  // ends included, starting where the previous line or stretch ended. Only the file's
-  // last line may lack its line end; a CR LF is never split between two stretches.
+  // For long files: the next stretch of whole lines just as the file holds them (each
+  // cut as NextLine cuts it), line ends included, starting where the previous line or
+  // stretch ended. Only the file's last line may lack its line end; a CR LF is never
+  // split between two stretches.
   // `lines` stays valid until the next call or the close; false at the end.
   bool NextLines(std::string_view& lines);
   const FileStatus& status() const { return status_; }
@@ -57,11 +67,15 @@ class TextReader {
   void Close();
 
  private:
+  static constexpr size_t kReadBlock = 65536;
+  static_assert(kReadBlock <= kLongestTextLine, "a line inside one block needs no cut");
   bool Fill();
+  void Append(std::string_view data);
   int fd_ = -1;
   std::string path_;
   std::string buffer_;
-  size_t position_ = 0;
+  size_t position_ = 0;  // where the text not yet returned starts
+  size_t searched_ = 0;  // from position_ up to here, no line end was found
   bool ended_ = false;
   FileStatus status_;
 };
@@ -70,23 +84,34 @@ class TextReader {
 FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string& bytes);
 // Reads the whole file (a folder is an error, not an empty file).
 FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes);
-// Replaces the first bytes of a file with `bytes`, keeping everything after them: the
-// new content goes to a temporary file in the same folder, which then replaces the old
-// one, so the file is either wholly rewritten or untouched.
+// Replaces the first bytes of a file with `bytes`, keeping everything after them, the
+// way WriteFileAtomically replaces a file.
 FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes);
-// Writes `bytes` to a temporary file in the same folder and renames it over `hostPath`,
-// so the file is either wholly the new content or untouched; an existing file keeps its
-// permissions. With `mayReplace` false an existing file is never replaced.
+// Writes `bytes` to a temporary file beside the file and renames it over it, so the file
+// is either wholly the new content or untouched. A symbolic link is written through (the
+// file it names is replaced, the link stays), and the file keeps its owner, group and
+// mode. A file that cannot be replaced that way (one of several hard links, or one this
+// user may not replace: not its owner, no right on its folder) is written in place and
+// synced, and put back as it was when that write fails. A new file gets 0666 less the
+// umask. With `mayReplace` false an existing file is never replaced. Temporary files
+// that a killed save left beside the file are removed.
 FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& bytes,
                                bool mayReplace);
-// Appends `text` with one append-mode write, creating the file when missing, so lines
-// of several processes sharing the file never interleave. A write cut short (a full
-// disk) is taken back off the end, so no partial line stays behind. When this call
+// Appends `text` with one append-mode write, creating the file (0666 less the umask)
+// when missing, so lines of several processes sharing the file never interleave. A
+// write cut short (a full disk) is taken back off the end, so no partial line stays
+// behind. When this call
 // creates the file, `firstLines` go before `text`, and the file appears with both at
 // once: of several processes creating it at the same moment only one writes them, and
 // no other line can come before them.
 FileStatus AppendToFile(const std::string& hostPath, const std::string& text,
                         const std::string& firstLines = {});
+
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+};
 
 // A file of fixed-length records opened for random access (the verified-number
 // directory). Locks are fcntl record locks over the whole file.
@@ -99,13 +124,18 @@ class RandomFile {
   RandomFile& operator=(RandomFile&& other) noexcept;
   ~RandomFile() { Close(); }
 
-  // Opens for reading and writing, creating an empty file when missing.
+  // Opens for reading and writing, creating an empty file (0666 less the umask) when
+  // missing.
   FileStatus Open(const std::string& hostPath);
   bool isOpen() const { return fd_ >= 0; }
   FileStatus Size(uint64_t& size) const;
   // Reads up to `count` bytes at `offset` (fewer at the end of the file).
   FileStatus ReadAt(uint64_t offset, size_t count, std::string& bytes) const;
   FileStatus WriteAt(uint64_t offset, const std::string& bytes);
+  // Reads `count` bytes at `offset` into `into`, fewer only at the end of the file.
+  FileStatus ReadInto(uint64_t offset, char* into, size_t count, size_t& got) const;
+  // Which file is open (device and inode) and its length now.
+  FileStatus Stamp(FileStamp& stamp) const;
   // Waits at most `seconds` for the lock, and gives up at once when `giveUp` is raised;
   // an error tells when it could not be had.
   FileStatus Lock(bool exclusive, double seconds, const StopFlag* giveUp = nullptr);

@@ -72,5 +72,35 @@ TEST_F(NextLineTest, CrAtTheEndOfABlockStillPairsWithItsLf) {
   EXPECT_EQ("last", lines[1]);
 }
 
+// A line as a short text: a long run of one byte as "x*65536".
+std::string Described(const std::string& line) {
+  if (line.size() > 16 && line.find_first_not_of(line[0]) == std::string::npos) {
+    return line.substr(0, 1) + "*" + std::to_string(line.size());
+  }
+  return line;
+}
+
+TEST_F(NextLineTest, LongLineIsCutAndTheRestOfItDropped) {
+  const std::string x = "x*" + std::to_string(kLongestTextLine);
+  const struct {
+    std::string content;
+    std::vector<std::string> expected;
+  } kCases[] = {
+      {std::string(kLongestTextLine, 'x') + "\r\nb", {x, "b"}},
+      {std::string(kLongestTextLine + 1, 'x') + "\r\nb", {x, "b"}},
+      {std::string(2 << 20, 'x') + "\nnext", {x, "next"}},  // 2 MiB
+      {std::string(2 << 20, 'x'), {x}},
+      {"a\n" + std::string(2 << 20, 'x') + "\r\032tail", {"a", x}},
+      // The CR of a cut line's CR LF on the last byte of a block still pairs with its LF.
+      {std::string(2 * kLongestTextLine - 1, 'x') + "\r\nb", {x, "b"}},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.content.size());
+    std::vector<std::string> described;
+    for (const std::string& line : Lines(row.content)) described.push_back(Described(line));
+    EXPECT_EQ(row.expected, described);
+  }
+}
+
 }  // namespace
 }  // namespace ringstay

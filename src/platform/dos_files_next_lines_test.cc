@@ -68,9 +68,23 @@ TEST_F(NextLinesTest, CrLfIsNeverSplitBetweenStretches) {
   EXPECT_EQ(content, joined);
 }
 
-TEST_F(NextLinesTest, LongLineWithoutEndIsOneStretch) {
-  const std::string content(150000, 'x');
-  EXPECT_EQ(std::vector<std::string>{content}, Stretches(content));
+TEST_F(NextLinesTest, LongLinesAreCutAsNextLineCutsThem) {
+  const std::string cut(kLongestTextLine, 'x');
+  const struct {
+    std::string content;
+    std::string expected;  // the stretches joined
+  } kCases[] = {
+      {std::string(150000, 'x'), cut},
+      {std::string(150000, 'x') + "\r\nb\r\n", cut + "\r\nb\r\n"},
+      {"a\r\n" + std::string(2 << 20, 'x') + "\nb", "a\r\n" + cut + "\nb"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.content.size());
+    std::string joined;
+    for (const std::string& stretch : Stretches(c.content)) joined += stretch;
+    EXPECT_EQ(joined.size(), c.expected.size());
+    EXPECT_TRUE(joined == c.expected);
+  }
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <random>
+#include <string_view>
 #include <strings.h>
 #include <thread>
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_block.h"
 
 namespace ringstay {
 
@@ -95,18 +100,8 @@ std::string DosFiles::HostPath(const std::string& name) const {
                                                      : resolved + "/" + component;
     if (!PathExists(candidate) && component != "." && component != "..") {
       const std::string folder = resolved.empty() ? "." : resolved;
-      std::string match;
-      int matches = 0;
-      if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-          if (::strcasecmp(entry->d_name, component.c_str()) == 0) {
-            match = entry->d_name;
-            ++matches;
-          }
-        }
-        ::closedir(dir);
-      }
-      if (matches != 1) return written;
+      const std::string match = names_.Match(folder, component);
+      if (match.empty()) return written;
       candidate = resolved.empty() ? match
                   : resolved.back() == '/' ? resolved + match
                                            : resolved + "/" + match;
@@ -138,6 +133,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     path_ = std::move(other.path_);
     buffer_ = std::move(other.buffer_);
     position_ = other.position_;
+    searched_ = other.searched_;
     ended_ = other.ended_;
     status_ = std::move(other.status_);
   }
@@ -149,6 +145,7 @@ FileStatus TextReader::Open(const std::string& hostPath) {
   path_ = hostPath;
   buffer_.clear();
   position_ = 0;
+  searched_ = 0;
   ended_ = false;
   status_ = {};
   fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -164,8 +161,9 @@ FileStatus TextReader::Open(const std::string& hostPath) {
 bool TextReader::Fill() {
   if (ended_ || fd_ < 0) return false;
   buffer_.erase(0, position_);
+  searched_ = searched_ > position_ ? searched_ - position_ : 0;
   position_ = 0;
-  char block[65536];
+  char block[kReadBlock];
   for (;;) {
     const ssize_t got = ::read(fd_, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
@@ -178,25 +176,41 @@ bool TextReader::Fill() {
       ended_ = true;
       return false;
     }
-    const char* ctrlZ = static_cast<const char*>(std::memchr(block, 26, static_cast<size_t>(got)));
-    if (ctrlZ != nullptr) {
-      buffer_.append(block, static_cast<size_t>(ctrlZ - block));
+    std::string_view data(block, static_cast<size_t>(got));
+    const size_t ctrlZ = data.find('\x1a');
+    if (ctrlZ != std::string_view::npos) {
+      data = data.substr(0, ctrlZ);
       ended_ = true;
-      return true;
     }
-    buffer_.append(block, static_cast<size_t>(got));
+    Append(data);
     return true;
   }
 }
 
+void TextReader::Append(std::string_view data) {
+  // Whoever fills has found no line end in what is held, except perhaps a CR as its last
+  // byte: all that is held is the line still open, unless that CR has just ended it.
+  const bool lineEnded = !buffer_.empty() && (buffer_.back() == '\r' || buffer_.back() == '\n');
+  const size_t open = lineEnded ? 0 : buffer_.size();
+  const size_t end = data.find_first_of("\r\n");
+  const size_t continuing = end == std::string_view::npos ? data.size() : end;
+  const size_t room = open < kLongestTextLine ? kLongestTextLine - open : 0;
+  buffer_.append(data.substr(0, std::min(continuing, room)));
+  // A line that starts in this block and ends in it is shorter than the block, so only
+  // the line left open at its end can grow past the limit, at the next fill.
+  if (end != std::string_view::npos) buffer_.append(data.substr(end));
+}
+
 bool TextReader::NextLine(std::string& line) {
   for (;;) {
-    const size_t end = buffer_.find_first_of("\r\n", position_);
+    // Only what has not been looked at yet is searched: a long line costs one pass.
+    const size_t end = buffer_.find_first_of("\r\n", std::max(position_, searched_));
     if (end != std::string::npos) {
       // A CR at the end of the block may be the first half of a CR LF. The fill moves
       // the held text to the front of the buffer even when the file has ended, so the
       // line end is looked for again.
       if (buffer_[end] == '\r' && end + 1 == buffer_.size() && !ended_) {
+        searched_ = end;
         if (!Fill()) ended_ = true;
         continue;
       }
@@ -206,12 +220,15 @@ bool TextReader::NextLine(std::string& line) {
       if (buffer_[end] == '\r' && position_ < buffer_.size() && buffer_[position_] == '\n') {
         ++position_;
       }
+      searched_ = position_;
       return true;
     }
+    searched_ = buffer_.size();
     if (!ended_ && Fill()) continue;
     if (position_ < buffer_.size()) {
       line.assign(buffer_, position_, std::string::npos);
       position_ = buffer_.size();
+      searched_ = position_;
       return true;
     }
     return false;
@@ -225,16 +242,24 @@ bool TextReader::NextLines(std::string_view& lines) {
       if (held.empty()) return false;
       lines = held;
       position_ = buffer_.size();
+      searched_ = position_;
       return true;
     }
-    // A CR at the very end may be the first half of a CR LF still to be read.
-    const size_t searched = !held.empty() && held.back() == '\r' ? held.size() - 1 : held.size();
-    const size_t lastEnd = held.substr(0, searched).find_last_of("\r\n");
-    if (lastEnd != std::string_view::npos) {
-      lines = held.substr(0, lastEnd + 1);
-      position_ += lastEnd + 1;
+    // A CR at the very end may be the first half of a CR LF still to be read. What was
+    // searched before holds no line end, so only the rest is looked at.
+    const size_t limit = !held.empty() && held.back() == '\r' ? buffer_.size() - 1 : buffer_.size();
+    const size_t from = std::max(position_, searched_);
+    const size_t found =
+        limit > from ? std::string_view(buffer_).substr(from, limit - from).find_last_of("\r\n")
+                     : std::string_view::npos;
+    if (found != std::string_view::npos) {
+      const size_t lastEnd = from + found;
+      lines = std::string_view(buffer_).substr(position_, lastEnd + 1 - position_);
+      position_ = lastEnd + 1;
+      searched_ = position_;
       return true;
     }
+    searched_ = std::max(from, limit);
     // At the end of the file (or a closed one) the rest is the last line.
     if (!Fill()) ended_ = true;
   }
@@ -270,26 +295,152 @@ FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string
   return {};
 }
 
+namespace {
+
+// A temporary file is named after the file it is for, so that one left behind by a
+// killed save tells a sysop what it is: "EXITINFO.BBS.ringstay-save-k3x9qa".
+constexpr char kSaveMark[] = ".ringstay-save-";
+constexpr size_t kSuffixLength = 6;
+constexpr size_t kLongestStem = 200;  // so that the temporary name still fits the folder
+// A save takes milliseconds; a temporary file this old was left by a killed one. Long,
+// because nodes on other hosts may keep a clock that is somewhat off.
+constexpr time_t kStaleSeconds = 600;
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string TemporaryStem(const std::string& path) {
+  return BaseNameOf(path).substr(0, kLongestStem) + kSaveMark;
+}
+
+std::string RandomSuffix() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix;
+  for (size_t i = 0; i < kSuffixLength; ++i)
+    suffix += kLetters[generator() % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// Creates a new temporary file in the folder of `path`, with the mode that any new file
+// gets there: 0666 less the umask.
+int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
+  const std::string stem = FolderOf(path) + "/" + TemporaryStem(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = stem + RandomSuffix();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Removes the temporary files that killed saves of `path` left beside it, once no save
+// can still be writing them.
+void RemoveStaleTemporaryFiles(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string stem = TemporaryStem(path);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != stem.size() + kSuffixLength || !name.starts_with(stem)) continue;
+    const std::string full = folder + "/" + std::string(name);
+    struct stat info {};
+    if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (now - info.st_mtime >= kStaleSeconds) ::unlink(full.c_str());
+  }
+  ::closedir(dir);
+}
+
+// The file that a name stands for, symbolic links followed: a node's EXITINFO.BBS that
+// links to the BBS's own file is written through, not turned into a file of its own.
+std::string RealFileOf(const std::string& hostPath) {
+  char* real = ::realpath(hostPath.c_str(), nullptr);
+  if (real == nullptr) return hostPath;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+bool MayNotReplace(int error) { return error == EACCES || error == EPERM; }
+
+// For a file that cannot be replaced by another: the new content is written over the
+// old and synced. A write that fails part-way puts the old content back, so the file
+// is still whole, old or new.
+FileStatus WriteInPlace(const std::string& path, const std::string& hostPath,
+                        const std::string& bytes) {
+  std::string old;
+  const FileStatus read = ReadWholeFile(path, old);
+  if (!read.ok()) return read;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return Failure(hostPath, "open", errno);
+  int error = 0;
+  const char* failedCall = nullptr;
+  if (!PwriteAll(fd, bytes.data(), bytes.size(), 0)) {
+    error = errno;
+    failedCall = "write";
+  } else if (old.size() > bytes.size() && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+    error = errno;
+    failedCall = "truncate";
+  } else if (::fsync(fd) != 0) {
+    error = errno;
+    failedCall = "sync";
+  }
+  if (failedCall != nullptr) {
+    if (!PwriteAll(fd, old.data(), old.size(), 0) ||
+        ::ftruncate(fd, static_cast<off_t>(old.size())) != 0 || ::fsync(fd) != 0) {
+      // Nothing more can be done; the error below reports the failed write.
+    }
+  }
+  if (::close(fd) != 0 && failedCall == nullptr) {
+    error = errno;
+    failedCall = "close";
+  }
+  return failedCall == nullptr ? FileStatus{} : Failure(hostPath, failedCall, error);
+}
+
+}  // namespace
+
 FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& bytes,
                                bool mayReplace) {
   struct stat info {};
   const bool existed = ::stat(hostPath.c_str(), &info) == 0;
   if (existed && !mayReplace) return Failure(hostPath, "create", EEXIST);
-  const mode_t mode = existed ? (info.st_mode & 07777) : 0644;
+  // A device or a folder under the name is never replaced by a file.
+  if (existed && !S_ISREG(info.st_mode)) return FileStatus{hostPath + ": not a regular file"};
+  const std::string path = existed ? RealFileOf(hostPath) : hostPath;
+  RemoveStaleTemporaryFiles(path);
+  // A rename would part the names of a file with several hard links.
+  if (existed && info.st_nlink > 1) return WriteInPlace(path, hostPath, bytes);
 
-  std::string temporary = FolderOf(hostPath) + "/.ringstay-XXXXXX";
-  std::vector<char> pattern(temporary.begin(), temporary.end());
-  pattern.push_back('\0');
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return Failure(hostPath, "create temporary file", errno);
-  temporary = pattern.data();
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(path, temporary);
+  if (fd < 0) {
+    const int error = errno;
+    if (existed && MayNotReplace(error)) return WriteInPlace(path, hostPath, bytes);
+    return Failure(hostPath, "create temporary file", error);
+  }
 
   int error = 0;
   const char* failedCall = nullptr;
+  bool inPlace = false;
+  struct stat made {};
+  // The owner before the mode: a chown clears the set-id bits that the mode restores.
   if (!WriteAll(fd, bytes.data(), bytes.size())) {
     error = errno;
     failedCall = "write";
-  } else if (::fchmod(fd, mode) != 0) {
+  } else if (existed && ::fstat(fd, &made) == 0 &&
+             (made.st_uid != info.st_uid || made.st_gid != info.st_gid) &&
+             ::fchown(fd, info.st_uid, info.st_gid) != 0) {
+    // The file belongs to another user (the BBS's) that this one cannot give a file to.
+    error = errno;
+    failedCall = "chown";
+    inPlace = MayNotReplace(error);
+  } else if (existed && ::fchmod(fd, info.st_mode & 07777) != 0) {
     error = errno;
     failedCall = "chmod";
   } else if (::fsync(fd) != 0) {
@@ -303,19 +454,22 @@ FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& b
   if (failedCall == nullptr) {
     // Without replacement the check above could race with another writer; the
     // no-replace rename settles it.
-    const int renamed = mayReplace ? ::rename(temporary.c_str(), hostPath.c_str())
+    const int renamed = mayReplace ? ::rename(temporary.c_str(), path.c_str())
                                    : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
-                                                 hostPath.c_str(), RENAME_NOREPLACE);
+                                                 path.c_str(), RENAME_NOREPLACE);
     if (renamed != 0) {
       error = errno;
       failedCall = mayReplace || error != EEXIST ? "rename" : "create";
+      // A folder with the sticky bit lets only the file's owner replace it.
+      inPlace = existed && MayNotReplace(error);
     }
   }
   if (failedCall != nullptr) {
     ::unlink(temporary.c_str());
+    if (inPlace) return WriteInPlace(path, hostPath, bytes);
     return Failure(hostPath, failedCall, error);
   }
-  SyncFolder(hostPath);
+  SyncFolder(path);
   return {};
 }
 
@@ -388,23 +542,19 @@ namespace {
 // without its first lines. False when the name exists already (or links are not
 // supported there); `status` then says nothing went wrong.
 bool CreateWhole(const std::string& hostPath, const std::string& content, FileStatus& status) {
-  std::string temporary = FolderOf(hostPath) + "/.ringstay-XXXXXX";
-  std::vector<char> pattern(temporary.begin(), temporary.end());
-  pattern.push_back('\0');
-  const int fd = ::mkstemp(pattern.data());
+  RemoveStaleTemporaryFiles(hostPath);
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(hostPath, temporary);
   if (fd < 0) return false;
-  temporary = pattern.data();
   bool created = false;
-  if (WriteAll(fd, content.data(), content.size()) && ::fchmod(fd, 0644) == 0 &&
-      ::close(fd) == 0) {
+  const bool written = WriteAll(fd, content.data(), content.size());
+  if (::close(fd) == 0 && written) {
     if (::link(temporary.c_str(), hostPath.c_str()) == 0) {
       created = true;
     } else if (errno != EEXIST && errno != EPERM && errno != ENOTSUP) {
       status = Failure(hostPath, "create", errno);
       created = true;  // nothing more to try
     }
-  } else {
-    ::close(fd);
   }
   ::unlink(temporary.c_str());
   return created;
@@ -420,7 +570,7 @@ FileStatus AppendToFile(const std::string& hostPath, const std::string& text,
   }
   // O_EXCL tells which of several processes creating the file at once made it, where
   // the file could not be created whole.
-  int fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   const bool created = fd >= 0;
   if (!created && errno == EEXIST) fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return Failure(hostPath, "open", errno);
@@ -446,7 +596,7 @@ RandomFile& RandomFile::operator=(RandomFile&& other) noexcept {
 FileStatus RandomFile::Open(const std::string& hostPath) {
   Close();
   path_ = hostPath;
-  fd_ = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return Failure(hostPath, "open", errno);
   return {};
 }
@@ -513,6 +663,18 @@ FileStatus RandomFile::Lock(bool exclusive, double seconds, const StopFlag* give
     if (std::chrono::steady_clock::now() >= deadline) return Failure(path_, "lock", EWOULDBLOCK);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+FileStatus RandomFile::ReadInto(uint64_t offset, char* into, size_t count, size_t& got) const {
+  return ReadFullyAt(fd_, path_, offset, into, count, got);
+}
+
+FileStatus RandomFile::Stamp(FileStamp& stamp) const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return Failure(path_, "stat", errno);
+  stamp = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+           static_cast<uint64_t>(info.st_size)};
+  return {};
 }
 
 bool RandomFile::IsFileAt(const std::string& hostPath) const {

@@ -54,7 +54,7 @@ TEST_F(SharedFiles, FirstLinesGoOnlyIntoAFileTheAppendCreates) {
   // The file is created whole through a temporary file, which does not stay behind.
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-    EXPECT_EQ(entry.path().filename().string().rfind(".ringstay-", 0), std::string::npos);
+    EXPECT_EQ(entry.path().filename().string().find(".ringstay-"), std::string::npos);
     ++entries;
   }
   EXPECT_EQ(entries, 3u);

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 
+#include "platform/clock_posix.h"
 #include "platform/serial_open.h"
 
 namespace ringstay {
 namespace {
 
 constexpr double kOneTick = 1.0 / 18.2065;
+// What one pump takes from the line at most, so that a line delivering faster than the
+// program reads cannot hold the program inside the pump.
+constexpr size_t kPumpLimit = PosixFossil::kReceiveCapacity;
 
 }  // namespace
 
@@ -68,6 +72,7 @@ uint16_t PosixFossil::Call(uint16_t request, uint16_t port) {
     case 0x03:
       return Status();
     case 0x06:
+      if (argument == 0) PumpOutput();  // what the program sent before the hang-up goes first
       line_->SetDtr(argument != 0);
       return 0;
     case 0x0A:
@@ -107,6 +112,8 @@ void PosixFossil::Deinitialise() {
   receive_.clear();
   transmit_.clear();
   lineFull_ = false;
+  lineLost_ = false;
+  drainMovedAt_ = -1;
 }
 
 void PosixFossil::SetLine(uint8_t lineParameters) {
@@ -117,12 +124,14 @@ void PosixFossil::SetLine(uint8_t lineParameters) {
 
 void PosixFossil::Pump() {
   if (!line_) return;
-  while (lineInput_) {
+  size_t pumped = 0;
+  while (lineInput_ && pumped < kPumpLimit) {
     uint8_t chunk[512];
     const LineRead got = line_->Read(std::span(chunk, sizeof chunk));
-    // A full receive buffer overruns as a UART's does: what does not fit is lost, and
-    // the descriptor is drained so that it cannot keep every wait awake.
-    const size_t room = kReceiveCapacity - std::min(kReceiveCapacity, receive_.size());
+    pumped += got.count;
+    // A full receive buffer overruns as a UART's does: what does not fit is lost.
+    const size_t room =
+        lineLost_ ? 0 : kReceiveCapacity - std::min(kReceiveCapacity, receive_.size());
     receive_.insert(receive_.end(), chunk, chunk + std::min(room, got.count));
     if (got.closed) {
       // An ended stream or a hung-up line stays readable; watching it would spin.
@@ -135,32 +144,61 @@ void PosixFossil::Pump() {
 }
 
 void PosixFossil::PumpOutput() {
-  if (!line_) return;
+  if (!line_ || lineLost_) return;
   const size_t taken = line_->Write(transmit_);
   transmit_.erase(transmit_.begin(), transmit_.begin() + static_cast<std::ptrdiff_t>(taken));
   lineFull_ = !transmit_.empty() || line_->Backlogged();
 }
 
 bool PosixFossil::OutputEmpty() {
-  return transmit_.empty() && !line_->Backlogged() && line_->SecondsToDrain() == 0;
+  return lineLost_ || (transmit_.empty() && line_->QueuedBytes() == 0);
 }
 
 void PosixFossil::AwaitOutputProgress() {
+  const size_t queued = line_->QueuedBytes();
+  WatchDrain(transmit_.size() + queued);
+  if (lineLost_) return;
   if (!transmit_.empty() || line_->Backlogged()) {
     waiter_.AwaitOutput(line_->fd(), kOneTick);
   } else {
-    waiter_.AwaitOutput(-1, line_->SecondsToDrain());
+    waiter_.AwaitOutput(-1, SecondsOnTheWire(queued, line_->BitsPerSecond()));
   }
   Pump();
+}
+
+void PosixFossil::WatchDrain(size_t pending) {
+  const double now = MonotonicSeconds();
+  if (pending == 0 || drainMovedAt_ < 0 || pending < drainLast_) {
+    drainMovedAt_ = pending == 0 ? -1 : now;
+    drainPending_ = pending;
+    drainLast_ = pending;
+    return;
+  }
+  drainLast_ = pending;  // more was added; the next drop below this is progress
+  // The bound is taken from what was pending when the output last moved: what piles up
+  // on a line that no longer moves (a server's unanswered negotiations) must not
+  // lengthen the wait for it.
+  const double bound =
+      std::max(kShortestDrainBound, 2 * SecondsOnTheWire(drainPending_, line_->BitsPerSecond()));
+  if (now - drainMovedAt_ <= bound) return;
+  lineLost_ = true;
+  transmit_.clear();
+  receive_.clear();
+  lineFull_ = false;
+  line_->AbandonOutput();
 }
 
 uint16_t PosixFossil::Status() {
   Pump();
   // The program asks again at once until output is empty; waiting here keeps that
   // loop from holding a core while the line drains.
-  if (!OutputEmpty()) AwaitOutputProgress();
+  if (!OutputEmpty()) {
+    AwaitOutputProgress();
+  } else {
+    drainMovedAt_ = -1;
+  }
   uint16_t status = 0;
-  if (line_->Carrier()) status |= kStatusCarrier;
+  if (!lineLost_ && line_->Carrier()) status |= kStatusCarrier;
   if (!receive_.empty()) status |= kStatusInputWaiting;
   if (transmit_.size() < kTransmitCapacity) status |= kStatusTransmitRoom;
   if (OutputEmpty()) status |= kStatusOutputEmpty;
@@ -171,7 +209,9 @@ uint16_t PosixFossil::Peek() {
   lineRead_ = true;
   Pump();
   if (receive_.empty()) {
-    if (!transmit_.empty() || line_->Backlogged()) waiter_.SetPendingOutput(line_->fd());
+    if (!lineLost_ && (!transmit_.empty() || line_->Backlogged())) {
+      waiter_.SetPendingOutput(line_->fd());
+    }
     waiter_.AwaitInput();
     Pump();
   }
@@ -188,6 +228,7 @@ uint16_t PosixFossil::Receive() {
 }
 
 uint16_t PosixFossil::Transmit(uint8_t ch) {
+  if (lineLost_) return 1;  // taken and dropped, as by a line whose far end has gone
   // While the line is full, offering it each byte costs a system call and moves nothing;
   // the bytes wait here until a status request, a wait or a full buffer pumps again.
   if (!lineFull_) PumpOutput();

@@ -21,6 +21,9 @@ class PosixFossil : public FossilDriver {
  public:
   static constexpr size_t kTransmitCapacity = 4096;
   static constexpr size_t kReceiveCapacity = 4096;
+  // Output that stands still this long (or longer, when it takes longer to send at the
+  // line's rate) counts as a lost line.
+  static constexpr double kShortestDrainBound = 5.0;
 
   // Hooks itself into `waiter` (pumping, buffered input), so `waiter` must outlive it and
   // must not be used to wait once it is gone.
@@ -51,14 +54,23 @@ class PosixFossil : public FossilDriver {
   bool OutputEmpty();
   // Waits briefly for the line to take or send some of the output.
   void AwaitOutputProgress();
+  // Gives the line up when its output has not moved for longer than sending all of it
+  // would take: a port server that stopped reading, flow control held for ever.
+  void WatchDrain(size_t pending);
 
   Keyboard& keyboard_;
   Screen& screen_;
   PosixWaiter& waiter_;
   std::unique_ptr<SerialLine> line_;
   bool lineInput_ = false;  // the line's descriptor is watched for input
-  bool lineFull_ = false;
-  bool lineRead_ = false;   // the program peeked at the line since the last wait   // the last pump left output behind
+  bool lineFull_ = false;   // the last pump left output behind
+  bool lineRead_ = false;   // the program peeked at the line since the last wait
+  // Output stood still past its bound: no carrier, no input, output taken and dropped,
+  // until the port is closed. Only DTR requests still reach the line.
+  bool lineLost_ = false;
+  size_t drainPending_ = 0;   // what was pending when the output was last seen to move
+  double drainMovedAt_ = -1;  // MonotonicSeconds() then; negative while nothing is pending
+  size_t drainLast_ = 0;      // what was pending at the last look
   std::deque<uint8_t> receive_;
   std::vector<uint8_t> transmit_;
   std::string openFailure_;

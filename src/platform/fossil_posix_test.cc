@@ -213,13 +213,13 @@ TEST_F(PosixFossilTest, DeinitialiseReleasesTheLineWithoutHangingUp) {
   Call(0x0500);
   const termios after = pty.TerminalSettings();
   EXPECT_EQ(after.c_cflag & HUPCL, 0u);
-  EXPECT_NE(after.c_cflag & CLOCAL, 0u);
-  pty.Send("still here");
+  EXPECT_EQ(after.c_lflag, shared.c_lflag);  // the line is handed back as it was found
+  pty.Send("still here\n");
   char chunk[16] = {};
   pollfd ready{pty.terminal, POLLIN, 0};
   ASSERT_EQ(::poll(&ready, 1, 5000), 1);
-  EXPECT_EQ(::read(pty.terminal, chunk, sizeof chunk), 10);
-  EXPECT_STREQ(chunk, "still here");
+  EXPECT_EQ(::read(pty.terminal, chunk, sizeof chunk), 11);
+  EXPECT_STREQ(chunk, "still here\n");
 }
 
 TEST_F(PosixFossilTest, ANonTerminalDeviceIsAPlainStreamWithoutCarrier) {

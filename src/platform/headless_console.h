@@ -18,6 +18,10 @@ std::string HeadlessText(uint8_t ch);
 
 // Mirrors `screen` to the file descriptor `fd` (standard output).
 void AttachHeadlessMirror(Screen& screen, int fd);
+// Writes what `screen` has shown so far, for a mirror attached late.
+void ReplayShown(const Screen& screen, int fd);
+// Writes the platform's own line (why there is no status screen) with its line end.
+void WriteHeadlessLine(int fd, const std::string& text);
 
 class NoKeyboard : public KeyboardDevice {
  public:

@@ -10,13 +10,18 @@ bool IsHotKey(uint16_t key) { return key == kKeyF1 || key == kKeyF2 || key == kK
 bool Keyboard::Fetch() {
   uint16_t key = 0;
   while (device_.Poll(key)) {
-    if (hotKeysEnabled_ && IsHotKey(key)) {
-      hotKeys_.push_back(key);
-    } else {
+    if (IsHotKey(key)) {
+      if (hotKeysEnabled_) hotKeys_.push_back(key);
+    } else if (buffered_.size() < kBufferedKeys) {
       buffered_.push_back(key);
     }
   }
   return !buffered_.empty();
+}
+
+void Keyboard::EnableHotKeys() {
+  Fetch();
+  hotKeysEnabled_ = true;
 }
 
 bool Keyboard::KeyWaiting() {

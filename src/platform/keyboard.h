@@ -2,6 +2,7 @@
 // BIOS words: scan code in the high byte, character code in the low byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -32,13 +33,22 @@ class Keyboard {
   uint16_t ReadKey();
 
   // From now on F1, F2 and F10 are hot keys: they are held as pending instead of being
-  // delivered as keystrokes. Before this they are ordinary keys.
-  void EnableHotKeys() { hotKeysEnabled_ = true; }
+  // delivered as keystrokes. A key is judged by when it was pressed: what is still
+  // waiting at the device now was pressed before, so it is taken first under the old
+  // rule. F1, F2 and F10 pressed before this are dropped: they were meant as hot keys
+  // (perhaps for the previous caller), and as keystrokes they would reach the caller's
+  // first answer as NUL characters. Other keys typed before it stay, in order.
+  void EnableHotKeys();
   bool hotKeysEnabled() const { return hotKeysEnabled_; }
   // The oldest pending hot key (kKeyF1, kKeyF2 or kKeyF10), or 0.
   uint16_t TakeHotKey();
 
  private:
+  // Keys typed between two reads wait here, every one in order. BIOS kept 15; a pasted
+  // line is longer than that, and memory is no concern at this size. Beyond it further
+  // keys are dropped, so a stuck key cannot grow the buffer without end.
+  static constexpr size_t kBufferedKeys = 256;
+
   bool Fetch();  // moves waiting device keys into the buffer; true when one is buffered
   KeyboardDevice& device_;
   Waiter& waiter_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/command_runner.h"
 #include "platform/dos_files.h"
 #include "platform/environment.h"
 #include "platform/fossil_driver.h"
@@ -24,6 +25,7 @@ struct Machine {
   Shell& shell;
   DosFiles& files;
   StopFlag& stop;
+  CommandRunner& commands;
 };
 
 }  // namespace ringstay

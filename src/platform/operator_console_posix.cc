@@ -1,4 +1,4 @@
-// Picks the terminal renderer and keyboard, or the headless mirror.
+// Picks the terminal renderer and keyboard, the headless mirror, or silence.
 #include "platform/operator_console_posix.h"
 
 #include <unistd.h>
@@ -6,22 +6,55 @@
 namespace ringstay {
 
 OperatorConsole::OperatorConsole(Screen& screen, PosixWaiter& waiter)
-    : terminal_(NcursesTerminal::Open(screen.video, STDOUT_FILENO, STDIN_FILENO)) {
-  if (terminal_ == nullptr) {
-    AttachHeadlessMirror(screen, STDOUT_FILENO);
+    : screen_(screen), waiter_(waiter) {
+  if (!::isatty(STDOUT_FILENO)) {
+    AttachHeadlessMirror(screen_, STDOUT_FILENO);
+    settled_ = true;
     return;
   }
-  terminalKeys_ = std::make_unique<TerminalKeyboard>(*terminal_, waiter);
-  waiter.AddHousekeeping([terminal = terminal_.get()] { terminal->Refresh(); });
+  waiter_.AddHousekeeping([this] {
+    Settle();
+    if (terminal_ != nullptr) terminal_->Refresh();
+  });
 }
 
-KeyboardDevice& OperatorConsole::keys() {
-  if (terminalKeys_ != nullptr) return *terminalKeys_;
-  return noKeys_;
+OperatorConsole::~OperatorConsole() {
+  Settle();  // what was shown before the first wait still reaches the operator
+  terminalKeys_.reset();
+  terminal_.reset();
+}
+
+NcursesTerminal* OperatorConsole::terminal() {
+  Settle();
+  return terminal_.get();
 }
 
 void OperatorConsole::SetLineDevice(std::function<std::string()> lineDevice) {
-  if (terminalKeys_ != nullptr) terminalKeys_->lineDevice = std::move(lineDevice);
+  lineDevice_ = std::move(lineDevice);
+  if (terminalKeys_ != nullptr) terminalKeys_->lineDevice = lineDevice_;
+}
+
+bool OperatorConsole::Keys::Poll(uint16_t& key) {
+  console_.Settle();
+  return console_.terminalKeys_ != nullptr && console_.terminalKeys_->Poll(key);
+}
+
+void OperatorConsole::Settle() {
+  if (settled_) return;
+  settled_ = true;
+  // A BBS that runs the door with the modem as its terminal: the screen would go to the
+  // caller, so it goes nowhere.
+  if (lineDevice_ && SameCharacterDevice(lineDevice_(), STDOUT_FILENO)) return;
+  std::string refusal;
+  terminal_ = NcursesTerminal::Open(screen_.video, STDOUT_FILENO, STDIN_FILENO, &refusal);
+  if (terminal_ == nullptr) {
+    if (!refusal.empty()) WriteHeadlessLine(STDOUT_FILENO, refusal);
+    ReplayShown(screen_, STDOUT_FILENO);
+    AttachHeadlessMirror(screen_, STDOUT_FILENO);
+    return;
+  }
+  terminalKeys_ = std::make_unique<TerminalKeyboard>(*terminal_, waiter_);
+  terminalKeys_->lineDevice = lineDevice_;
 }
 
 }  // namespace ringstay

@@ -16,6 +16,17 @@ namespace ringstay {
 
 enum class Parity { kNone, kOdd, kEven };
 
+// The rate a line is timed by while it does not say its own: the usual rate of the
+// modems the door was made for.
+inline constexpr int kAssumedBitsPerSecond = 2400;
+
+// How long `bytes` take on a line of `bitsPerSecond` (0: not known): a start bit, eight
+// data bits and a stop bit each.
+inline double SecondsOnTheWire(size_t bytes, int bitsPerSecond) {
+  return static_cast<double>(bytes) * 10.0 /
+         (bitsPerSecond > 0 ? bitsPerSecond : kAssumedBitsPerSecond);
+}
+
 struct LineParameters {
   int bitsPerSecond = 0;
   int dataBits = 8;  // 5 to 8
@@ -46,13 +57,20 @@ class SerialLine {
   // True while the line holds bytes of its own that wait for the descriptor to take
   // them; a wait for output should then end when the descriptor becomes writable.
   virtual bool Backlogged() const { return false; }
-  // About how long until what the line has taken has left it; 0 when it is empty.
-  virtual double SecondsToDrain() = 0;
+  // Bytes the line has taken that have not yet left this machine; 0 when it is empty.
+  virtual size_t QueuedBytes() = 0;
+  // The line's rate as far as it is known, 0 when it is not.
+  virtual int BitsPerSecond() const = 0;
   virtual bool Carrier() = 0;
+  // Lowering DTR first lets what has already left this machine cross the wire at the
+  // line's rate, so that a hang-up never cuts the last text short.
   virtual void SetDtr(bool on) = 0;
   virtual void SetParameters(const LineParameters& parameters) = 0;
   // Throws away what has been received and not yet taken.
   virtual void PurgeInput() = 0;
+  // Gives up on output that no longer moves: what the line holds is thrown away, and a
+  // network line lets its connection go.
+  virtual void AbandonOutput() = 0;
 };
 
 struct LineOpening {

@@ -3,6 +3,7 @@
 
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +24,7 @@ constexpr Speed kSpeeds[] = {
     {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
 };
 
-int BitsPerSecond(speed_t code) {
+int RateOf(speed_t code) {
   for (const Speed& speed : kSpeeds) {
     if (speed.code == code) return speed.bitsPerSecond;
   }
@@ -50,12 +51,11 @@ tcflag_t WordLength(int dataBits) {
   }
 }
 
-void ClearHangUpOnClose(int fd) {
-  termios settings{};
-  if (::tcgetattr(fd, &settings) != 0 || (settings.c_cflag & HUPCL) == 0) return;
-  settings.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
-  ::tcsetattr(fd, TCSANOW, &settings);
-}
+// A UART's transmit FIFO: bytes the kernel no longer counts as queued but that are still
+// to leave the line.
+constexpr size_t kUartFifoBytes = 16;
+// The longest a hang-up or the close waits for output to leave the line.
+constexpr double kLongestWireWait = 2.0;
 
 }  // namespace
 
@@ -95,26 +95,54 @@ LineOpening DeviceLine::Adopt(int fd, const std::string& name) {
     ::close(fd);
     return {nullptr, name + ": " + std::strerror(error)};
   }
+  const termios adopted = settings;
   MakeRawModemLine(settings);
   if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
     const int error = errno;
     ::close(fd);
     return {nullptr, name + ": " + std::strerror(error)};
   }
-  return {std::unique_ptr<SerialLine>(new DeviceLine(fd, BitsPerSecond(::cfgetospeed(&settings)))),
-          {}};
+  return {
+      std::unique_ptr<SerialLine>(new DeviceLine(fd, adopted, RateOf(::cfgetospeed(&settings)))),
+      {}};
 }
 
 DeviceLine::~DeviceLine() {
-  // Someone sharing the port may have set HUPCL meanwhile; our close must not hang up.
-  ClearHangUpOnClose(fd_);
+  termios restored = adopted_;
+  // Someone sharing the port may have set HUPCL meanwhile, or the BBS before us; either
+  // way our close must not hang up.
+  restored.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  // Speed 0 would drop DTR at once; the call-back's speed then stays.
+  termios now{};
+  const bool current = ::tcgetattr(fd_, &now) == 0;
+  if (::cfgetospeed(&restored) == B0 && current) {
+    ::cfsetispeed(&restored, ::cfgetispeed(&now));
+    ::cfsetospeed(&restored, ::cfgetospeed(&now));
+  }
+  // The last bytes still leave at the speed they were sent at.
+  if (current && ::cfgetospeed(&now) != ::cfgetospeed(&restored)) AwaitWire();
+  ::tcsetattr(fd_, TCSANOW, &restored);
 }
 
-double DeviceLine::SecondsToDrain() {
+void DeviceLine::AwaitWire() {
+  const double seconds =
+      std::min(SecondsOnTheWire(QueuedBytes() + kUartFifoBytes, bitsPerSecond_), kLongestWireWait);
+  timespec pause{};
+  pause.tv_sec = static_cast<time_t>(seconds);
+  pause.tv_nsec = static_cast<long>((seconds - static_cast<double>(pause.tv_sec)) * 1e9);
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+size_t DeviceLine::QueuedBytes() {
   int queued = 0;
   if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return 0;
-  const int bitsPerSecond = std::max(bitsPerSecond_, 300);
-  return std::max(0.001, queued * 10.0 / bitsPerSecond);  // start, 8 data and stop bit
+  return static_cast<size_t>(queued);
+}
+
+void DeviceLine::AbandonOutput() {
+  ::tcflush(fd_, TCOFLUSH);
+  StreamLine::AbandonOutput();
 }
 
 bool DeviceLine::Carrier() {
@@ -123,6 +151,8 @@ bool DeviceLine::Carrier() {
 }
 
 void DeviceLine::SetDtr(bool on) {
+  // The kernel's count leaves out the UART's FIFO; a hang-up must not cut its bytes off.
+  if (!on) AwaitWire();
   const int dtr = TIOCM_DTR;
   ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &dtr);
 }
@@ -133,7 +163,7 @@ void DeviceLine::SetParameters(const LineParameters& parameters) {
   ApplyLineParameters(settings, parameters);
   // Not TCSADRAIN: that blocks until output has left, for ever on a stalled line.
   if (::tcsetattr(fd_, TCSANOW, &settings) == 0) {
-    bitsPerSecond_ = BitsPerSecond(::cfgetospeed(&settings));
+    bitsPerSecond_ = RateOf(::cfgetospeed(&settings));
   }
 }
 

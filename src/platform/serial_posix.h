@@ -22,16 +22,24 @@ class DeviceLine : public StreamLine {
   // up for data: raw, CLOCAL, HUPCL off; its speed and format stay as they were. `name`
   // goes into the failure text.
   static LineOpening Adopt(int fd, const std::string& name);
+  // Puts back the settings the line had when it was adopted, but with HUPCL off, so
+  // that this close cannot drop DTR: DTR stays as the run left it.
   ~DeviceLine() override;
 
-  double SecondsToDrain() override;
+  size_t QueuedBytes() override;  // TIOCOUTQ
+  int BitsPerSecond() const override { return bitsPerSecond_; }
   bool Carrier() override;  // TIOCM_CD; a pseudo-terminal has no modem lines: never
   void SetDtr(bool on) override;
   void SetParameters(const LineParameters& parameters) override;
   void PurgeInput() override;
+  void AbandonOutput() override;
 
  private:
-  DeviceLine(int fd, int bitsPerSecond) : StreamLine(fd), bitsPerSecond_(bitsPerSecond) {}
+  DeviceLine(int fd, const termios& adopted, int bitsPerSecond)
+      : StreamLine(fd), adopted_(adopted), bitsPerSecond_(bitsPerSecond) {}
+  void AwaitWire();  // until what the line holds, its FIFO too, has left it
+
+  termios adopted_;    // as the BBS (or getty) left the line
   int bitsPerSecond_;  // for the drain estimate
 };
 

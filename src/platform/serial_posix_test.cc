@@ -166,6 +166,33 @@ TEST_F(DeviceLineTest, ClosingClearsAHangUpFlagSetMeanwhile) {
   EXPECT_EQ(pty.TerminalSettings().c_cflag & HUPCL, 0u);
 }
 
+TEST_F(DeviceLineTest, ClosingHandsTheLineBackAsItWasFoundButWithoutHangUpOnClose) {
+  // A getty's or a BBS's cooked settings at 9600, hang-up on close set.
+  termios found = pty.TerminalSettings();
+  ::cfsetispeed(&found, B9600);
+  ::cfsetospeed(&found, B9600);
+  found.c_cflag = (found.c_cflag & ~static_cast<tcflag_t>(CLOCAL)) | HUPCL;
+  found.c_iflag |= ICRNL | IXON;
+  found.c_oflag |= OPOST | ONLCR;
+  found.c_lflag |= ECHO | ICANON | ISIG;
+  found.c_cc[VMIN] = 4;
+  ASSERT_EQ(::tcsetattr(pty.terminal, TCSANOW, &found), 0);
+  found = pty.TerminalSettings();  // as the terminal holds them
+
+  auto line = Open();
+  line->SetParameters({2400, 8, Parity::kNone, 1});  // the call-back's speed
+  line.reset();
+
+  const termios after = pty.TerminalSettings();
+  EXPECT_EQ(::cfgetospeed(&after), static_cast<speed_t>(B9600));
+  EXPECT_EQ(after.c_iflag, found.c_iflag);
+  EXPECT_EQ(after.c_oflag, found.c_oflag);
+  EXPECT_EQ(after.c_lflag, found.c_lflag);
+  EXPECT_EQ(after.c_cc[VMIN], found.c_cc[VMIN]);
+  // HUPCL would drop DTR at the last close; the caller stays on line for the BBS.
+  EXPECT_EQ(after.c_cflag, found.c_cflag & ~static_cast<tcflag_t>(HUPCL));
+}
+
 TEST_F(DeviceLineTest, AHungUpLineEndsItsInputAndDropsItsOutput) {
   auto line = Open();
   ::close(pty.modem);

@@ -2,6 +2,7 @@
 // Acknowledgements are never waited for; some servers never send them.
 #include "platform/serial_rfc2217.h"
 
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -19,6 +20,8 @@
 #include <libtelnet.h>
 #include <stddef.h>
 
+#include "platform/clock_posix.h"
+
 namespace ringstay {
 namespace {
 
@@ -33,7 +36,8 @@ constexpr uint8_t kSetStopSize = 4;
 constexpr uint8_t kSetControl = 5;
 constexpr uint8_t kSetModemStateMask = 11;
 constexpr uint8_t kPurgeData = 12;
-constexpr uint8_t kNotifyModemState = 7 + 100;
+constexpr uint8_t kServerOffset = 100;
+constexpr uint8_t kNotifyModemState = 7 + kServerOffset;
 
 constexpr uint8_t kControlDtrOn = 8;
 constexpr uint8_t kControlDtrOff = 9;
@@ -41,11 +45,27 @@ constexpr uint8_t kPurgeReceiveBuffer = 1;
 constexpr uint8_t kModemStateCarrier = 0x80;
 constexpr uint8_t kModemStateCarrierChanged = 0x08;
 
+// Replies that a server which has stopped reading leaves piling up: past this the
+// connection counts as lost rather than growing without end.
+constexpr size_t kBacklogLimit = 64 * 1024;
+// The port server's own UART holds a few bytes beyond what it has taken from the socket.
+constexpr size_t kPortFifoBytes = 16;
+// However much was sent, a hang-up waits no longer than this for it.
+constexpr double kLongestWireWait = 10.0;
+// More than a second of the fastest serial line.
+constexpr int kSendBufferBytes = 32 * 1024;
+
 const telnet_telopt_t kOptions[] = {
     {kBinary, TELNET_WILL, TELNET_DO},
     {kComPortOption, TELNET_WILL, TELNET_DO},
     {-1, 0, 0},
 };
+
+bool SubnegotiationOverflow(const telnet_event_t::error_t& warning) {
+  // libtelnet 0.21 leaves the warning's error code unset (it must not even be read);
+  // the routine that warned tells: the one that fills the subnegotiation buffer.
+  return warning.func != nullptr && std::strcmp(warning.func, "_buffer_byte") == 0;
+}
 
 // A point in time as a descriptor, so waits can poll for it beside the socket.
 class Deadline {
@@ -150,6 +170,13 @@ int ConnectTcp(const Address& address, int timeoutMs, std::string& failure) {
   // Each character of an echo or a modem command goes out at once.
   const int on = 1;
   ::setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  // A serial line needs little in flight; a bounded send buffer keeps what a server
+  // that stops reading can make pile up here bounded too.
+  ::setsockopt(connected, SOL_SOCKET, SO_SNDBUF, &kSendBufferBytes, sizeof kSendBufferBytes);
+  // Writable only once everything written has been sent, so that a wait for output
+  // can poll for that instead of asking again and again.
+  const int allSent = 1;
+  ::setsockopt(connected, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &allSent, sizeof allSent);
   return connected;
 }
 
@@ -181,17 +208,21 @@ void Rfc2217Line::OnTelnetEvent(telnet_t*, telnet_event_t* event, void* self) {
   auto& line = *static_cast<Rfc2217Line*>(self);
   switch (event->type) {
     case TELNET_EV_DATA:
-      line.received_.append(event->data.buffer, event->data.size);
+      // Once the connection is lost, the rest of what arrived with it is not the caller's.
+      if (line.connected_) line.received_.append(event->data.buffer, event->data.size);
       break;
     case TELNET_EV_SEND:
+      if (!line.connected_) break;
       line.backlog_.append(event->data.buffer, event->data.size);
+      if (line.backlog_.size() > kBacklogLimit) line.Lose();
       break;
     case TELNET_EV_SUBNEGOTIATION:
-      if (event->sub.telopt == kComPortOption && event->sub.size >= 2 &&
-          static_cast<uint8_t>(event->sub.buffer[0]) == kNotifyModemState) {
-        line.carrier_ = (static_cast<uint8_t>(event->sub.buffer[1]) & kModemStateCarrier) != 0;
-        line.modemStateSeen_ = true;
-      }
+      if (event->sub.telopt == kComPortOption) line.OnComPort(event->sub.buffer, event->sub.size);
+      break;
+    case TELNET_EV_WARNING:
+      // A subnegotiation too long for libtelnet's buffer: it goes on to read the body as
+      // data, which would reach the program as the caller's keys.
+      if (SubnegotiationOverflow(event->error)) line.Lose();
       break;
     case TELNET_EV_ERROR:
       line.Lose();  // the stream can no longer be framed
@@ -201,10 +232,26 @@ void Rfc2217Line::OnTelnetEvent(telnet_t*, telnet_event_t* event, void* self) {
   }
 }
 
+void Rfc2217Line::OnComPort(const char* body, size_t size) {
+  if (size < 1) return;
+  const auto command = static_cast<uint8_t>(body[0]);
+  if (command == kNotifyModemState && size >= 2) {
+    carrier_ = (static_cast<uint8_t>(body[1]) & kModemStateCarrier) != 0;
+    modemStateSeen_ = true;
+  } else if (command == kSetBaudRate + kServerOffset && size >= 5) {
+    uint32_t speed = 0;
+    for (size_t i = 1; i < 5; ++i) speed = speed << 8 | static_cast<uint8_t>(body[i]);
+    if (speed > 0 && speed <= 4000000) bitsPerSecond_ = static_cast<int>(speed);
+  }
+}
+
 void Rfc2217Line::Negotiate() {
   telnet_negotiate(telnet_, TELNET_WILL, kBinary);
   telnet_negotiate(telnet_, TELNET_DO, kBinary);
   telnet_negotiate(telnet_, TELNET_WILL, kComPortOption);
+  // A rate of 0 asks the server for the port's rate, which times the line until the
+  // call-back sets its own.
+  SendComPort(kSetBaudRate, {0, 0, 0, 0});
   // Many servers answer the mask with the present state. The carrier-changed bit is in
   // the mask too: a server that sends only states the mask lets through would otherwise
   // say nothing when carrier drops (the state is then 0x08 alone).
@@ -278,23 +325,37 @@ size_t Rfc2217Line::Write(std::span<const uint8_t> data) {
   if (!backlog_.empty() || data.empty()) return 0;
   telnet_send(telnet_, reinterpret_cast<const char*>(data.data()), data.size());
   Flush();
+  wireIdleAt_ =
+      std::max(wireIdleAt_, MonotonicSeconds()) + SecondsOnTheWire(data.size(), bitsPerSecond_);
   return data.size();
 }
 
-double Rfc2217Line::SecondsToDrain() {
-  if (!connected_) return 0;
-  int unacknowledged = 0;
-  if (backlog_.empty() && (::ioctl(fd_, TIOCOUTQ, &unacknowledged) != 0 || unacknowledged <= 0)) {
-    return 0;
-  }
-  return 0.005;  // about a round trip on a local network
+size_t Rfc2217Line::Unsent() const {
+  int unsent = 0;
+  if (::ioctl(fd_, SIOCOUTQNSD, &unsent) != 0 || unsent < 0) return 0;
+  return static_cast<size_t>(unsent);
+}
+
+bool Rfc2217Line::Backlogged() const { return connected_ && (!backlog_.empty() || Unsent() > 0); }
+
+size_t Rfc2217Line::QueuedBytes() { return connected_ ? backlog_.size() + Unsent() : 0; }
+
+void Rfc2217Line::AwaitWire() {
+  const double across = wireIdleAt_ + SecondsOnTheWire(kPortFifoBytes, bitsPerSecond_);
+  const double seconds = std::min(across - MonotonicSeconds(), kLongestWireWait);
+  if (seconds <= 0) return;
+  Deadline deadline(static_cast<int>(seconds * 1000) + 1);
+  // Whatever the socket has not taken yet still goes out meanwhile.
+  while (connected_ && deadline.Await(Backlogged() ? fd_ : -1, POLLOUT)) Flush();
 }
 
 void Rfc2217Line::SetDtr(bool on) {
+  if (!on) AwaitWire();
   SendComPort(kSetControl, {on ? kControlDtrOn : kControlDtrOff});
 }
 
 void Rfc2217Line::SetParameters(const LineParameters& parameters) {
+  bitsPerSecond_ = parameters.bitsPerSecond;
   const auto speed = static_cast<uint32_t>(parameters.bitsPerSecond);
   SendComPort(kSetBaudRate, {static_cast<uint8_t>(speed >> 24), static_cast<uint8_t>(speed >> 16),
                              static_cast<uint8_t>(speed >> 8), static_cast<uint8_t>(speed)});

@@ -30,24 +30,36 @@ class Rfc2217Line : public SerialLine {
   int fd() const override { return fd_; }
   LineRead Read(std::span<uint8_t> into) override;
   size_t Write(std::span<const uint8_t> data) override;
-  bool Backlogged() const override { return connected_ && !backlog_.empty(); }
-  double SecondsToDrain() override;
+  // Framed bytes the socket has not taken yet, or bytes it has taken and not yet sent;
+  // the socket reports itself writable only once it has sent everything.
+  bool Backlogged() const override;
+  // The same bytes counted. Bytes sent but not yet acknowledged by the server do not
+  // count: waiting for acknowledgements would only add round trips to every text.
+  size_t QueuedBytes() override;
+  // As the server last reported it or the program last set it; 0 before either.
+  int BitsPerSecond() const override { return bitsPerSecond_; }
   // Bit 0x80 of the last NOTIFY-MODEMSTATE; absent before the first one and once the
   // connection has closed.
   bool Carrier() override { return connected_ && carrier_; }
   void SetDtr(bool on) override;
   void SetParameters(const LineParameters& parameters) override;
   void PurgeInput() override;
+  void AbandonOutput() override { Lose(); }
 
  private:
   explicit Rfc2217Line(int fd);
   static void OnTelnetEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+  void OnComPort(const char* body, size_t size);  // a server's COM-PORT-OPTION message
   void Negotiate();
   void AwaitFirstModemState(int milliseconds);
   void SendComPort(uint8_t command, std::initializer_list<uint8_t> value);
   size_t Receive(size_t atMost);  // one recv, decoded into received_
   void Flush();
   void Lose();
+  size_t Unsent() const;  // what the socket holds that it has not sent yet
+  // Waits until what has been sent has crossed the server's serial line, at the line's
+  // rate, so that a DTR drop cannot cut it off.
+  void AwaitWire();
 
   int fd_;
   telnet_t* telnet_ = nullptr;
@@ -57,6 +69,8 @@ class Rfc2217Line : public SerialLine {
   bool connected_ = true;
   bool carrier_ = false;
   bool modemStateSeen_ = false;
+  int bitsPerSecond_ = 0;
+  double wireIdleAt_ = 0;  // MonotonicSeconds() when the data sent so far is all across
 };
 
 }  // namespace ringstay

@@ -166,10 +166,11 @@ TEST_F(Rfc2217FossilTest, InitialiseNegotiatesAndReadsTheCallerAlreadyOnLine) {
   Open(kCarrierOn);
   // The first modem state arrived before initialise returned.
   EXPECT_EQ(Call(0x0300) & kStatusCarrier, kStatusCarrier);
-  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 0})));   // WILL BINARY
-  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFD, 0})));   // DO BINARY
-  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 44})));  // WILL COM-PORT-OPTION
-  EXPECT_TRUE(server.Expect(ComPort({11, 0x88})));      // SET-MODEMSTATE-MASK carrier + change
+  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 0})));    // WILL BINARY
+  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFD, 0})));    // DO BINARY
+  EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 44})));   // WILL COM-PORT-OPTION
+  EXPECT_TRUE(server.Expect(ComPort({1, 0, 0, 0, 0})));  // SET-BAUDRATE 0: the port's rate?
+  EXPECT_TRUE(server.Expect(ComPort({11, 0x88})));       // SET-MODEMSTATE-MASK carrier + change
 }
 
 TEST_F(Rfc2217FossilTest, DataIsEscapedOnTheWayOutAndUnescapedOnTheWayIn) {
@@ -247,6 +248,14 @@ TEST_F(Rfc2217FossilTest, DeinitialiseClosesWithoutDroppingDtr) {
   EXPECT_EQ(Call(0x0300), kStatusOutputEmpty | kStatusTransmitRoom);
 }
 
+TEST_F(Rfc2217FossilTest, AnOverLongSubnegotiationIsALostConnectionNotTheCallersKeys) {
+  Open();
+  // Far past what libtelnet buffers; it would go on to read the rest as data.
+  server.Send(Bytes({0xFF, 0xFA, 44}) + std::string(100000, 'A') + Bytes({0xFF, 0xF0}) + "ok");
+  EXPECT_TRUE(CarrierBecomes(false));
+  EXPECT_EQ(Call(0x0C00), kFossilNothing);
+}
+
 TEST_F(Rfc2217FossilTest, AClosedConnectionIsCarrierLostAndNothingJams) {
   Open();
   server.Close();
@@ -283,6 +292,23 @@ TEST(Rfc2217Line, AnAddressWithoutHostOrPortIsRefusedAsSuch) {
     EXPECT_FALSE(opening.line);
     EXPECT_EQ(opening.failure, std::string(name) + ": expected rfc2217://HOST:PORT");
   }
+}
+
+TEST(Rfc2217Line, TheServersRateTimesTheLineUntilTheProgramSetsOne) {
+  TestServer server;
+  server.AcceptWith(kCarrierOn + ComPort({101, 0, 0, 0x25, 0x80}));  // 9600
+  const LineOpening opening = Rfc2217Line::Connect(server.address());
+  server.Join();
+  ASSERT_TRUE(opening.line) << opening.failure;
+  SerialLine& line = *opening.line;
+  uint8_t into[16];
+  for (int tries = 0; tries < 2000 && line.BitsPerSecond() == 0; ++tries) {
+    line.Read(into);
+    ::usleep(1000);
+  }
+  EXPECT_EQ(line.BitsPerSecond(), 9600);
+  line.SetParameters({1200, 8, Parity::kNone, 1});
+  EXPECT_EQ(line.BitsPerSecond(), 1200);
 }
 
 TEST(Rfc2217Line, AServerThatNeverReportsTheModemStateLeavesCarrierAbsent) {

@@ -17,11 +17,13 @@ class StreamLine : public SerialLine {
   int fd() const override { return fd_; }
   LineRead Read(std::span<uint8_t> into) override;
   size_t Write(std::span<const uint8_t> data) override;
-  double SecondsToDrain() override { return 0; }
+  size_t QueuedBytes() override { return 0; }
+  int BitsPerSecond() const override { return 0; }
   bool Carrier() override { return false; }
   void SetDtr(bool) override {}
   void SetParameters(const LineParameters&) override {}
   void PurgeInput() override {}
+  void AbandonOutput() override { outputGone_ = true; }
 
  protected:
   int fd_;

@@ -14,7 +14,7 @@ TEST(StreamLine, DevNullTakesEverythingHasNoCarrierAndEndsItsInput) {
   SerialLine& line = *opening.line;
   const uint8_t text[] = {'A', 'T', '\r', 0xFF};
   EXPECT_EQ(line.Write(text), sizeof text);
-  EXPECT_EQ(line.SecondsToDrain(), 0);
+  EXPECT_EQ(line.QueuedBytes(), 0u);
   EXPECT_FALSE(line.Carrier());
   line.SetDtr(false);
   line.SetParameters({300, 7, Parity::kEven, 2});

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,15 @@ void TakeForeground(int fd) {
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// For the child, between fork and exec: the shell gets the terminal as its standard
+// files and nothing else, neither the door's own descriptors nor any that the BBS left
+// open to the door (its line, a pseudo-terminal).
+void CloseOtherDescriptorsOnExec() {
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+  for (int fd = 3; fd < limit; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 // Starts `path` with the terminal as its input and waits for it. Empty on success.
 std::string RunInForeground(const std::string& path, int inputFd, StopFlag& stop) {
   int report[2];
@@ -88,6 +98,7 @@ std::string RunInForeground(const std::string& path, int inputFd, StopFlag& stop
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (inputFd > 0) ::dup2(inputFd, STDIN_FILENO);
+    CloseOtherDescriptorsOnExec();
     ::execv(path.c_str(), argv);
     const int error = errno;
     (void)!::write(report[1], &error, sizeof error);
@@ -122,12 +133,13 @@ std::string ChooseShellProgram(const std::string& program, const char* shellVari
 }
 
 std::string PosixShell::Run(const std::string& program, const std::string&) {
-  if (terminal_ == nullptr) return "no terminal for a shell";
+  NcursesTerminal* terminal = terminal_();
+  if (terminal == nullptr) return "no terminal for a shell";
   const std::string path = ChooseShellProgram(program, std::getenv("SHELL"));
-  terminal_->Suspend();
-  const std::string reason = RunInForeground(path, terminal_->inputFd(), stop_);
-  TakeForeground(terminal_->outputFd());
-  terminal_->Resume();
+  terminal->Suspend();
+  const std::string reason = RunInForeground(path, terminal->inputFd(), stop_);
+  TakeForeground(terminal->outputFd());
+  terminal->Resume();
   return reason;
 }
 

@@ -1,6 +1,7 @@
 // Runs the operator's shell on the terminal.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/shell.h"
@@ -11,16 +12,20 @@ namespace ringstay {
 
 class PosixShell : public Shell {
  public:
-  // `terminal` is null when there is none (headless): then no shell is run. `stop` is
-  // the program's stop flag: a stop signal while the shell runs hangs the shell up.
-  PosixShell(NcursesTerminal* terminal, StopFlag& stop) : terminal_(terminal), stop_(stop) {}
+  // `terminal` gives the terminal when the shell is asked for, null when there is none
+  // (headless): then no shell is run. `stop` is the program's stop flag: a stop signal
+  // while the shell runs hangs the shell up.
+  PosixShell(std::function<NcursesTerminal*()> terminal, StopFlag& stop)
+      : terminal_(std::move(terminal)), stop_(stop) {}
+  PosixShell(NcursesTerminal* terminal, StopFlag& stop)
+      : PosixShell([terminal] { return terminal; }, stop) {}
 
   // The command tail means nothing to a Linux shell: the shell is started
   // interactively, with no arguments.
   std::string Run(const std::string& program, const std::string& tail) override;
 
  private:
-  NcursesTerminal* terminal_;
+  std::function<NcursesTerminal*()> terminal_;
   StopFlag& stop_;
 };
 

@@ -1,4 +1,5 @@
-// Set when the BBS asks the door to end (SIGHUP, SIGTERM); read at polling points.
+// Set when the BBS asks the door to end (SIGHUP, SIGTERM) or the sysop presses Ctrl-C
+// (SIGINT); read at polling points.
 #pragma once
 
 #include <csignal>

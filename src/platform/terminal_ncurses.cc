@@ -5,6 +5,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <term.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -118,16 +120,120 @@ FILE* OpenStream(int fd, const char* mode) {
   return stream;
 }
 
+constexpr int kNeededColumns = VideoMemory::kColumns;
+constexpr int kNeededRows = VideoMemory::kRows - 1;  // the page's top row can give way
+
+// The keys that common terminals send for F1 to F10 (xterm and its kin, PuTTY, tmux,
+// the VT100's PF1 to PF4), read whatever TERM says: a sysop's F10 must work on a
+// terminal that TERM describes wrongly or not at all.
+constexpr struct {
+  const char* sequence;
+  int key;
+} kCommonFunctionKeys[] = {
+    {"\x1b[11~", KEY_F(1)}, {"\x1b[12~", KEY_F(2)},  {"\x1b[13~", KEY_F(3)}, {"\x1b[14~", KEY_F(4)},
+    {"\x1b[15~", KEY_F(5)}, {"\x1b[17~", KEY_F(6)},  {"\x1b[18~", KEY_F(7)}, {"\x1b[19~", KEY_F(8)},
+    {"\x1b[20~", KEY_F(9)}, {"\x1b[21~", KEY_F(10)}, {"\x1bOP", KEY_F(1)},   {"\x1bOQ", KEY_F(2)},
+    {"\x1bOR", KEY_F(3)},   {"\x1bOS", KEY_F(4)},
+};
+
+// TERM as it may be shown: no control bytes, not overly long.
+std::string Shown(const std::string& value) {
+  std::string shown = value.substr(0, 40);
+  for (char& ch : shown) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte >= 0x7F) ch = '?';
+  }
+  return shown;
+}
+
+enum class Known { kNo, kCannotPlaceCursor, kYes };
+
+// Whether terminfo has a usable description `name`; nothing is sent to the terminal
+// and its modes stay as they are.
+Known Describes(const std::string& name, int fd) {
+  int error = 0;
+  if (setupterm(const_cast<char*>(name.c_str()), fd, &error) != OK) return Known::kNo;
+  const bool placesCursor = HasCapability("cup");
+  del_curterm(cur_term);
+  return placesCursor ? Known::kYes : Known::kCannotPlaceCursor;
+}
+
+struct Description {
+  std::string name;     // empty: none works
+  std::string notice;   // which description stands in for TERM
+  std::string refusal;  // why none is used
+};
+
+Description ChooseDescription(int fd, const std::vector<std::string>& fallbacks) {
+  const char* variable = std::getenv("TERM");
+  const std::string term = variable != nullptr ? variable : "";
+  if (!term.empty()) {
+    switch (Describes(term, fd)) {
+      case Known::kYes:
+        return {term, {}, {}};
+      case Known::kCannotPlaceCursor:
+        // Such a TERM is usually right (an editor's shell buffer, a printing terminal):
+        // ANSI sequences would only garble it.
+        return {{},
+                {},
+                "TERM " + Shown(term) +
+                    " cannot place the cursor; the status screen is shown as plain "
+                    "text, without keys"};
+      case Known::kNo:
+        break;
+    }
+  }
+  const std::string what =
+      term.empty() ? "TERM is not set" : "TERM " + Shown(term) + " is not known";
+  for (const std::string& fallback : fallbacks) {
+    if (Describes(fallback, fd) == Known::kYes) {
+      return {fallback, what + "; using the " + fallback + " terminal description", {}};
+    }
+  }
+  std::string tried;
+  for (const std::string& fallback : fallbacks) tried += (tried.empty() ? "" : ", ") + fallback;
+  return {{},
+          {},
+          what + " and no fallback description (" + tried +
+              ") is installed; the status screen is shown as plain text, without keys"};
+}
+
 }  // namespace
 
+const std::vector<std::string>& NcursesTerminal::FallbackDescriptions() {
+  static const std::vector<std::string> kFallbacks = {"ansi", "vt100"};
+  return kFallbacks;
+}
+
 std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(VideoMemory& video, int outputFd,
-                                                       int inputFd) {
+                                                       int inputFd, std::string* refusal,
+                                                       const std::vector<std::string>& fallbacks) {
+  std::string unused;
+  std::string& why = refusal != nullptr ? *refusal : unused;
+  why.clear();
   if (!::isatty(outputFd)) return nullptr;
+  // A size of 0 x 0 is one the terminal does not tell; terminfo's then holds.
+  winsize size{};
+  if (::ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      (size.ws_col < kNeededColumns || size.ws_row < kNeededRows)) {
+    why = "the status screen needs " + std::to_string(kNeededColumns) + " x " +
+          std::to_string(kNeededRows) + "; this terminal is " + std::to_string(size.ws_col) +
+          " x " + std::to_string(size.ws_row);
+    return nullptr;
+  }
+  const Description description = ChooseDescription(outputFd, fallbacks);
+  if (description.name.empty()) {
+    why = description.refusal;
+    return nullptr;
+  }
   const std::string locale = std::setlocale(LC_CTYPE, nullptr);
   std::unique_ptr<NcursesTerminal> terminal(new NcursesTerminal(video, outputFd));
-  if (!terminal->Start(inputFd)) {
+  terminal->notice_ = description.notice;
+  if (!terminal->Start(inputFd, description.name)) {
     terminal.reset();
     std::setlocale(LC_CTYPE, locale.c_str());
+    why =
+        "the terminal could not be set up; the status screen is shown as plain text, without keys";
     return nullptr;
   }
   return terminal;
@@ -136,7 +242,7 @@ std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(VideoMemory& video, int o
 NcursesTerminal::NcursesTerminal(VideoMemory& video, int outputFd)
     : video_(video), outputFd_(outputFd) {}
 
-bool NcursesTerminal::Start(int inputFd) {
+bool NcursesTerminal::Start(int inputFd, const std::string& description) {
   if (::tcgetattr(outputFd_, &savedModes_) != 0) return false;
   haveSavedModes_ = true;
   UseTerminalLocale();
@@ -152,7 +258,7 @@ bool NcursesTerminal::Start(int inputFd) {
   in_ = inputFd_ >= 0 ? OpenStream(inputFd_, "r") : std::fopen("/dev/null", "re");
   if (out_ == nullptr || in_ == nullptr) return false;
 
-  screen_ = newterm(nullptr, out_, in_);
+  screen_ = newterm(description.c_str(), out_, in_);
   if (screen_ == nullptr) return false;
   set_term(screen_);
   if (!HasCapability("cup")) {  // a terminal that cannot place the cursor cannot show a page
@@ -168,6 +274,10 @@ bool NcursesTerminal::Start(int inputFd) {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  for (const auto& common : kCommonFunctionKeys) {
+    // A sequence the description has already is left as it means there.
+    if (key_defined(common.sequence) == 0) define_key(common.sequence, common.key);
+  }
   nodelay(stdscr, TRUE);
   meta(stdscr, TRUE);
   scrollok(stdscr, FALSE);
@@ -187,8 +297,29 @@ bool NcursesTerminal::Start(int inputFd) {
     glyphs_[byte] = drawable ? glyph : U'?';
   }
   ArmTerminalGuard(outputFd_, savedModes_, ResetSequence());
+  Layout();
   redrawAll_ = true;
   return true;
+}
+
+void NcursesTerminal::Layout() {
+  noticeRows_ = notice_.empty() ? 0 : 1;
+  const int shown = std::clamp(LINES - noticeRows_, 1, VideoMemory::kRows);
+  firstShownRow_ = VideoMemory::kRows - shown + 1;
+}
+
+int NcursesTerminal::TerminalRow(int pageRow) const {
+  const int row = std::clamp(pageRow, firstShownRow_, VideoMemory::kRows);
+  return noticeRows_ + row - firstShownRow_;
+}
+
+void NcursesTerminal::DrawNotice() {
+  if (noticeRows_ == 0) return;
+  std::string line = notice_.substr(0, static_cast<size_t>(std::max(COLS, 0)));
+  line.resize(static_cast<size_t>(std::max(COLS, 0)), ' ');
+  wattrset(stdscr, A_REVERSE);
+  mvwaddnstr(stdscr, 0, 0, line.c_str(), static_cast<int>(line.size()));
+  wattrset(stdscr, A_NORMAL);
 }
 
 NcursesTerminal::~NcursesTerminal() {
@@ -254,15 +385,19 @@ void NcursesTerminal::DrawCell(int row, int column, const Cell& cell) {
   const wchar_t text[2] = {static_cast<wchar_t>(glyphs_[cell.character]), L'\0'};
   cchar_t drawn{};
   setcchar(&drawn, text, attributes, pair, nullptr);
-  mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
+  mvwadd_wch(stdscr, TerminalRow(row), column - 1, &drawn);
 }
 
 void NcursesTerminal::Refresh() {
   if (screen_ == nullptr || suspended_) return;
   const int page = video_.activePage;
   bool changed = redrawAll_;
-  if (redrawAll_) clearok(curscr, TRUE);
-  for (int row = 1; row <= VideoMemory::kRows; ++row) {
+  if (redrawAll_) {
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    DrawNotice();
+  }
+  for (int row = firstShownRow_; row <= VideoMemory::kRows; ++row) {
     for (int column = 1; column <= VideoMemory::kColumns; ++column) {
       const Cell& cell = video_.At(page, row, column);
       Cell& shown = drawn_[(row - 1) * VideoMemory::kColumns + (column - 1)];
@@ -276,8 +411,7 @@ void NcursesTerminal::Refresh() {
   const Cursor& cursor = video_.CursorOf(page);
   if (redrawAll_ || cursor.visible != drawnCursor_.visible) curs_set(cursor.visible ? 1 : 0);
   if (changed || cursor.row != drawnCursor_.row || cursor.column != drawnCursor_.column) {
-    wmove(stdscr, std::clamp(cursor.row, 1, VideoMemory::kRows) - 1,
-          std::clamp(cursor.column, 1, VideoMemory::kColumns) - 1);
+    wmove(stdscr, TerminalRow(cursor.row), std::clamp(cursor.column, 1, VideoMemory::kColumns) - 1);
     wrefresh(stdscr);
   }
   drawnCursor_ = cursor;
@@ -296,6 +430,7 @@ bool NcursesTerminal::ReadKey(uint16_t& key) {
     if (status == ERR) return false;
     const bool isKeyCode = status == KEY_CODE_YES;
     if (isKeyCode && code == KEY_RESIZE) {
+      Layout();
       redrawAll_ = true;
       continue;
     }
@@ -318,8 +453,7 @@ void NcursesTerminal::Suspend() {
     PrintPage();
   } else {
     const Cursor& cursor = video_.CursorOf(video_.activePage);
-    const char* move = tiparm(tigetstr(const_cast<char*>("cup")),
-                              std::clamp(cursor.row, 1, VideoMemory::kRows) - 1,
+    const char* move = tiparm(tigetstr(const_cast<char*>("cup")), TerminalRow(cursor.row),
                               std::clamp(cursor.column, 1, VideoMemory::kColumns) - 1);
     if (move != nullptr) WriteAll(outputFd_, WithoutPadding(move));
   }
@@ -337,7 +471,7 @@ void NcursesTerminal::PrintPage() {
   const int page = video_.activePage;
   // Blank rows above the cursor are printed too, so that what follows starts in its row.
   const int cursorRow = std::clamp(video_.CursorOf(page).row, 1, VideoMemory::kRows);
-  std::string text;
+  std::string text = notice_.empty() ? std::string() : notice_ + "\r\n";
   std::string pendingLines;
   for (int row = 1; row <= VideoMemory::kRows; ++row) {
     std::string line;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/video_memory.h"
@@ -21,12 +22,20 @@ namespace ringstay {
 
 class NcursesTerminal {
  public:
+  // The descriptions tried, in order, when terminfo does not know TERM (or it is unset).
+  static const std::vector<std::string>& FallbackDescriptions();
+
   // Takes over the terminal on `outputFd`. Keys come from `inputFd` when it is that
-  // same terminal, else from /dev/tty when that is it, else there are none. Empty when
-  // `outputFd` is not a terminal or ncurses cannot drive it (unknown TERM, no cursor
-  // addressing); the terminal is then left as it was.
-  static std::unique_ptr<NcursesTerminal> Open(VideoMemory& video, int outputFd = STDOUT_FILENO,
-                                               int inputFd = STDIN_FILENO);
+  // same terminal, else from /dev/tty when that is it, else there are none. With TERM
+  // unset or unknown the first of `fallbacks` that terminfo knows is used, and notice()
+  // says so. Empty when `outputFd` is not a terminal, is smaller than 80 x 24, or
+  // cannot be driven (no description works, or TERM's cannot place the cursor): the
+  // terminal is then left as it was, and `refusal` (when given) tells the operator why,
+  // or is empty for output that is no terminal at all.
+  static std::unique_ptr<NcursesTerminal> Open(
+      VideoMemory& video, int outputFd = STDOUT_FILENO, int inputFd = STDIN_FILENO,
+      std::string* refusal = nullptr,
+      const std::vector<std::string>& fallbacks = FallbackDescriptions());
   // Gives the terminal back in the modes it had before Open. On a terminal with a
   // separate full-screen buffer the last page is then printed, so its last messages
   // stay readable after the program has ended.
@@ -48,11 +57,19 @@ class NcursesTerminal {
 
   int inputFd() const { return inputFd_; }  // -1 when there is no keyboard
   int outputFd() const { return outputFd_; }
+  // Shown on the terminal's top row for the whole run: which description stands in for
+  // TERM. Empty when TERM's own is used.
+  const std::string& notice() const { return notice_; }
 
  private:
   enum class Colours { kNone, kEight, kSixteen };
   NcursesTerminal(VideoMemory& video, int outputFd);
-  bool Start(int inputFd);
+  bool Start(int inputFd, const std::string& description);
+  // Fits the 25 rows of a page to the terminal's height: the page's bottom rows (the
+  // status lines) always show, and on a shorter terminal the top rows give way.
+  void Layout();
+  int TerminalRow(int pageRow) const;  // from 0, for a page row counted from 1
+  void DrawNotice();
   void SetUpColours();
   void DrawCell(int row, int column, const Cell& cell);
   // The active page as text down to its cursor's row, after the full-screen buffer closed.
@@ -75,6 +92,9 @@ class NcursesTerminal {
   unsigned bellsRung_ = 0;
   bool redrawAll_ = true;
   bool suspended_ = false;
+  std::string notice_;
+  int firstShownRow_ = 1;  // the page row on the terminal's first row after the notice
+  int noticeRows_ = 0;
 };
 
 // The keyboard device over the terminal. While the serial line is the operator's

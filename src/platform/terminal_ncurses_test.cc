@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,16 +44,16 @@ struct Pane {
   std::string cursor;  // "column,row" from 0, and 1 when shown: "4,9,1"
 };
 
-// Feeds `bytes` to an 80 x 25 tmux pane and reads the pane back.
-Pane ShowInTmux(const std::string& bytes) {
+// Feeds `bytes` to an 80 x `rows` tmux pane and reads the pane back.
+Pane ShowInTmux(const std::string& bytes, int rows = 25) {
   const std::string file = ::testing::TempDir() + "terminal_bytes_" + std::to_string(getpid());
   std::ofstream(file, std::ios::binary) << bytes;
   // A server of its own each time: one that was just killed may still hold its socket.
   static int servers = 0;
   const std::string tmux = "env LC_ALL=C.UTF-8 tmux -u -f /dev/null -L ringstay-test-" +
                            std::to_string(getpid()) + "-" + std::to_string(servers++);
-  RunCommand(tmux + " new-session -d -x 80 -y 25 'cat " + file + "; " + tmux +
-             " wait-for -S shown; sleep 60'");
+  RunCommand(tmux + " new-session -d -x 80 -y " + std::to_string(rows) + " 'cat " + file + "; " +
+             tmux + " wait-for -S shown; sleep 60'");
   RunCommand(tmux + " wait-for shown");
   Pane pane;
   std::istringstream text(RunCommand(tmux + " capture-pane -p"));
@@ -232,24 +233,144 @@ TEST(NcursesTerminal, GivesTheTerminalBackAsItWas) {
   EXPECT_NE(session.output().find("\x1b[?1049l"), std::string::npos) << "left the full screen";
 }
 
-TEST(NcursesTerminal, LeavesATerminalItCannotDriveAlone) {
+// For the child: the size its terminal reports, as a resized window would.
+void SetTerminalSize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ::ioctl(STDOUT_FILENO, TIOCSWINSZ, &size);
+}
+
+TEST(NcursesTerminal, LeavesATerminalItCannotDriveAloneAndSaysWhy) {
   PtySession session([](int report) {
     termios before{};
     ::tcgetattr(STDIN_FILENO, &before);
+    const struct {
+      const char* term;
+      std::vector<std::string> fallbacks;
+      int columns;
+      int rows;
+    } cases[] = {
+        {"dumb", NcursesTerminal::FallbackDescriptions(), 80, 25},
+        {"no-such-terminal", {"no-such-1", "no-such-2"}, 80, 25},
+        {"xterm-256color", NcursesTerminal::FallbackDescriptions(), 60, 20},
+        {"xterm-256color", NcursesTerminal::FallbackDescriptions(), 80, 23},
+    };
     std::string findings;
-    for (const char* term : {"dumb", "no-such-terminal"}) {
-      ::setenv("TERM", term, 1);
+    for (const auto& c : cases) {
+      ::setenv("TERM", c.term, 1);
+      SetTerminalSize(c.columns, c.rows);
       VideoMemory video;
-      const bool opened = NcursesTerminal::Open(video) != nullptr;
+      std::string refusal;
+      const bool opened = NcursesTerminal::Open(video, STDOUT_FILENO, STDIN_FILENO, &refusal,
+                                                c.fallbacks) != nullptr;
       termios after{};
       ::tcgetattr(STDIN_FILENO, &after);
-      findings += std::string(term) + (opened ? " opened" : " refused") +
-                  (SameModes(before, after) ? " untouched; " : " changed; ");
+      findings += std::string(opened ? "opened" : "refused") +
+                  (SameModes(before, after) ? " untouched: " : " changed: ") + refusal + "\n";
     }
     WriteText(report, findings);
   });
   ASSERT_TRUE(session.started());
-  EXPECT_EQ(session.Finish(), "dumb refused untouched; no-such-terminal refused untouched; ");
+  EXPECT_EQ(session.Finish(),
+            "refused untouched: TERM dumb cannot place the cursor; the status screen is shown "
+            "as plain text, without keys\n"
+            "refused untouched: TERM no-such-terminal is not known and no fallback "
+            "description (no-such-1, no-such-2) is installed; the status screen is shown as "
+            "plain text, without keys\n"
+            "refused untouched: the status screen needs 80 x 24; this terminal is 60 x 20\n"
+            "refused untouched: the status screen needs 80 x 24; this terminal is 80 x 23\n");
+}
+
+// Rows labelled with their number, for telling which rows a terminal shows.
+void LabelRows(VideoMemory& video) {
+  video.ClearPage(0);
+  for (int row = 1; row <= VideoMemory::kRows; ++row) {
+    const std::string label = "row " + std::to_string(row);
+    Put(video, row, 1, std::vector<uint8_t>(label.begin(), label.end()));
+  }
+  video.CursorOf(0) = Cursor{10, 1, true};
+}
+
+// Both status lines (rows 24 and 25) stay on a terminal of 24 rows: the page's top row,
+// the banner's upper frame, gives way, and a notice about TERM takes the top row too.
+TEST(NcursesTerminal, KeepsTheBottomRowsOnAShortTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    const char* term;  // nullptr: unset
+    int rows;
+    std::vector<std::string> top;  // the pane's first rows
+    std::string cursorRow;         // "4,8,": column 5, row 9 from 0
+  } cases[] = {
+      {"xterm-256color", 25, {"row 1", "row 2"}, "0,9,"},
+      {"xterm-256color", 24, {"row 2", "row 3"}, "0,8,"},
+      {nullptr, 25, {"TERM is not set; using the ansi terminal description", "row 2"}, "0,9,"},
+      {"no-such-terminal",
+       24,
+       {"TERM no-such-terminal is not known; using the ansi terminal description", "row 3"},
+       "0,8,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term != nullptr ? c.term : "unset") + " " + std::to_string(c.rows));
+    PtySession session([&c](int report) {
+      if (c.term != nullptr) {
+        ::setenv("TERM", c.term, 1);
+      } else {
+        ::unsetenv("TERM");
+      }
+      SetTerminalSize(80, c.rows);
+      VideoMemory video;
+      LabelRows(video);
+      auto terminal = NcursesTerminal::Open(video);
+      if (terminal == nullptr) return;
+      terminal->Refresh();
+      WriteText(STDOUT_FILENO, kDrawn);
+      WriteText(report, terminal->notice());
+    });
+    ASSERT_TRUE(session.started());
+    const auto drawn = session.ReadUntil(kDrawn);
+    const std::string notice = session.Finish();
+    ASSERT_TRUE(drawn.has_value());
+    const Pane pane = ShowInTmux(*drawn, c.rows);
+    ASSERT_EQ(pane.lines.size(), static_cast<size_t>(c.rows));
+    EXPECT_EQ(pane.lines[0].substr(0, c.top[0].size()), c.top[0]);
+    EXPECT_EQ(pane.lines[1], c.top[1]);
+    EXPECT_EQ(pane.lines[c.rows - 2], "row 24");
+    EXPECT_EQ(pane.lines[c.rows - 1], "row 25");
+    EXPECT_EQ(pane.cursor.substr(0, 4), c.cursorRow) << "the cursor on row 10 of the page";
+    EXPECT_EQ(notice, c.top[0].rfind("TERM", 0) == 0 ? c.top[0] : "");
+  }
+}
+
+// F1 to F10 as xterm, PuTTY and the VT100 send them are read however TERM describes the
+// terminal, also by the fallback when TERM is unset or unknown.
+TEST(NcursesTerminal, ReadsCommonFunctionKeysWhateverTermSays) {
+  for (const char* term : {"xterm-256color", "ansi", "vt100", "linux", "", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    PtySession session([term](int report) {
+      if (*term != '\0') {
+        ::setenv("TERM", term, 1);
+      } else {
+        ::unsetenv("TERM");
+      }
+      VideoMemory video;
+      RealClock clock;
+      PosixWaiter waiter(clock);
+      auto terminal = NcursesTerminal::Open(video);
+      if (terminal == nullptr) {
+        WriteText(report, "no terminal");
+        return;
+      }
+      TerminalKeyboard keys(*terminal, waiter);
+      terminal->Refresh();
+      WriteText(STDOUT_FILENO, kDrawn);
+      WriteText(report, ReadKeys(*terminal, keys, 5));
+    });
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.ReadUntil(kDrawn).has_value());
+    session.Type("\x1b[21~\x1b[11~\x1b[12~\x1bOP\x1bOS");
+    EXPECT_EQ(session.Finish(), "4400 3B00 3C00 3B00 3E00 ");
+  }
 }
 
 TEST(NcursesTerminal, DoesNotOpenWhenOutputIsNoTerminal) {

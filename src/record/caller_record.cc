@@ -1,32 +1,43 @@
-// Field access over the raw caller record.
+// The record's changes, each noted so that a save writes it and nothing else.
 #include "record/caller_record.h"
 
-#include <algorithm>
+#include "record/exitinfo_layouts.h"
 
 namespace ringstay {
 
-std::string CallerRecord::Text(CountedText field) const {
-  const size_t length = std::min<size_t>(bytes[field.offset], field.width);
-  const auto start = bytes.begin() + static_cast<std::ptrdiff_t>(field.offset + 1);
-  return std::string(start, start + static_cast<std::ptrdiff_t>(length));
+void CallerRecord::setFlags(int set, uint8_t value) {
+  fields.flags[static_cast<size_t>(set & 3)] = value;
+  changed = static_cast<uint8_t>(changed | (kChangedFlagsA << (set & 3)));
 }
 
-void CallerRecord::SetText(CountedText field, const std::string& text) {
-  const size_t kept = std::min(text.size(), field.width);
-  bytes[field.offset] = static_cast<uint8_t>(kept);
-  for (size_t i = 0; i < field.width; ++i) {
-    bytes[field.offset + 1 + i] = i < kept ? static_cast<uint8_t>(text[i]) : uint8_t{' '};
+void CallerRecord::setSecurityLevel(int16_t value) {
+  fields.securityLevel = value;
+  changed |= kChangedSecurityLevel;
+}
+
+void CallerRecord::setTimeLimit(int16_t value) {
+  fields.timeLimit = value;
+  changed |= kChangedTimeLimit;
+}
+
+void CallerRecord::setDataPhone(const std::string& number) {
+  fields.dataPhone = layout == RecordLayout::kDoorSys
+                         ? number
+                         : number.substr(0, ExitInfoLayoutOf(layout).dataPhone.width);
+  changed |= kChangedDataPhone;
+}
+
+std::string RecordFileKind(RecordLayout layout) {
+  return layout == RecordLayout::kDoorSys ? "DOOR.SYS" : "EXITINFO.BBS";
+}
+
+std::string DescribeRecord(const CallerRecord& record) {
+  if (record.layout == RecordLayout::kDoorSys) {
+    return "DOOR.SYS record, " + std::to_string(record.sizeRead) +
+           (record.sizeRead == 1 ? " line" : " lines");
   }
-}
-
-int16_t CallerRecord::Word(size_t offset) const {
-  return static_cast<int16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-void CallerRecord::SetWord(size_t offset, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  bytes[offset] = static_cast<uint8_t>(bits & 0xFF);
-  bytes[offset + 1] = static_cast<uint8_t>(bits >> 8);
+  return std::string(ExitInfoLayoutOf(record.layout).name) + ", " +
+         std::to_string(record.sizeRead) + (record.sizeRead == 1 ? " byte" : " bytes");
 }
 
 }  // namespace ringstay

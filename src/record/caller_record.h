@@ -1,5 +1,6 @@
-// The caller's EXITINFO.BBS record (record 1, 1493 bytes), decoded field by field.
-// Bytes the program does not use are carried through unchanged.
+// The caller record as the program uses it: the fields decoded from whichever drop file
+// the host wrote, the layout they came from, and which of them this run changed. Only
+// the changed fields are ever written back, each where its own layout keeps it.
 #pragma once
 
 #include <array>
@@ -9,7 +10,7 @@
 
 namespace ringstay {
 
-inline constexpr size_t kCallerRecordSize = 1493;
+enum class RecordLayout { kRemoteAccess1, kRemoteAccess2, kQuickBbs, kDoorSys };
 
 // A length byte followed by a character area of fixed width.
 struct CountedText {
@@ -17,40 +18,67 @@ struct CountedText {
   size_t width;
 };
 
+// The name sits at the same place in every EXITINFO.BBS layout.
 inline constexpr CountedText kCallerNameField{241, 35};
-inline constexpr CountedText kLocationField{277, 25};
-inline constexpr CountedText kPasswordField{303, 15};
-inline constexpr CountedText kDataPhoneField{319, 12};
-inline constexpr CountedText kHomePhoneField{332, 12};
+// RemoteAccess 2.x; what a binary record holds beyond this is never interpreted.
+inline constexpr size_t kLargestRecordSize = 2363;
+
+// The fields a run may change, as bits of CallerRecord::changed.
+inline constexpr uint8_t kChangedFlagsA = 1;  // B, C and D are the next three bits
+inline constexpr uint8_t kChangedAnyFlags = 0x0F;
+inline constexpr uint8_t kChangedSecurityLevel = 0x10;
+inline constexpr uint8_t kChangedTimeLimit = 0x20;
+inline constexpr uint8_t kChangedDataPhone = 0x40;
+
+struct CallerFields {
+  int32_t baud = 0;  // 0: the caller sits at the local console
+  std::string callerName;
+  std::string location;
+  std::string password;      // the plain text, where the layout keeps one
+  uint32_t passwordCrc = 0;  // RemoteAccess 2.x keeps only this
+  std::string dataPhone;
+  std::string homePhone;
+  std::array<uint8_t, 4> flags{};  // sets A-D, one flag a bit
+  int16_t securityLevel = 0;
+  int16_t timeLimit = 0;
+  int32_t userRecordNumber = 0;
+
+  bool operator==(const CallerFields&) const = default;
+};
 
 class CallerRecord {
  public:
-  std::array<uint8_t, kCallerRecordSize> bytes{};
+  RecordLayout layout = RecordLayout::kRemoteAccess1;
+  size_t sizeRead = 0;  // the bytes read of the file (its size, up to a limit); DOOR.SYS: lines
+  // The first bytes of the file as read (zero past its end). The directory copies the
+  // name field from here; a DOOR.SYS record has only the name there, built alike.
+  std::array<uint8_t, kLargestRecordSize> bytes{};
+  CallerFields fields;
+  uint8_t changed = 0;
 
-  // The first n characters of the area, n the length byte; the whole area when n is
-  // larger than the width.
-  std::string Text(CountedText field) const;
-  // The text at the start of the area, cut or blank-padded to the width; the length
-  // byte is the number of characters kept.
-  void SetText(CountedText field, const std::string& text);
-
-  int16_t baud() const { return Word(0); }
-  std::string callerName() const { return Text(kCallerNameField); }
-  std::string location() const { return Text(kLocationField); }
-  std::string password() const { return Text(kPasswordField); }
-  std::string dataPhone() const { return Text(kDataPhoneField); }
-  std::string homePhone() const { return Text(kHomePhoneField); }
+  int32_t baud() const { return fields.baud; }
+  const std::string& callerName() const { return fields.callerName; }
+  const std::string& location() const { return fields.location; }
+  const std::string& password() const { return fields.password; }
+  const std::string& dataPhone() const { return fields.dataPhone; }
+  const std::string& homePhone() const { return fields.homePhone; }
   // Flag sets A-D are 0-3.
-  uint8_t flags(int set) const { return bytes[361 + static_cast<size_t>(set & 3)]; }
-  void setFlags(int set, uint8_t value) { bytes[361 + static_cast<size_t>(set & 3)] = value; }
-  int16_t securityLevel() const { return Word(373); }
-  void setSecurityLevel(int16_t value) { SetWord(373, value); }
-  int16_t timeLimit() const { return Word(435); }
-  void setTimeLimit(int16_t value) { SetWord(435, value); }
-  int16_t userRecordNumber() const { return Word(445); }
+  uint8_t flags(int set) const { return fields.flags[static_cast<size_t>(set & 3)]; }
+  void setFlags(int set, uint8_t value);
+  int16_t securityLevel() const { return fields.securityLevel; }
+  void setSecurityLevel(int16_t value);
+  int16_t timeLimit() const { return fields.timeLimit; }
+  void setTimeLimit(int16_t value);
+  int32_t userRecordNumber() const { return fields.userRecordNumber; }
+  // The number cut to what the layout's field holds.
+  void setDataPhone(const std::string& number);
 
-  int16_t Word(size_t offset) const;
-  void SetWord(size_t offset, int16_t value);
+  bool operator==(const CallerRecord&) const = default;
 };
+
+// What the sysop reads about a record: "RemoteAccess 2.x record, 2363 bytes".
+std::string DescribeRecord(const CallerRecord& record);
+// "EXITINFO.BBS" or "DOOR.SYS": the kind of file the host wrote.
+std::string RecordFileKind(RecordLayout layout);
 
 }  // namespace ringstay

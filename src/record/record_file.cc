@@ -1,12 +1,27 @@
-// Record 1 of the caller record file: read whole, written whole, and the bytes after
-// it left alone. A file that fails after its open ends the run with code 1.
+// The caller record file: its layout chosen when it is read, and only the changed
+// fields written back. A file that fails after its open ends the run with code 1.
 #include "record/record_file.h"
 
 #include <algorithm>
 
 #include "app/run_end.h"
+#include "io/caller_output.h"
+#include "record/door_sys.h"
+#include "record/drop_file.h"
+#include "record/exitinfo_layouts.h"
 
 namespace ringstay {
+
+namespace {
+
+// Ends the run with `reason` on the screen and in the log, the caller told that the
+// door is aborting.
+[[noreturn]] void RefuseRecord(Program& p, const std::string& reason) {
+  ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
+  AbortRun(p, reason);
+}
+
+}  // namespace
 
 void LoadCallerRecord(Program& p) {
   const std::string name = p.settings.EXITINFOPATH;
@@ -14,25 +29,49 @@ void LoadCallerRecord(Program& p) {
   RequireReadable(p);
   std::string bytes;
   const FileStatus status =
-      ReadFilePrefix(p.machine.files.HostPath(name), kCallerRecordSize, bytes);
+      ReadFilePrefix(p.machine.files.HostPath(name), kDropFileReadLimit, bytes);
   if (!status.ok()) AbortOnFileError(p, name, "Could not read " + name + " - " + status.error);
-  // A short file leaves the rest of the record zero.
-  p.record.bytes.fill(0);
-  std::copy(bytes.begin(), bytes.end(), p.record.bytes.begin());
+  const std::optional<RecordLayout> layout = DropFileLayout(name, bytes);
+  // A short or empty file would read as a local caller whom no time-out ends.
+  if (!layout) RefuseRecord(p, TooShortReason(name, bytes.size()));
+  p.record = DecodeDropFile(*layout, bytes);
 }
 
 void SaveCallerRecord(Program& p) {
   const std::string name = p.settings.EXITINFOPATH;
   p.abortDetail = name;
   RequireReadable(p);
-  const std::string bytes(p.record.bytes.begin(), p.record.bytes.end());
-  const FileStatus status = ReplaceFilePrefix(p.machine.files.HostPath(name), bytes);
+  const std::string hostPath = p.machine.files.HostPath(name);
+  const CallerRecord& record = p.record;
+  const bool doorSys = record.layout == RecordLayout::kDoorSys;
+  std::string bytes;
+  FileStatus status = doorSys ? ReadWholeFile(hostPath, bytes)
+                              : ReadFilePrefix(hostPath, kLargestRecordSize, bytes);
+  if (!status.ok()) AbortOnFileError(p, name, "Could not read " + name + " - " + status.error);
+  // Fields written with another layout than they were read with would land elsewhere.
+  if (DropFileLayout(name, bytes) != record.layout ||
+      (!doorSys && bytes.size() != std::min(record.sizeRead, kLargestRecordSize))) {
+    RefuseRecord(p, name + " has changed since it was read: not updated");
+  }
+  if (doorSys) {
+    EncodeDoorSysChanges(record.fields, record.changed, bytes);
+    // The lines changed may change length, so the whole file is written anew.
+    status = WriteFileAtomically(hostPath, bytes, true);
+  } else {
+    EncodeChangedFields(ExitInfoLayoutOf(record.layout), record.fields, record.changed, bytes);
+    status = ReplaceFilePrefix(hostPath, bytes);
+  }
   if (!status.ok()) AbortOnFileError(p, name, "Could not write " + name + " - " + status.error);
+  p.recordSaved = true;
 }
 
 void TwitCallerRecord(Program& p) {
   p.record.setSecurityLevel(0);
   SaveCallerRecord(p);
+}
+
+void ShowRecordLayout(Program& p) {
+  ShowLocal(p, p.settings.EXITINFOPATH + ": " + DescribeRecord(p.record) + kCrLf);
 }
 
 }  // namespace ringstay

@@ -5,8 +5,15 @@
 
 namespace ringstay {
 
+// Reads the record with the layout the file holds: DOOR.SYS by its name or its first
+// line, an EXITINFO.BBS layout by the file's size. A file too short for any layout ends
+// the run with code 1.
 void LoadCallerRecord(Program& p);
+// Writes the fields this run changed into the file, each where the file's layout keeps
+// it; every other byte and the file's length stay. The file is whole either way.
 void SaveCallerRecord(Program& p);
 void TwitCallerRecord(Program& p);
+// The local line that names the layout read, for the sysop only.
+void ShowRecordLayout(Program& p);
 
 }  // namespace ringstay

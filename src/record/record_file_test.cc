@@ -1,16 +1,67 @@
-// Loading and saving record 1 of the caller record file.
+// Loading and saving the caller record in each layout the hosts write.
 #include "record/record_file.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "app/run_end.h"
+#include "fakes/file_size_limit.h"
 #include "fakes/scenario.h"
 
 namespace ringstay {
 namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Where the hosts' own record definitions put each field; written out here rather than
+// taken from the program's table, so that a wrong offset there shows.
+struct Offsets {
+  size_t password;  // plain text, 0 for none
+  size_t crc;       // 0 for none
+  size_t dataPhone;
+  size_t homePhone;
+  size_t phoneWidth;
+  size_t flags;
+  size_t level;
+  size_t time;
+  size_t user;
+};
+
+constexpr Offsets kRa1{303, 0, 319, 332, 12, 361, 373, 435, 445};
+constexpr Offsets kQuickBbs{0, 0, 319, 332, 12, 361, 373, 435, 445};
+constexpr Offsets kRa2{0, 624, 628, 644, 15, 677, 691, 1293, 1299};
+
+void PutText(std::string& bytes, size_t at, size_t width, const std::string& text) {
+  bytes[at] = static_cast<char>(text.size());
+  for (size_t i = 0; i < width; ++i) bytes[at + 1 + i] = i < text.size() ? text[i] : ' ';
+}
+
+void PutWord(std::string& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+// A record of `size` bytes with the fields at `o` and a pattern everywhere else.
+std::string Fixture(size_t size, const Offsets& o) {
+  std::string bytes = PatternBytes(size);
+  PutWord(bytes, 0, 2400);
+  PutText(bytes, 241, 35, "John Smith");
+  PutText(bytes, 277, 25, "Springfield");
+  if (o.password != 0) PutText(bytes, o.password, 15, "Secret");
+  if (o.crc != 0) {
+    for (size_t i = 0; i < 4; ++i) bytes[o.crc + i] = static_cast<char>(0xA8347A85u >> (8 * i));
+  }
+  PutText(bytes, o.dataPhone, o.phoneWidth, "555-123-4567");
+  PutText(bytes, o.homePhone, o.phoneWidth, "555-987-6543");
+  for (size_t set = 0; set < 4; ++set) bytes[o.flags + set] = static_cast<char>(0xF0 + set);
+  PutWord(bytes, o.level, 10);
+  PutWord(bytes, o.time, 30);
+  PutWord(bytes, o.user, 513);
+  return bytes;
+}
 
 class RecordFileTest : public ::testing::Test {
  protected:
@@ -33,81 +84,155 @@ class RecordFileTest : public ::testing::Test {
   Program p{m.machine};
 };
 
-TEST_F(RecordFileTest, SaveKeepsEveryByteOutsideTheChangedFields) {
-  const std::string original = ExitInfoBytes(CallerSpec{});
-  m.WriteFile("exitinfo.bbs", original);
-  LoadCallerRecord(p);
-  EXPECT_EQ(p.record.callerName(), "John Smith");
-  p.record.setFlags(0, 0x11);
-  p.record.setFlags(3, 0x44);
-  p.record.setSecurityLevel(50);
-  p.record.setTimeLimit(60);
-  p.record.SetText(kDataPhoneField, "5550001111");
-  SaveCallerRecord(p);
-
-  const std::string saved = m.ReadFile("exitinfo.bbs");
-  ASSERT_EQ(saved.size(), kCallerRecordSize);
-  const CallerRecord record = RecordOf(saved);
-  EXPECT_EQ(record.flags(0), 0x11);
-  EXPECT_EQ(record.flags(3), 0x44);
-  EXPECT_EQ(record.securityLevel(), 50);
-  EXPECT_EQ(record.timeLimit(), 60);
-  EXPECT_EQ(record.dataPhone(), "5550001111");
-  auto written = [](size_t i) {
-    return (i >= 319 && i <= 331) || (i >= 361 && i <= 364) || i == 373 || i == 374 || i == 435 ||
-           i == 436;
+// Every layout: the fields read from their own offsets, and a save that changes the
+// upgraded fields there and not one byte more, the file's length included.
+TEST_F(RecordFileTest, EachLayoutIsReadAndWrittenAtItsOwnOffsets) {
+  const struct {
+    size_t size;
+    const Offsets& offsets;
+    RecordLayout layout;
+    const char* description;
+  } cases[] = {
+      {1493, kRa1, RecordLayout::kRemoteAccess1, "RemoteAccess 1.x record, 1493 bytes"},
+      {2000, kRa1, RecordLayout::kRemoteAccess1, "RemoteAccess 1.x record, 2000 bytes"},
+      {903, kQuickBbs, RecordLayout::kQuickBbs, "QuickBBS-style record, 903 bytes"},
+      {452, kQuickBbs, RecordLayout::kQuickBbs, "QuickBBS-style record, 452 bytes"},
+      {1492, kQuickBbs, RecordLayout::kQuickBbs, "QuickBBS-style record, 1492 bytes"},
+      {2363, kRa2, RecordLayout::kRemoteAccess2, "RemoteAccess 2.x record, 2363 bytes"},
+      {2400, kRa2, RecordLayout::kRemoteAccess2, "RemoteAccess 2.x record, 2400 bytes"},
   };
-  for (size_t i = 0; i < kCallerRecordSize; ++i) {
-    if (!written(i)) {
-      ASSERT_EQ(saved[i], original[i]) << "byte " << i;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    FakeMachine machine;
+    Program run{machine.machine};
+    const Offsets& o = c.offsets;
+    const std::string original = Fixture(c.size, o);
+    machine.WriteFile("exitinfo.bbs", original);
+    LoadCallerRecord(run);
+
+    const CallerRecord& record = run.record;
+    EXPECT_EQ(record.layout, c.layout);
+    EXPECT_EQ(DescribeRecord(record), c.description);
+    EXPECT_EQ(record.baud(), 2400);
+    EXPECT_EQ(record.callerName(), "John Smith");
+    EXPECT_EQ(record.location(), "Springfield");
+    EXPECT_EQ(record.password(), o.password != 0 ? "Secret" : "");
+    EXPECT_EQ(record.fields.passwordCrc, o.crc != 0 ? 0xA8347A85u : 0u);
+    EXPECT_EQ(record.dataPhone(), "555-123-4567");
+    EXPECT_EQ(record.homePhone(), "555-987-6543");
+    for (int set = 0; set < 4; ++set) EXPECT_EQ(record.flags(set), 0xF0 + set);
+    EXPECT_EQ(record.securityLevel(), 10);
+    EXPECT_EQ(record.timeLimit(), 30);
+    EXPECT_EQ(record.userRecordNumber(), 513);
+
+    run.record.setFlags(0, 0x11);
+    run.record.setFlags(3, 0x44);
+    run.record.setSecurityLevel(50);
+    run.record.setTimeLimit(60);
+    run.record.setDataPhone("555000111122223333");
+    SaveCallerRecord(run);
+
+    std::string expected = original;
+    expected[o.flags] = 0x11;
+    expected[o.flags + 3] = 0x44;
+    PutWord(expected, o.level, 50);
+    PutWord(expected, o.time, 60);
+    PutText(expected, o.dataPhone, o.phoneWidth,
+            std::string("555000111122223333").substr(0, o.phoneWidth));
+    const std::string saved = machine.ReadFile("exitinfo.bbs");
+    ASSERT_EQ(saved.size(), original.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+      ASSERT_EQ(saved[i], expected[i]) << "byte " << i;
     }
   }
 }
 
+// Only the fields the run changed are written: an unchanged field keeps the bytes the
+// file holds now, even where the record in memory holds others.
+TEST_F(RecordFileTest, SaveWritesOnlyTheChangedFields) {
+  const std::string original = Fixture(2363, kRa2);
+  m.WriteFile("exitinfo.bbs", original);
+  LoadCallerRecord(p);
+  p.record.fields.timeLimit = 999;  // not through the setter: not a change of the run
+  p.record.setFlags(1, 0x22);
+  SaveCallerRecord(p);
+  std::string expected = original;
+  expected[677 + 1] = 0x22;
+  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), expected);
+}
+
+TEST_F(RecordFileTest, TooShortAFileEndsTheRunWithCodeOne) {
+  const struct {
+    size_t size;
+    std::string reason;
+  } cases[] = {
+      {0, "exitinfo.bbs is empty: it holds no caller record"},
+      {10,
+       "exitinfo.bbs holds 10 bytes, too few for a caller record (the smallest layout has "
+       "452)"},
+      {451,
+       "exitinfo.bbs holds 451 bytes, too few for a caller record (the smallest layout "
+       "has 452)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    FakeMachine machine;
+    Program run{machine.machine};
+    run.settings.LOGPATH = "rg.log";
+    run.settings.loggingOn = true;
+    const std::string file = Fixture(1493, kRa1).substr(0, c.size);
+    machine.WriteFile("exitinfo.bbs", file);
+    EXPECT_EQ(ExitCodeOf([&] { LoadCallerRecord(run); }), 1);
+    EXPECT_TRUE(Contains(machine.screen.shown(), "\r\n" + c.reason + "\r\n"));
+    EXPECT_TRUE(
+        Contains(machine.screen.shown(), "Ringstay is aborting... Please notify the Sysop."));
+    EXPECT_TRUE(Contains(machine.ReadFile("rg.log"), "RGST ERROR: " + c.reason + "\r\n"));
+    EXPECT_EQ(machine.ReadFile("exitinfo.bbs"), file);
+  }
+}
+
+TEST_F(RecordFileTest, ARecordThatChangedSizeSinceItWasReadIsNotWritten) {
+  m.WriteFile("exitinfo.bbs", Fixture(903, kQuickBbs));
+  LoadCallerRecord(p);
+  const std::string grown = Fixture(1493, kRa1);  // the RA 1.x password would be overwritten
+  m.WriteFile("exitinfo.bbs", grown);
+  p.record.setSecurityLevel(50);
+  EXPECT_EQ(Ends(&SaveCallerRecord), 1);
+  EXPECT_TRUE(
+      Contains(m.screen.shown(), "exitinfo.bbs has changed since it was read: not updated"));
+  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), grown);
+}
+
 TEST_F(RecordFileTest, LongerFileKeepsItsTail) {
   const std::string tail = "record two and more\r\n\x1A\xFF";
-  m.WriteFile("EXITINFO.BBS", ExitInfoBytes(CallerSpec{}) + tail);  // found without regard to case
-  LoadCallerRecord(p);
+  m.WriteFile("EXITINFO.BBS", ExitInfoBytes(CallerSpec{}, RecordLayout::kRemoteAccess2) + tail);
+  LoadCallerRecord(p);  // found without regard to case
   p.record.setSecurityLevel(99);
   SaveCallerRecord(p);
   const std::string saved = m.ReadFile("EXITINFO.BBS");
-  ASSERT_EQ(saved.size(), kCallerRecordSize + tail.size());
-  EXPECT_EQ(saved.substr(kCallerRecordSize), tail);
+  ASSERT_EQ(saved.size(), kLargestRecordSize + tail.size());
+  EXPECT_EQ(saved.substr(kLargestRecordSize), tail);
   EXPECT_EQ(RecordOf(saved).securityLevel(), 99);
   EXPECT_FALSE(m.HasFile("exitinfo.bbs")) << "the file keeps its own name";
-}
-
-TEST_F(RecordFileTest, ShortFileReadsAsZerosAndIsSavedWhole) {
-  const std::string full = ExitInfoBytes(CallerSpec{});
-  m.WriteFile("exitinfo.bbs", full.substr(0, 300));
-  p.record.bytes.fill(0xEE);
-  LoadCallerRecord(p);
-  for (size_t i = 0; i < kCallerRecordSize; ++i) {
-    ASSERT_EQ(p.record.bytes[i], i < 300 ? static_cast<uint8_t>(full[i]) : 0) << "byte " << i;
-  }
-  TwitCallerRecord(p);
-  const std::string saved = m.ReadFile("exitinfo.bbs");
-  ASSERT_EQ(saved.size(), kCallerRecordSize);
-  EXPECT_EQ(saved.substr(0, 300), full.substr(0, 300));
-  EXPECT_EQ(saved.substr(300), std::string(kCallerRecordSize - 300, '\0'));
 }
 
 TEST_F(RecordFileTest, LoadReadsTheFileNamedAtThatMoment) {
   CallerSpec other;
   other.name = "Jane Doe";
   m.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
-  m.WriteFile("node2.bbs", ExitInfoBytes(other));
+  m.WriteFile("node2.bbs", ExitInfoBytes(other, RecordLayout::kRemoteAccess2));
   LoadCallerRecord(p);
   EXPECT_EQ(p.record.callerName(), "John Smith");
   p.settings.EXITINFOPATH = "NODE2.BBS";
   LoadCallerRecord(p);
   EXPECT_EQ(p.record.callerName(), "Jane Doe");
+  EXPECT_EQ(p.record.layout, RecordLayout::kRemoteAccess2);
 }
 
-TEST_F(RecordFileTest, TwitSavesWhatTheRecordHoldsWithLevelZero) {
+TEST_F(RecordFileTest, TwitSavesTheRunsChangesWithLevelZero) {
   m.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
   LoadCallerRecord(p);
-  p.record.SetText(kDataPhoneField, "5557654321");
+  p.record.setDataPhone("5557654321");
   p.record.setTimeLimit(60);
   TwitCallerRecord(p);
   const CallerRecord saved = RecordOf(m.ReadFile("exitinfo.bbs"));
@@ -120,37 +245,32 @@ TEST_F(RecordFileTest, MissingFileEndsTheRunWithCodeOne) {
   for (auto routine : {&LoadCallerRecord, &SaveCallerRecord}) {
     m.screen.ForgetShown();
     EXPECT_EQ(Ends(routine), 1);
-    EXPECT_NE(m.screen.shown().find("\r\nCould not open exitinfo.bbs - aborting run.\r\n"),
-              std::string::npos);
-    EXPECT_NE(m.screen.shown().find("Ringstay is aborting... Please notify the Sysop."),
-              std::string::npos);
+    EXPECT_TRUE(Contains(m.screen.shown(), "\r\nCould not open exitinfo.bbs - aborting run.\r\n"));
+    EXPECT_TRUE(Contains(m.screen.shown(), "Ringstay is aborting... Please notify the Sysop."));
     EXPECT_FALSE(m.HasFile("exitinfo.bbs"));
   }
 }
 
-// A write that fails half-way (here: the file-size limit, which binds root as well)
-// leaves the file as it was and no temporary file behind.
+// A write that fails half-way (a full disk) leaves the file as it was and no temporary
+// file behind.
 TEST_F(RecordFileTest, FailedSaveLeavesTheFileUntouched) {
-  const std::string original = ExitInfoBytes(CallerSpec{}) + "tail";
-  m.WriteFile("exitinfo.bbs", original);
-  LoadCallerRecord(p);
-  p.record.setSecurityLevel(0);
-
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 1000;
-  auto* const previous = ::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int code = Ends(&SaveCallerRecord);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previous);
-
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), original);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"exitinfo.bbs"});
-  EXPECT_NE(m.screen.shown().find("Could not write exitinfo.bbs - "), std::string::npos)
-      << m.screen.shown();
+  for (RecordLayout layout : {RecordLayout::kRemoteAccess1, RecordLayout::kRemoteAccess2}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    const std::string original = ExitInfoBytes(CallerSpec{}, layout) + "tail";
+    m.WriteFile("exitinfo.bbs", original);
+    LoadCallerRecord(p);
+    p.record.setSecurityLevel(0);
+    m.screen.ForgetShown();
+    int code = 0;
+    {
+      FileSizeLimit full(1000);
+      code = Ends(&SaveCallerRecord);
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(m.ReadFile("exitinfo.bbs"), original);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"exitinfo.bbs"});
+    EXPECT_TRUE(Contains(m.screen.shown(), "Could not write exitinfo.bbs - ")) << m.screen.shown();
+  }
 }
 
 TEST_F(RecordFileTest, SaveIntoAReadOnlyFolderFailsCleanly) {

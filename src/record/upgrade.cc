@@ -44,7 +44,7 @@ void UpgradeCaller(Program& p) {
     }
   }
   if (s.secLevelGiven || s.anyFlagGiven) {
-    ShowLocal(p, std::string(kCrLf) + "Updating EXITINFO.BBS...");
+    ShowLocal(p, std::string(kCrLf) + "Updating " + RecordFileKind(p.record.layout) + "...");
     SaveCallerRecord(p);
   }
 }

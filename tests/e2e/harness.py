@@ -23,9 +23,12 @@ import tempfile
 import termios
 import threading
 import time
+import zlib
 
 BINARY = os.environ.get("RINGSTAY_BIN", os.path.join(os.path.dirname(__file__), "..", "..",
                                                       "build", "release", "ringstay"))
+ADMIN_BINARY = os.environ.get("RINGSTAY_ADMIN_BIN", os.path.join(os.path.dirname(BINARY),
+                                                                  "ringstay-admin"))
 SOURCE = os.environ.get("RINGSTAY_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 MODEMSIM_DIR = os.path.join(SOURCE, "tools", "modemsim")
 MODEMSIM_COMMAND = os.path.join(MODEMSIM_DIR, "modemsim")
@@ -33,7 +36,16 @@ MODEMSIM_COMMAND = os.path.join(MODEMSIM_DIR, "modemsim")
 sys.path.insert(0, os.path.abspath(MODEMSIM_DIR))
 import modemsim  # noqa: E402  (the simulator library, from tools/modemsim)
 
-RECORD_SIZE = 1493
+# Where each EXITINFO.BBS layout keeps the fields (offsets from 0).
+LAYOUTS = {
+    "ra1": dict(size=1493, password=303, crc=None, data=319, home=332, phone=12, flags=361,
+                level=373, time=435, user=445),
+    "qbbs": dict(size=903, password=None, crc=None, data=319, home=332, phone=12, flags=361,
+                 level=373, time=435, user=445),
+    "ra2": dict(size=2363, password=None, crc=624, data=628, home=644, phone=15, flags=677,
+                level=691, time=1293, user=1299),
+}
+RECORD_SIZE = LAYOUTS["ra1"]["size"]
 
 
 def counted_text(text, width):
@@ -41,22 +53,54 @@ def counted_text(text, width):
     return bytes([len(data)]) + data.ljust(width, b" ")
 
 
+def password_crc(text):
+    """The CRC RemoteAccess 2.x keeps of a password: CRC-32 of the capitals, not inverted."""
+    return zlib.crc32(text.upper().encode("cp437")) ^ 0xFFFFFFFF
+
+
 def exitinfo_bytes(name="John Smith", password="secret", baud=2400, location="Springfield",
                    data_phone="555-123-4567", home_phone="(555)9876543", flags=(0, 0, 0, 0),
-                   security_level=10, time_limit=30, user_record_number=42):
-    """A 1493-byte drop file; bytes the program does not use hold a pattern."""
-    record = bytearray((i * 7 + 3) & 0xFF for i in range(RECORD_SIZE))
+                   security_level=10, time_limit=30, user_record_number=42, layout="ra1",
+                   crc=None):
+    """A drop file of the layout ("ra1", "ra2" or "qbbs"); bytes the program does not
+    use hold a pattern. An RA 2.x record holds the CRC of the password, or `crc`."""
+    at = LAYOUTS[layout]
+    record = bytearray((i * 7 + 3) & 0xFF for i in range(at["size"]))
     record[0:2] = struct.pack("<h", baud)
     record[241:277] = counted_text(name, 35)
     record[277:303] = counted_text(location, 25)
-    record[303:319] = counted_text(password, 15)
-    record[319:332] = counted_text(data_phone, 12)
-    record[332:345] = counted_text(home_phone, 12)
-    record[361:365] = bytes(flags)
-    record[373:375] = struct.pack("<h", security_level)
-    record[435:437] = struct.pack("<h", time_limit)
-    record[445:447] = struct.pack("<h", user_record_number)
+    if at["password"] is not None:
+        record[at["password"]:at["password"] + 16] = counted_text(password, 15)
+    if at["crc"] is not None:
+        record[at["crc"]:at["crc"] + 4] = struct.pack(
+            "<I", password_crc(password) if crc is None else crc)
+    width = at["phone"]
+    record[at["data"]:at["data"] + width + 1] = counted_text(data_phone, width)
+    record[at["home"]:at["home"] + width + 1] = counted_text(home_phone, width)
+    record[at["flags"]:at["flags"] + 4] = bytes(flags)
+    record[at["level"]:at["level"] + 2] = struct.pack("<h", security_level)
+    record[at["time"]:at["time"] + 2] = struct.pack("<h", time_limit)
+    record[at["user"]:at["user"] + 2] = struct.pack("<h", user_record_number)
     return bytes(record)
+
+
+def flag_letters(flags):
+    """DOOR.SYS line 23: set A bit 0 is A ... set D bit 1 is Z."""
+    return "".join(chr(ord("A") + bit) for bit in range(26) if flags[bit // 8] >> (bit % 8) & 1)
+
+
+def door_sys_lines(name="John Smith", password="secret", baud=2400, location="Springfield",
+                   data_phone="555-123-4567", home_phone="555-987-6543", flags=(0, 0, 0, 0),
+                   security_level=10, time_limit=30, user_record_number=42, lines=52):
+    """The lines of a DOOR.SYS as a host writes it, other lines holding their line number."""
+    values = {1: "COM0:" if baud == 0 else "COM1:", 2: str(baud), 10: name, 11: location,
+              12: home_phone, 13: data_phone, 14: password, 15: str(security_level),
+              19: str(time_limit), 23: flag_letters(flags), 26: str(user_record_number)}
+    return [values.get(n, "line %d" % n) for n in range(1, lines + 1)]
+
+
+def door_sys_bytes(**fields):
+    return "".join(line + "\r\n" for line in door_sys_lines(**fields)).encode("cp437")
 
 
 class Result:
@@ -66,6 +110,27 @@ class Result:
 
     def __repr__(self):
         return "Result(code={!r}, output={!r})".format(self.code, self.output[-2000:])
+
+
+class AdminResult:
+    def __init__(self, code, out, err):
+        self.code = code
+        self.out = out
+        self.err = err
+
+    def __repr__(self):
+        return "AdminResult(code={!r}, out={!r}, err={!r})".format(self.code, self.out[-2000:],
+                                                                   self.err[-2000:])
+
+
+def project_version():
+    """The release number that CMakeLists.txt gives the project."""
+    with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as f:
+        for line in f:
+            words = line.split()
+            if words[:1] == ["project(ringstay"] and "VERSION" in words:
+                return words[words.index("VERSION") + 1].rstrip(")")
+    raise RuntimeError("no project(ringstay VERSION ...) in CMakeLists.txt")
 
 
 def line_config(device, extra=()):
@@ -126,6 +191,13 @@ class Sandbox:
         (keyword arguments change its fields, see exitinfo_bytes)."""
         self.config(line_config(device, extra))
         self.write("exitinfo.bbs", exitinfo_bytes(**record))
+
+    def admin(self, *args, timeout=60):
+        """Runs ringstay-admin in the sandbox; AdminResult with its two streams apart."""
+        process = subprocess.run([ADMIN_BINARY, *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        return AdminResult(process.returncode, process.stdout.decode("utf-8", "replace"),
+                           process.stderr.decode("utf-8", "replace"))
 
     def start(self, *args, env=None):
         """Starts the binary headless and returns a RunningBinary; for runs that are
@@ -488,11 +560,13 @@ SERVER_NUMBERS = itertools.count()
 
 
 class Pane:
-    """One tmux pane of 80 x 25 running the binary from a small script that records the
-    terminal modes before and after it, its process id and its exit code. `term` sets
-    TERM in the pane, `exports` further environment variables."""
+    """One tmux pane (80 x 25 unless `size` says otherwise) running the binary from a
+    small script that records the terminal modes before and after it, its process id
+    and its exit code. `term` sets TERM in the pane ("" unsets it), `exports` further
+    environment variables; `prelude` lines of shell run just before the binary, as a
+    BBS would prepare its start."""
 
-    def __init__(self, sandbox, args, term=None, exports=None):
+    def __init__(self, sandbox, args, term=None, exports=None, size=(80, 25), prelude=()):
         self.sandbox = sandbox
         self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L",
                      "ringstay-e2e-%d-%d" % (os.getpid(), next(SERVER_NUMBERS))]
@@ -506,9 +580,11 @@ class Pane:
             "export ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0",
             "export LSAN_OPTIONS=suppressions=%s" % shlex.quote(sandbox.path("lsan.supp")),
             "stty -g > before",
-            ("export TERM=%s" % shlex.quote(term)) if term else ":",
+            ("export TERM=%s" % shlex.quote(term)) if term
+            else ("unset TERM" if term == "" else ":"),
             *("export %s=%s" % (name, shlex.quote(value))
               for name, value in (exports or {}).items()),
+            *prelude,
             "sh -c 'echo $$ > pid; exec \"$@\"' run %s" % command,
             "echo $? > code",
             "stty -g > after",
@@ -517,7 +593,8 @@ class Pane:
         sandbox.write("pane.sh", script + "\n")
         env = dict(os.environ, LC_ALL="C.UTF-8")
         self.env = env
-        subprocess.run(self.tmux + ["new-session", "-d", "-x", "80", "-y", "25",
+        self.size = size
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", str(size[0]), "-y", str(size[1]),
                                     "sh " + shlex.quote(sandbox.path("pane.sh"))],
                        check=True, env=env)
 
@@ -529,9 +606,10 @@ class Pane:
                               capture_output=True, check=True).stdout.decode("utf-8")
 
     def rows(self):
-        """The pane as 25 rows, trailing blanks cut (tmux leaves off empty last rows)."""
-        rows = self.text().split("\n")[:25]
-        return [row.rstrip() for row in rows] + [""] * (25 - len(rows))
+        """The pane's rows, trailing blanks cut (tmux leaves off empty last rows)."""
+        height = self.size[1]
+        rows = self.text().split("\n")[:height]
+        return [row.rstrip() for row in rows] + [""] * (height - len(rows))
 
     def cursor(self):
         """The cursor as (row, column), counted from 1."""
@@ -554,6 +632,18 @@ class Pane:
     def type(self, text):
         """Types the text literally; tmux may hand it over in one burst."""
         subprocess.run(self.tmux + ["send-keys", "-l", text], env=self.env, check=True)
+
+    def keys_waiting(self):
+        """How many bytes of typed keys the pane's terminal holds that the program has
+        not read yet."""
+        tty = subprocess.run(self.tmux + ["display", "-p", "#{pane_tty}"], env=self.env,
+                             capture_output=True, check=True).stdout.decode().strip()
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            waiting = fcntl.ioctl(fd, termios.FIONREAD, struct.pack("i", 0))
+        finally:
+            os.close(fd)
+        return struct.unpack("i", waiting)[0]
 
     def modes_now(self):
         tty = subprocess.run(self.tmux + ["display", "-p", "#{pane_tty}"], env=self.env,

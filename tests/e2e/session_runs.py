@@ -104,12 +104,15 @@ class SessionRun(unittest.TestCase):
         self.addCleanup(sim.stop)
         return sim
 
-    def start_session(self, sim, *overrides, record=None):
+    def start_session(self, sim, *overrides, record=None, without=()):
         """Starts the binary on `sim` with the call-back configuration (lines of
-        `overrides` replace those with their keyword) and the caller record `record`
-        (default: the harness's record with FLAGS); a harness.RunningBinary."""
+        `overrides` replace those with their keyword, keywords in `without` are left out)
+        and the caller record `record` (default: the harness's record with FLAGS); a
+        harness.RunningBinary."""
         self.record_before = record if record is not None else harness.exitinfo_bytes(flags=FLAGS)
-        self.box.config(harness.line_config(sim.url, configured(CALL_BACK_CONFIG, overrides)))
+        lines = [line for line in configured(CALL_BACK_CONFIG, overrides)
+                 if keyword(line) not in without]
+        self.box.config(harness.line_config(sim.url, lines))
         self.box.write("exitinfo.bbs", self.record_before)
         return self.box.start()
 
@@ -119,10 +122,10 @@ class SessionRun(unittest.TestCase):
         self.assertTrue(sim.wait_disconnected(10), "the program never closed the line")
         return result
 
-    def run_session(self, sim, *overrides, record=None, timeout=120):
+    def run_session(self, sim, *overrides, record=None, without=(), timeout=120):
         """start_session and finish_session."""
-        return self.finish_session(sim, self.start_session(sim, *overrides, record=record),
-                                   timeout)
+        return self.finish_session(
+            sim, self.start_session(sim, *overrides, record=record, without=without), timeout)
 
     # The files.
 

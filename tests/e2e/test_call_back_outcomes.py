@@ -70,6 +70,21 @@ class ValidatedTest(SessionRun):
         self.assertEqual(1, result.output.count(closing.group(1).decode("ascii")))
         self.assertLineKept(sim, since=ANSWERED)
 
+    def test_a_caller_who_hangs_up_at_hit_any_key_is_still_validated(self):
+        # The upgrade is on file before "Hit Any Key...": the number must be recorded too.
+        sim = self.start_line(caller=until_call_back(),
+                              dial={HOME_NUMBER: "answer"},
+                              answer=answer(PASSWORD_PROMPT, PASSWORD + "\r")
+                              + [("expect", "Hit Any Key..."), ("drop",)])
+        result = self.run_session(sim, "HITANYKEY YES")
+        self.assertEqual(0, result.code, result.output)
+        record = self.box.read("exitinfo.bbs")
+        self.assertEqual(SECURITY_LEVEL, struct.unpack_from("<h", record, 373)[0])
+        directory = self.box.read("users.dir")
+        self.assertEqual(len(EARLIER_ENTRIES) + 60, len(directory))
+        self.assertEqual(HOME_NUMBER.encode() + b"  ", directory[len(EARLIER_ENTRIES):][0:12])
+        self.assertLogEntries([("+", "User Validated - " + ON_NUMBER)])
+
     def test_a_missing_valid_goodbye_file_after_the_right_password_ends_with_1(self):
         sim = self.start_line(caller=until_call_back(),
                               dial={HOME_NUMBER: "answer"},

@@ -1,6 +1,10 @@
 """The sysop's hot keys on a real terminal (a tmux pane) with a caller on a simulated
-line: the chat, the DOS shell and the twit, as the operator and the caller see them."""
+line: the chat, the DOS shell and the twit, as the operator and the caller see them, the
+shell's descriptors, and hot keys pressed during start-up, which are none."""
+import errno
+import os
 import shutil
+import time
 import unittest
 
 import harness
@@ -18,14 +22,14 @@ SCREEN = ["DISPLAY DIRECT", "FOREGROUND 14", "BACKGROUND 1", "WINDOWFOREGROUND 1
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
 class ConsoleTest(unittest.TestCase):
-    def start(self, caller, extra=(), term="xterm-256color", exports=None):
+    def start(self, caller, extra=(), term="xterm-256color", exports=None, prelude=()):
         """The binary in a pane, its line the simulator with a caller on line at 2400."""
         self.box = harness.Sandbox()
         self.addCleanup(self.box.close)
         sim = harness.start_modemsim(caller=caller, delay=0.05)
         self.addCleanup(sim.stop)
         self.box.line_setup(sim.url, SCREEN + list(extra))
-        pane = harness.Pane(self.box, [], term=term, exports=exports)
+        pane = harness.Pane(self.box, [], term=term, exports=exports, prelude=prelude)
         self.addCleanup(pane.close)
         return sim, pane
 
@@ -44,14 +48,6 @@ class ConsoleTest(unittest.TestCase):
         pane.wait_for(lambda: pane.rows() == rows and pane.cursor() == cursor,
                       "the status screen as it was, the cursor where it was")
 
-    def type_one_by_one(self, pane, letters, shown_after):
-        """Types as the operator does, each key once the one before is on the screen:
-        of keys that arrive together the chat takes only the last."""
-        for letter in letters:
-            shown_after += letter
-            pane.type(letter)
-            pane.wait_for(lambda: shown_after in pane.rows(), "the typed " + shown_after)
-
     def test_chat_then_twit(self):
         record = harness.exitinfo_bytes()
         sim, pane = self.start(caller=[("expect", "Here's " + SYSOP + "\r\n"), ("type", "ab")])
@@ -59,7 +55,8 @@ class ConsoleTest(unittest.TestCase):
 
         pane.press("F1")
         pane.wait_for(lambda: "ab" in pane.rows(), "the caller's letters in the chat")
-        self.type_one_by_one(pane, "xy", "ab")
+        pane.type("xy")  # in one burst: both keys reach the chat
+        pane.wait_for(lambda: "abxy" in pane.rows(), "the typed letters after the caller's")
         chat = pane.rows()
         self.assertEqual(chat[2], CHAT_HINT, chat)  # page 1, not the status screen
         self.assertEqual(chat[6], "Here's " + SYSOP, chat)
@@ -125,6 +122,79 @@ class ConsoleTest(unittest.TestCase):
         # The menu's input goes on where it was: the caller aborts there.
         sim.caller_send(b"A\r")
         self.assertEqual(pane.exit_code(), 5, pane.text())
+
+    def test_the_shell_gets_the_terminal_and_no_other_descriptor(self):
+        # The BBS left a pseudo-terminal open to the door, as one that forgets
+        # close-on-exec does: neither it nor the door's own descriptors reach the shell.
+        sim, pane = self.start(caller=[], extra=["DOSSHELL YES"],
+                               exports={"COMSPEC": "", "SHELL": "./shell.sh"},
+                               prelude=["exec 9<>/dev/ptmx"])
+        self.box.write("shell.sh",
+                       "#!/bin/sh\necho $$ > pid.tmp\nmv pid.tmp shell.pid\nread x\n")
+        os.chmod(self.box.path("shell.sh"), 0o755)
+        self.wait_for_menu(sim, pane)
+        self.assertIn("9", os.listdir("/proc/%d/fd" % pane.pid()), "the door has it")
+
+        pane.press("F2")
+        shell = int(pane.wait_for(lambda: self.box.read("shell.pid"), "the shell"))
+        folder = "/proc/%d/fd" % shell
+        held = {fd: os.readlink(os.path.join(folder, fd)) for fd in os.listdir(folder)}
+        others = {fd: target for fd, target in held.items()
+                  if fd not in ("0", "1", "2") and not target.endswith("/shell.sh")}
+        self.assertEqual({}, others, held)
+        pane.press("Enter")
+        sim.caller_send(b"A\r")
+        self.assertEqual(pane.exit_code(), 5, pane.text())
+
+    def test_hot_keys_pressed_during_start_up_change_nothing(self):
+        # The caller record is a FIFO that the test fills once the keys are pressed:
+        # start-up waits there, after the banner and before the hot keys are enabled.
+        box = harness.Sandbox()
+        self.addCleanup(box.close)
+        record = harness.exitinfo_bytes()
+        os.mkfifo(box.path("gate.bbs"))
+        sim = harness.start_modemsim(
+            caller=[("expect", MENU_PROMPT), ("wait", 0.5), ("send", "A\r")], delay=0.05)
+        self.addCleanup(sim.stop)
+        box.line_setup(sim.url, SCREEN + ["EXITINFOPATH gate.bbs"])
+        pane = harness.Pane(box, [], term="xterm-256color")
+        self.addCleanup(pane.close)
+
+        pane.wait_for(lambda: pane.rows()[1].startswith(BANNER), "the banner")
+        gate = pane.wait_for(lambda: open_for_writing(box.path("gate.bbs")),
+                             "start-up to read the caller record")
+        try:
+            pane.press("F10")
+            pane.wait_for(lambda: pane.keys_waiting() > 0, "F10 in the terminal")
+            after_f10 = pane.keys_waiting()
+            pane.press("F1")
+            pane.wait_for(lambda: pane.keys_waiting() > after_f10, "F1 in the terminal")
+            os.write(gate, record)
+        finally:
+            os.close(gate)
+
+        self.assertEqual(pane.exit_code(), 5, pane.text())  # the caller's own abort
+        self.assertTrue(sim.wait_disconnected(harness.PATIENCE))
+        received = sim.calls()[0].received
+        self.assertTrue(received.startswith(b"\r\nRingstay 1.28R \r\n"), received[:80])
+        self.assertNotIn(TWITLINE.encode(), received)
+        self.assertNotIn(b"Here's", received)
+        self.assertEqual(1, received.count(MENU_PROMPT.encode()), received)
+        self.assertNotIn(("dtr", False), sim.kinds("dtr"), "the caller stays on line")
+        log = box.log_lines()
+        self.assertTrue(any("User Abort - John Smith" in line for line in log), log)
+        self.assertFalse(any("Twitted" in line for line in log), log)
+
+
+def open_for_writing(fifo):
+    """The write end of a FIFO once a reader has opened it, else None."""
+    try:
+        return os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+    except OSError as error:
+        if error.errno == errno.ENXIO:
+            return None
+        raise
+
 
 if __name__ == "__main__":
     unittest.main()

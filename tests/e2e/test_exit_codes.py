@@ -7,13 +7,17 @@ carrier loss (8, 9) in test_line.py, the ends after the call-back in
 test_call_back_outcomes.py and test_call_back_breaks.py."""
 import os
 import signal
+import subprocess
 import unittest
+
+import harness
 
 from session_runs import (ABORTING, BAD_NUMBER_HEADER, BELL, EARLIER_ENTRIES, GOODBYE_FILES,
                           HOME_NUMBER, LONG_DISTANCE_QUESTION, MENU, NAME, RETURNING,
                           SessionRun, answer, directory_record)
 
 ON_NUMBER = NAME + " at " + HOME_NUMBER
+ADMIN = os.path.join(os.path.dirname(os.path.abspath(harness.BINARY)), "ringstay-admin")
 
 
 class EndedBeforeTheCallBack(SessionRun):
@@ -82,11 +86,34 @@ class BadNumberTest(EndedBeforeTheCallBack):
         aborting = received.find(ABORTING, bell)
         self.assertTrue(0 <= flagged < bell < aborting, received)
         self.assertLogEntries([("!", "ABORTED - " + ON_NUMBER),
-                               (" ", "ERROR: Bad Number Detection")])
+                               (" ", "ERROR: Bad Number Detection"),
+                               (" ", "bad.txt:3: the line 9876543 refuses every number that "
+                                     "ends in it")])
         self.assertEqual(listed, self.box.read("bad.txt"))
         self.assertNothingDialled(sim)
         self.assertRecordUnchanged()
         self.assertDirectoryUnchanged()
+
+    def test_an_empty_line_refuses_every_caller_and_the_check_and_the_log_name_it(self):
+        listed = BAD_NUMBER_HEADER + b"5550001111\r\n\r\n7770001111\r\n"
+        self.box.write("bad.txt", listed)
+        sim = self.start_line(caller=answer(MENU, "1\r"))
+        result = self.run_session(sim)
+        self.assertEqual(11, result.code, result.output)
+        self.assertLogEntries([("!", "ABORTED - " + ON_NUMBER),
+                               (" ", "ERROR: Bad Number Detection"),
+                               (" ", "bad.txt:3: an empty line refuses every number")])
+        self.assertNothingDialled(sim)
+
+        # The sysop's check of the same configuration points at the line before a caller
+        # meets it.
+        check = subprocess.run([ADMIN, "check"], cwd=self.box.dir, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        output = check.stdout.decode("utf-8", "replace")
+        self.assertEqual(1, check.returncode, output)
+        self.assertIn("\nbad.txt:3: an empty line refuses every number\n", output)
+        self.assertEqual(1, output.count("an empty line"), output)
+        self.assertEqual(listed, self.box.read("bad.txt"))
 
 
 class LongDistanceTest(EndedBeforeTheCallBack):

@@ -35,6 +35,19 @@ class HostileCallerTest(unittest.TestCase):
         log = self.box.read("ringstay.log")
         self.assertIn(b"User Abort - John Smith\r\n", log)
 
+    def test_a_typed_c1_byte_and_caret_reach_the_log_in_a_form_that_cannot_steer_a_terminal(self):
+        # 0x9B is the 8-bit CSI; "^[" typed as two characters must not read as an ESC.
+        caller = (answer(MENU_PROMPT, "E\r")
+                  + answer("Enter New Phone Number: ", "\x9b2J^[555\r")
+                  + answer("Is this correct? ", "Y\r"))
+        sim = harness.start_modemsim(caller=caller, delay=0.05)
+        self.addCleanup(sim.stop)
+        result = self.box.run_on_line(sim, extra=["EDITPHONE 1"])
+        self.assertEqual(14, result.code, result.output)
+        log = self.box.read("ringstay.log")
+        self.assertIn(b" NEW: \\x9B2J^^[555\r\n", log)
+        self.assertNotIn(b"\x9b", log)
+
 
 if __name__ == "__main__":
     unittest.main()

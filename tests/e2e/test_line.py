@@ -117,6 +117,19 @@ class CallBackTest(LineRun):
         self.assertEqual(2, commands.count("ATDT" + HOME_NUMBER))
         self.assertTrue(sim.carrier)  # a validated caller stays on line
 
+    def test_click_reaches_the_caller_whole_before_the_hang_up(self):
+        # The simulated port carries the bytes at 1200 bit/s, as a port server's serial
+        # line does, and the hang-up loses what has not crossed it yet. (At this rate
+        # "Click!" takes a twelfth of a second, more than the simulator's own delays.)
+        sim = self.start_line(caller=CALLER_UNTIL_CALL_BACK, paced=True, baud=1200)
+        no_dial = [line for line in CALLBACK_CONFIG if not line.startswith("MAXATTEMPTS")]
+        result = self.box.run_on_line(sim, extra=no_dial + ["MAXATTEMPTS 0"], timeout=120)
+        self.assertEqual(2, result.code, result.output)
+        first = sim.calls()[0]
+        self.assertEqual("dtr", first.end_reason)
+        self.assertTrue(first.received.endswith(b"\r\n\r\nClick!"), first.received[-40:])
+        self.assertEqual([], sim.kinds("wire-lost"))
+
     def test_a_voice_answer_locks_the_number_out(self):
         sim = self.start_line(caller=CALLER_UNTIL_CALL_BACK, dial={HOME_NUMBER: "voice"})
         result = self.box.run_on_line(sim, extra=CALLBACK_CONFIG + ["BADNUMBER bad.txt"],

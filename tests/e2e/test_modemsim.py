@@ -254,6 +254,82 @@ class OnlineTest(LineTestCase):
         self.assertTrue(again.cd)
 
 
+class EscapeTest(LineTestCase):
+    """The guard-time escape: three '+' from the program, framed by the guard time S12 of
+    silence, put the modem in command state with the call held."""
+
+    def online_line(self, guard):
+        """A call-back on line, echo off, with a guard time of `guard` fiftieths."""
+        ser = self.idle_line(dial={"5551": "answer"}, answer=[])
+        ser.write(b"ATS12=%d\r" % guard)
+        self.assertReply(ser, OK)
+        ser.write(b"ATDT5551\r\n")
+        self.assertReply(ser, b"\r\nCONNECT 2400\r\n")
+        return ser
+
+    def test_three_pluses_between_silences_give_command_state_where_at_commands_work(self):
+        self.start(caller=[])
+        ser = self.open()
+        time.sleep(1.1)  # the guard time of a modem as shipped: one second
+        ser.write(b"+++")
+        self.assertReply(ser, OK)
+        self.assertEqual([("escape", "command")], self.sim.kinds("escape"))
+        self.assertTrue(ser.cd, "the call is held")
+        ser.write(b"ATO\r")  # back on line: bytes reach the caller again
+        self.assertReply(ser, b"ATO\r\r\nCONNECT\r\n")
+        ser.write(b"hello")
+        self.assertTrue(self.sim.wait_for_text("+++hello", TIMEOUT))
+        time.sleep(1.1)
+        ser.write(b"+++")
+        self.assertReply(ser, OK)
+        ser.write(b"ATH0\r")
+        self.assertReply(ser, b"ATH0\r" + OK)
+        self.assertTrue(wait_for(lambda: not ser.cd))
+        self.assertEqual("command", self.sim.calls()[0].end_reason)
+        self.assertIn("ATH0", self.sim.commands())
+
+    def test_no_escape_without_both_silences_or_with_a_byte_between(self):
+        guard = 10  # fiftieths: a fifth of a second
+        cases = [b"x+++", b"+++x", b"++\x00+", b"++++", b"+ ++"]
+        ser = self.online_line(guard)
+        for sent in cases:
+            with self.subTest(sent=sent):
+                time.sleep(3 * guard / 50)
+                ser.write(sent)
+                time.sleep(3 * guard / 50)
+                self.assertTrue(self.sim.wait_for_text(sent, TIMEOUT))
+                self.assertEqual("online", self.sim.modem_state)
+        self.assertEqual([], self.sim.kinds("escape"))
+        self.assertEqual(b"", ser.read(ser.in_waiting))  # no OK came back
+        self.assertTrue(ser.cd)
+
+    def test_an_escape_character_above_127_turns_the_escape_off(self):
+        ser = self.idle_line(dial={"5551": "answer"}, answer=[])
+        ser.write(b"ATS2=128S12=10\r")
+        self.assertReply(ser, OK)
+        ser.write(b"ATDT5551\r\n")
+        self.assertReply(ser, b"\r\nCONNECT 2400\r\n")
+        time.sleep(0.3)
+        ser.write(b"+++")
+        time.sleep(0.5)
+        self.assertEqual([], self.sim.kinds("escape"))
+        self.assertEqual("online", self.sim.modem_state)
+
+
+class PacedLineTest(LineTestCase):
+    def test_a_hang_up_loses_what_has_not_crossed_the_line(self):
+        self.start(caller=[], paced=True, baud=300)  # 30 bytes a second
+        ser = self.open()
+        ser.write(b"x" * 60)
+        ser.dtr = False  # two seconds' worth of bytes are still on their way
+        self.assertReply(ser, b"\r\nNO CARRIER\r\n")
+        landed = self.sim.calls()[0].received
+        lost = self.sim.kinds("wire-lost")
+        self.assertEqual(1, len(lost), lost)
+        self.assertLess(len(landed), 60)
+        self.assertEqual(b"x" * 60, landed + lost[0][2])
+
+
 class RawClient:
     """A bare Telnet client, to see exactly what the server sends."""
 

@@ -2,7 +2,7 @@
 import os
 import unittest
 
-from harness import Sandbox, exitinfo_bytes
+from harness import Sandbox, exitinfo_bytes, project_version
 
 RULE = "     " + "%" * 48
 ABORTING = "Ringstay is aborting... Please notify the Sysop."
@@ -15,12 +15,39 @@ class StartupEnds(unittest.TestCase):
     def tearDown(self):
         self.box.close()
 
-    def test_two_arguments_end_with_13(self):
+    def test_two_arguments_end_with_13_and_one_usage_line(self):
         self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log"])
-        result = self.box.run("rg.cfg", "extra")
-        self.assertEqual(result.code, 13)
-        self.assertIn("Invalid # of Command Line Arguments... Aborting", result.output)
-        self.assertIsNone(self.box.read("ringstay.log"))
+        cases = (("rg.cfg", "extra"), ("--help", "rg.cfg"), ("rg.cfg", "--version"))
+        # Started together: each run pauses three seconds before it ends.
+        runs = [(args, self.box.start(*args)) for args in cases]
+        for args, run in runs:
+            with self.subTest(args):
+                result = run.wait()
+                self.assertEqual(result.code, 13)
+                self.assertIn("Invalid # of Command Line Arguments... Aborting\n"
+                              "usage: ringstay [CONFIG]  (ringstay --help tells more)\n",
+                              result.output.replace("\r\n", "\n"))
+                self.assertIsNone(self.box.read("ringstay.log"))
+
+    def test_help_and_version_as_the_single_argument(self):
+        self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log"])
+        version = self.box.run("--version")
+        self.assertEqual((version.code, version.output),
+                         (0, "ringstay {}\n".format(project_version())))
+        help_text = self.box.run("--help")
+        self.assertEqual(help_text.code, 0)
+        self.assertTrue(help_text.output.startswith("usage: ringstay [CONFIG]\n"), help_text)
+        for code in (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14):
+            self.assertRegex(help_text.output, r"\n +{}  \w".format(code))
+        self.assertLessEqual(max(len(line) for line in help_text.output.splitlines()), 80)
+        # Nothing of a run: no screen, no log, no configuration read.
+        self.assertNotIn("Ringstay 1.28R", help_text.output)
+        self.assertEqual(sorted(os.listdir(self.box.dir)), ["rg.cfg"])
+
+    def test_any_other_single_argument_is_a_configuration_path(self):
+        result = self.box.run("--verbose")
+        self.assertEqual(result.code, 1)
+        self.assertIn("Could not open --VERBOSE - aborting run.", result.output)
 
     def test_missing_configuration_ends_with_1_and_logs_nothing(self):
         result = self.box.run("ring.cfg")

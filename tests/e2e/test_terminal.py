@@ -1,13 +1,19 @@
 """The built binary on a real terminal (a tmux pane): what the operator sees, and the
 terminal modes it leaves behind however the run ends."""
 import os
+import select
 import shutil
 import signal
+import subprocess
+import time
 import unittest
 
 import harness
 
 MESSAGE = "Invalid # of Command Line Arguments... Aborting"
+USAGE = "usage: ringstay [CONFIG]  (ringstay --help tells more)"
+MENU_PROMPT = "Select a Phone Number or Option: <1,A,E>: "
+STATUS_LABEL = "Upd: S T F P L"
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
@@ -35,6 +41,7 @@ class TerminalTest(unittest.TestCase):
         self.wait_until_drawn(pane)
         self.assertEqual(pane.exit_code(), 13)
         self.assertIn(MESSAGE, pane.text())
+        self.assertIn(USAGE, pane.text())
         self.assertEqual(pane.file("after"), pane.file("before"))
 
     def test_stop_signal_ends_the_run_with_the_terminal_restored(self):
@@ -59,16 +66,81 @@ class TerminalTest(unittest.TestCase):
                     pane.close()
                     sandbox.close()
 
-    def test_unknown_terminal_gets_the_screen_as_plain_text(self):
-        pane = self.start(["one", "two"], term="no-such-terminal")
-        self.assertEqual(pane.exit_code(), 13)
-        self.assertIn(MESSAGE, pane.text())
-        self.assertEqual(pane.file("after"), pane.file("before"))
+    def start_local(self, term="xterm-256color", size=(80, 25)):
+        """A local log-on (baud 0, no modem) with the status screen, in a pane."""
+        self.sandbox.line_setup("/dev/null", ["DISPLAY DIRECT"], baud=0)
+        return self.start_sized([], term, size)
+
+    def start_sized(self, args, term, size):
+        self.pane = harness.Pane(self.sandbox, args, term, size=size)
+        return self.pane
+
+    def test_both_status_lines_stay_on_an_80_by_24_terminal(self):
+        pane = self.start_local(size=(80, 24))
+        pane.wait_for(lambda: pane.cursor_after(MENU_PROMPT), "the number menu")
+        rows = pane.rows()
+        self.assertEqual(rows[22][63:], STATUS_LABEL, rows)
+        self.assertTrue(rows[23].startswith(" <F1>Chat <F2>DOS <F10>Twit   B: 0"), rows)
+        # The banner's upper frame gave way; its text is still there.
+        self.assertIn("Ringstay; 1.28R", rows[0])
+        pane.press("F10")
+        self.assertEqual(pane.exit_code(), 14, pane.text())
+
+    def test_a_terminal_too_small_is_told_so_and_gets_the_screen_as_text(self):
+        pane = self.start_local(size=(60, 20))
+        pane.wait_for(lambda: MENU_PROMPT.strip() in pane.text(), "the number menu as text")
+        self.assertEqual(pane.rows()[0], "the status screen needs 80 x 24; this terminal is 60 x 20")
+        self.assertEqual(1, pane.text().count("the status screen needs"))
+        os.kill(pane.pid(), signal.SIGTERM)
+        self.assertEqual(pane.exit_code(), 2, pane.text())
+
+    def test_without_a_known_term_the_screen_is_drawn_for_ansi_and_f10_works(self):
+        for term in ("", "no-such-terminal"):
+            with self.subTest(term=term or "unset"):
+                if self.pane is not None:
+                    self.pane.close()
+                    self.sandbox.close()
+                    self.sandbox = harness.Sandbox()
+                pane = self.start_local(term=term)
+                pane.wait_for(lambda: pane.cursor_after(MENU_PROMPT), "the number menu")
+                what = "TERM is not set" if not term else "TERM %s is not known" % term
+                self.assertEqual(pane.rows()[0], what + "; using the ansi terminal description")
+                rows = pane.rows()
+                self.assertEqual(rows[23][63:], STATUS_LABEL, "the page's top row gave way")
+                self.assertTrue(rows[24].startswith(" <F1>Chat <F2>DOS <F10>Twit"), rows)
+                pane.press("F10")
+                self.assertEqual(pane.exit_code(), 14, pane.text())
+                self.assertEqual(pane.file("after"), pane.file("before"))
+
+    def test_standard_output_that_is_the_callers_line_gets_no_screen(self):
+        # A BBS that starts the door with the modem line as its terminal. A pseudo-terminal
+        # has no carrier, so the caller is one at the local console (baud 0), whose run
+        # the BBS ends once the menu is there.
+        master, line = os.openpty()
+        self.addCleanup(os.close, master)
+        self.sandbox.line_setup(os.ttyname(line), ["DISPLAY DIRECT"], baud=0)
+        process = subprocess.Popen([harness.BINARY], cwd=self.sandbox.dir, stdin=line,
+                                   stdout=line, stderr=line, env=dict(os.environ, TERM="xterm"))
+        os.close(line)
+        received = bytearray()
+        deadline = time.monotonic() + harness.PATIENCE
+        while process.poll() is None and time.monotonic() < deadline:
+            if select.select([master], [], [], 0.1)[0]:
+                try:
+                    received += os.read(master, 65536)
+                except OSError:
+                    break
+            if b"Select a Phone Number" in received and b"E>: " in received:
+                process.terminate()
+        self.assertEqual(process.wait(), 2, bytes(received))
+        self.assertIn(b"Ringstay 1.28R", received)
+        for screen_text in (b"\x1b[", b"Upd: S T F P L", b"Ended by the BBS"):
+            self.assertNotIn(screen_text, received)
 
     def test_output_that_is_no_terminal_gets_the_screen_as_text(self):
         result = self.sandbox.run("one", "two")
         self.assertEqual(result.code, 13)
-        self.assertEqual(result.output, "\r\n" + MESSAGE + "\r\n")
+        self.assertEqual(result.output, "\r\n" + MESSAGE + "\r\n" + USAGE + "\r\n")
 
 
 if __name__ == "__main__":

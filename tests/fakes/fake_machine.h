@@ -64,6 +64,48 @@ class FakeWaiter : public Waiter {
   FakeMachine& machine_;
 };
 
+// A scripted command: what it writes, and how it ends or that it never does. Each
+// wait for it is one tick of virtual time.
+class FakeCommandRunner : public CommandRunner {
+ public:
+  explicit FakeCommandRunner(Waiter& waiter) : waiter_(waiter) {}
+  std::string Start(const CommandSpec& command) override {
+    started.push_back(command);
+    if (onStart) onStart(command);
+    running = startFailure.empty();
+    unread_ = output;
+    return startFailure;
+  }
+  bool Wait(std::string& written, CommandEnd& ended) override {
+    waiter_.Pause();
+    written += unread_;
+    unread_.clear();
+    if (hangs) return false;
+    running = false;
+    ended = end;
+    return true;
+  }
+  void Stop() override {
+    ++stops;
+    running = false;
+    if (onStop) onStop();
+  }
+
+  std::vector<CommandSpec> started;
+  std::function<void(const CommandSpec&)> onStart;  // a test's look at the world then
+  std::function<void()> onStop;
+  std::string startFailure;  // non-empty: the command cannot be started
+  std::string output;
+  CommandEnd end{true, 0, 0};
+  bool hangs = false;
+  bool running = false;
+  int stops = 0;
+
+ private:
+  Waiter& waiter_;
+  std::string unread_;
+};
+
 class FakeMachine {
  public:
   FakeMachine();
@@ -87,7 +129,9 @@ class FakeMachine {
   FakeShell shell;
   DosFiles files;
   StopFlag stop;
-  Machine machine{fossil, clock, waiter, keyboard, screen, environment, shell, files, stop};
+  FakeCommandRunner commands{waiter};
+  Machine machine{fossil, clock,  waiter, keyboard, screen,
+                  environment, shell, files,  stop,     commands};
 };
 
 }  // namespace ringstay

@@ -1,33 +1,49 @@
 // Scenario helpers.
 #include "fakes/scenario.h"
 
+#include <stdexcept>
+
 #include "app/run_end.h"
 #include "app/startup.h"
+#include "record/drop_file.h"
+#include "record/exitinfo_layouts.h"
+#include "record/password.h"
 
 namespace ringstay {
 
-std::string ExitInfoBytes(const CallerSpec& caller) {
-  CallerRecord record;
-  for (size_t i = 0; i < kCallerRecordSize; ++i) record.bytes[i] = static_cast<uint8_t>(i * 7 + 3);
-  record.SetWord(0, caller.baud);
-  record.SetText(kCallerNameField, caller.name);
-  record.SetText(kLocationField, caller.location);
-  record.SetText(kPasswordField, caller.password);
-  record.SetText(kDataPhoneField, caller.dataPhone);
-  record.SetText(kHomePhoneField, caller.homePhone);
-  for (int set = 0; set < 4; ++set) record.setFlags(set, caller.flags[set]);
-  record.setSecurityLevel(caller.securityLevel);
-  record.setTimeLimit(caller.timeLimit);
-  record.SetWord(445, caller.userRecordNumber);
-  return std::string(record.bytes.begin(), record.bytes.end());
+CallerFields FieldsOf(const CallerSpec& caller) {
+  CallerFields fields;
+  fields.baud = caller.baud;
+  fields.callerName = caller.name;
+  fields.location = caller.location;
+  fields.password = caller.password;
+  fields.passwordCrc = PasswordCrc(caller.password);
+  fields.dataPhone = caller.dataPhone;
+  fields.homePhone = caller.homePhone;
+  for (size_t set = 0; set < 4; ++set) fields.flags[set] = caller.flags[set];
+  fields.securityLevel = caller.securityLevel;
+  fields.timeLimit = caller.timeLimit;
+  fields.userRecordNumber = caller.userRecordNumber;
+  return fields;
+}
+
+std::string PatternBytes(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  return bytes;
+}
+
+std::string ExitInfoBytes(const CallerSpec& caller, RecordLayout layout) {
+  const ExitInfoLayout& shape = ExitInfoLayoutOf(layout);
+  std::string bytes = PatternBytes(layout == RecordLayout::kQuickBbs ? 903 : shape.minimumSize);
+  EncodeExitInfo(shape, FieldsOf(caller), bytes);
+  return bytes;
 }
 
 CallerRecord RecordOf(const std::string& bytes) {
-  CallerRecord record;
-  for (size_t i = 0; i < kCallerRecordSize && i < bytes.size(); ++i) {
-    record.bytes[i] = static_cast<uint8_t>(bytes[i]);
-  }
-  return record;
+  const std::optional<RecordLayout> layout = DropFileLayout("exitinfo.bbs", bytes);
+  if (!layout) throw std::runtime_error("no caller record in " + std::to_string(bytes.size()) + " bytes");
+  return DecodeDropFile(*layout, bytes);
 }
 
 Scenario::Scenario() = default;

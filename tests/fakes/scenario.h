@@ -26,9 +26,15 @@ struct CallerSpec {
   int16_t userRecordNumber = 42;
 };
 
-// The 1493 bytes of a drop file; bytes the program does not use hold a pattern so a
-// test can see them survive.
-std::string ExitInfoBytes(const CallerSpec& caller);
+CallerFields FieldsOf(const CallerSpec& caller);
+// `size` bytes of a pattern that no field of a record would hold by chance.
+std::string PatternBytes(size_t size);
+// An EXITINFO.BBS of the layout (RemoteAccess 1.x: 1493 bytes, 2.x: 2363, QuickBBS-style:
+// 903); the bytes the fields do not cover hold PatternBytes, so a test can see them
+// survive.
+std::string ExitInfoBytes(const CallerSpec& caller,
+                          RecordLayout layout = RecordLayout::kRemoteAccess1);
+// The record a file of these bytes holds, as the program reads it.
 CallerRecord RecordOf(const std::string& bytes);
 
 // Runs `step`: the exit code it ended the run with, or -1 when it returned.

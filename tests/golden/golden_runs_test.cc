@@ -88,7 +88,27 @@ struct GoldenRun {
   std::function<void(FakeFossil&)> script;  // the modem's and the caller's part
   std::string stopWhenSent;
   std::string commandTail;
+  RecordLayout layout = RecordLayout::kRemoteAccess1;
 };
+
+// A 52-line DOOR.SYS for the caller of the other runs.
+std::string DoorSys() {
+  std::string lines[53];
+  lines[1] = "COM1:";
+  lines[2] = "2400";
+  lines[10] = "John Smith";
+  lines[11] = "Springfield";
+  lines[12] = "(555)9876543";
+  lines[13] = "555-123-4567";
+  lines[14] = "MOONBEAM";
+  lines[15] = "10";
+  lines[19] = "30";
+  lines[23] = "ABE";
+  lines[26] = "42";
+  std::string file;
+  for (int i = 1; i <= 52; ++i) file += lines[i] + "\r\n";
+  return file;
+}
 
 // The caller answers the menu and the long-distance question and gives the go-ahead.
 void ReachesTheCallBack(FakeFossil& f) {
@@ -215,6 +235,21 @@ std::vector<GoldenRun> Runs() {
       {"log-unwritable", {"LOGPATH logdir"}, [](FakeMachine& m, CallerSpec&) {
          std::filesystem::create_directory(m.Path("logdir"));
        }, Validates, "", ""},
+      {"validated-ra2", {}, none, Validates, "", "", RecordLayout::kRemoteAccess2},
+      {"validated-doorsys", {"EXITINFOPATH door.sys"}, [](FakeMachine& m, CallerSpec&) {
+         m.WriteFile("door.sys", DoorSys());
+       }, [](FakeFossil& f) {
+         ReachesTheCallBack(f);
+         Answers(f);
+         TypesPassword(f, "moonbeam\r");
+       }, "", ""},
+      {"no-password", {}, none, [](FakeFossil&) {}, "", "", RecordLayout::kQuickBbs},
+      {"validated-with-command", {"VALIDCOMMAND update --user={user} --level={security}"},
+       [](FakeMachine& m, CallerSpec&) { m.commands.output = "user 42 now at 50\n"; },
+       Validates, "", ""},
+      {"validation-command-fails", {"VALIDCOMMAND update {number}"},
+       [](FakeMachine& m, CallerSpec&) { m.commands.end = CommandEnd{true, 3, 0}; }, Validates,
+       "", ""},
   };
 }
 
@@ -233,7 +268,7 @@ std::string Transcript(const GoldenRun& run) {
   FakeMachine m;
   RecordingFossil recorder{m.fossil, m.clock, m.stop};
   Machine machine{recorder,      m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop};
+                  m.environment, m.shell, m.files,  m.stop,  m.commands};
   Program p{machine};
 
   CallerSpec caller;
@@ -245,7 +280,7 @@ std::string Transcript(const GoldenRun& run) {
   m.WriteFile("ld.txt", "No long-distance call-backs here.\r\n");
   m.fossil.dtrDropsCarrier = true;
   run.setUp(m, caller);
-  m.WriteFile("exitinfo.bbs", ExitInfoBytes(caller));
+  m.WriteFile("exitinfo.bbs", ExitInfoBytes(caller, run.layout));
   run.script(m.fossil);
   recorder.stopWhenSent = run.stopWhenSent;
 
@@ -259,6 +294,11 @@ std::string Transcript(const GoldenRun& run) {
   text += "\n== screen: page 0 at the end\n" + m.screen.PageText(0) + "\n";
   for (const auto& [program, tail] : m.shell.runs) {
     text += "\n== shell run: " + program + " [" + tail + "]\n";
+  }
+  for (const CommandSpec& command : m.commands.started) {
+    text += "\n== command run in " + command.folder + "\n";
+    for (const std::string& argument : command.arguments) text += "argument " + argument + "\n";
+    for (const std::string& variable : command.environment) text += "variable " + variable + "\n";
   }
   text += "\n== files\n";
   std::map<std::string, bool> names;

@@ -54,7 +54,7 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
   FakeMachine m;
   DosFiles shared(folder);
   Machine machine{m.fossil,      m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, shared,   m.stop};
+                  m.environment, m.shell, shared,   m.stop,     m.commands};
   Program p(machine);
   CallerSpec caller;
   caller.name = "Node " + Digits(node, 2);

@@ -205,6 +205,49 @@ TEST_F(CallBackDialling, ModemTimeoutCountsAcrossMidnight) {
   EXPECT_EQ(m.clock.date.day, 6);
 }
 
+// Between the click and the connection nobody is on line: the chat waits for the call
+// to come up, the shell and the twit work as at any other time.
+TEST(CallBackHotKeys, PressedWhileDiallingF1WaitsForTheCallerF2AndF10KeepTheirMeaning) {
+  struct Case {
+    const char* name;
+    uint16_t key;
+    int code;
+    const char* operatorSees;
+    size_t shellRuns;
+  };
+  const Case cases[] = {
+      {"F1", kKeyF1, 0, "\r\nNo caller on line: chat after the call-back connects.\r\n", 0},
+      {"F2", kKeyF2, 0, "", 1},  // the shell's screen is its own
+      {"F10", kKeyF10, 14, "TWITTING this user . . .", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallBackRig run;
+    run.m.WriteFile("exitinfo.bbs", ExitInfoBytes(run.caller));
+    run.p.settings.DOSSHELL = "YES";
+    run.m.keyboard.EnableHotKeys();
+    // The key comes with the first attempt's BUSY; the second attempt is answered.
+    run.m.fossil.script.push_back(
+        FakeFossil::Reaction{kDialCommand, "\r\nBUSY\r\n", {c.key}, false, false});
+    run.OnDial("\r\nCONNECT 2400\r\n", true);
+    run.OnPasswordPrompt("secret\r");
+
+    EXPECT_EQ(run.RunToEnd(), c.code);
+    const std::string shown = run.OperatorSaw();
+    if (*c.operatorSees != '\0') {
+      EXPECT_EQ(CallBackRig::Count(shown, c.operatorSees), 1);
+      const size_t seen = shown.find(c.operatorSees);
+      EXPECT_LT(shown.find(AttemptLine(1)), seen);
+      if (c.code == 0) {
+        EXPECT_LT(seen, shown.find(AttemptLine(2)));
+      }
+    }
+    EXPECT_EQ(run.m.shell.runs.size(), c.shellRuns);
+    EXPECT_EQ(run.CallerSaw().find("Here's"), std::string::npos);
+    EXPECT_EQ(CallBackRig::Count(run.CallerSaw(), kDialCommand), c.code == 0 ? 2 : 1);
+  }
+}
+
 TEST_F(CallBackDialling, VoiceAnswerLocksTheNumberOut) {
   Logging();
   p.settings.BADNUMBER = "badnums.txt";

@@ -43,7 +43,6 @@ class CallBackRig {
     m.WriteFile("valid.txt", "Welcome aboard.\r\n");
     m.WriteFile("invalid.txt", "That was not your password.\r\n");
     p.record = RecordOf(ExitInfoBytes(caller));
-    p.passwordCopy = "SECRET";
     p.chosenNumber = "5551234";
     p.dialNumber = "5551234";
     p.lineParameters = 0xA3;
@@ -104,7 +103,7 @@ class CallBackRig {
   FakeMachine m;  // its fossil sits behind `timed`, which notes when each request came
   TimedFossil timed{m.fossil, m.clock};
   Machine machine{timed,         m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop};
+                  m.environment, m.shell, m.files,  m.stop,     m.commands};
   Program p{machine};
   int endCode = -1;
 };

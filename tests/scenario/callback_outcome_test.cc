@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "phone/number_files.h"
+#include "record/password.h"
 #include "scenario/callback_fixture.h"
 
 namespace ringstay {
@@ -62,27 +63,38 @@ TEST_F(CallBackOutcome, ThreeMissesAreNotValidated) {
   EXPECT_NE(Log().find(" RGST User NOT Validated - John Smith at 5551234\r\n"), std::string::npos);
 }
 
-// What the caller types, and the caller's password in capitals as the program keeps it.
+// What the caller types against the password as the record keeps it: the plain text of
+// a RemoteAccess 1.x record, the CRC of a 2.x one.
 TEST(CallBackPassword, ComparisonIsExactAfterCapitals) {
   struct Case {
-    const char* copy;
+    RecordLayout layout;
+    const char* password;
     const char* typed;  // typed at each of the three prompts
     bool validated;
   };
+  constexpr RecordLayout kRa1 = RecordLayout::kRemoteAccess1;
+  constexpr RecordLayout kRa2 = RecordLayout::kRemoteAccess2;
   const Case cases[] = {
-      {"SECRET", "secret\r", true},
-      {"SECRET", "sEcReT\r", true},
-      {"SECRET", "secret \r", false},  // nothing is trimmed
-      {"SECRET", "secre\r", false},
-      {"ABCDEFGHIJKLMNO", "abcdefghijklmnoz", true},  // 16 keys: the 16th is lost
-      {"ABCDEFGHIJKLMNO", "abcdefghijklmno\r", true},
-      {"", "\r", true},  // an empty password, a bare Enter
+      {kRa1, "Secret", "secret\r", true},
+      {kRa1, "SECRET", "sEcReT\r", true},
+      {kRa1, "SECRET", "secret \r", false},  // nothing is trimmed
+      {kRa1, "SECRET", "secre\r", false},
+      {kRa1, "ABCDEFGHIJKLMNO", "abcdefghijklmnoz", true},  // 16 keys: the 16th is lost
+      {kRa1, "ABCDEFGHIJKLMNO", "abcdefghijklmno\r", true},
+      // No password: a bare Enter (or anything) never validates.
+      {kRa1, "", "\r", false},
+      {kRa2, "", "\r", false},
+      {kRa2, "Secret1", "secret1\r", true},
+      {kRa2, "SECRET1", "secret\r", false},
+      {kRa2, "SECRET1", "secret12\r", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     CallBackRig run;
     run.p.settings.MAXATTEMPTS = 1;
-    run.p.passwordCopy = c.copy;
+    run.p.record.layout = c.layout;
+    run.p.record.fields.password = c.layout == kRa1 ? c.password : "";
+    run.p.record.fields.passwordCrc = c.layout == kRa2 ? PasswordCrc(c.password) : 0;
     run.OnDial("\r\nCONNECT 2400\r\n", true);
     for (int i = 0; i < 3; ++i) run.OnPasswordPrompt(c.typed);
     EXPECT_EQ(run.RunToEnd(), c.validated ? 0 : 2);
@@ -259,6 +271,61 @@ TEST_F(CallBackDirectory, LocalModeDialsNothingAndRecordsNothing) {
   EXPECT_EQ(m.ReadFile("users.dir"), "");
   EXPECT_FALSE(p.directoryFile.isOpen());
   EXPECT_NE(Log().find(" RGST User Validated - John Smith at 5551234\r\n"), std::string::npos);
+}
+
+// Once the upgrade is on file, a caller who stops answering or goes away before the
+// run ends (at "Hit Any Key...", or while the system names are sent) is still validated
+// and gets the directory record: the upgraded account must not leave the number free.
+TEST(CallBackHitAnyKey, AnEndAfterTheSavedUpgradeCompletesTheValidation) {
+  struct Case {
+    const char* what;
+    const char* dropCarrierAt;  // empty: the caller stays on line and types nothing
+    bool secLevelGiven;
+    int code;
+  };
+  const Case cases[] = {
+      {"no key within USERTIMEOUT", "", true, 0},
+      {"the caller hangs up at the prompt", "Hit Any Key...", true, 0},
+      {"the caller hangs up during the system names", "The Test Board\r\n", true, 0},
+      // Nothing was saved: the run ends as an inactivity, as before.
+      {"no key, nothing to upgrade", "", false, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CallBackRig run;
+    run.Logging();
+    run.p.settings.MAXATTEMPTS = 1;
+    run.p.settings.HITANYKEY = "YES";
+    run.p.settings.secLevelGiven = c.secLevelGiven;
+    run.p.settings.SECLEVEL = 50;
+    run.p.settings.USERDIR = "users.dir";
+    run.p.settings.userDirOn = true;
+    run.m.WriteFile("users.dir", "");
+    run.m.WriteFile("exitinfo.bbs", ExitInfoBytes(run.caller));
+    ASSERT_TRUE(run.p.directoryFile.Open(run.m.Path("users.dir")).ok());
+    PrepareDirectoryEntry(run.p);
+    run.OnDial("\r\nCONNECT 2400\r\n", true);
+    run.OnPasswordPrompt("secret\r");
+    if (*c.dropCarrierAt != '\0') {
+      run.m.fossil.script.push_back(FakeFossil::Reaction{c.dropCarrierAt, "", {}, true, false});
+    }
+
+    EXPECT_EQ(run.RunToEnd(), c.code);
+    const std::string log = run.m.ReadFile("rg.log");
+    const std::string directory = run.m.ReadFile("users.dir");
+    if (c.code == 0) {
+      EXPECT_NE(log.find(" RGST User Validated - John Smith at 5551234\r\n"), std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("Inactivity"), std::string::npos);
+      EXPECT_EQ(log.find("Lost Carrier"), std::string::npos);
+      ASSERT_EQ(directory.size(), 60u);
+      EXPECT_EQ(directory.substr(0, 12), "5551234     ");
+      EXPECT_EQ(RecordOf(run.m.ReadFile("exitinfo.bbs")).securityLevel(), 50);
+    } else {
+      EXPECT_NE(log.find(" RGST Inactivity - John Smith at 5551234\r\n"), std::string::npos);
+      EXPECT_EQ(directory, "");
+    }
+  }
 }
 
 }  // namespace

@@ -90,6 +90,13 @@ TEST_F(CallerIo, LocalKeyIsTakenBeforeAWaitingModemCharacter) {
   EXPECT_EQ(ReadLine(p), "LM\r");
 }
 
+TEST_F(CallerIo, LocalKeysTypedBetweenTwoPollsAllArriveInOrder) {
+  for (uint16_t key : {'o', 'k', '\r'}) m.fossil.pendingKeys.push_back(key);
+  const size_t sentBefore = m.fossil.sent.size();
+  EXPECT_EQ(ReadLine(p), "OK\r");
+  EXPECT_EQ(m.fossil.sent.substr(sentBefore), "ok\r");  // each one echoed to the caller
+}
+
 TEST_F(CallerIo, TimeOutEndsWithEightAndHangsUp) {
   p.settings.USERTIMEOUT = 0;  // the value when the setting is absent
   EXPECT_EQ(Ends([&] { ReadLine(p); }), 8);

@@ -26,6 +26,9 @@ TEST_F(ConsoleChat, BothSidesTypeUntilEscape) {
       {"caller types two letters, Enter and ESC", "ab\r\x1b", {}, "ab\r\x1b", "ab\r\n\x1b"},
       {"sysop types ESC at once", "", {27}, "\x1b", "\x1b"},
       {"a backspace goes through unchanged", "ab\b\x1b", {}, "ab\b\x1b", "ab\b\x1b"},
+      // All three arrive before the chat's next poll: none is lost, and the caller's
+      // letters wait until the sysop's burst is through.
+      {"three sysop keys at one poll", "xy\x1b", {'o', 'k', '\r'}, "ok\rxy\x1b", "ok\r\nxy\x1b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -83,11 +83,11 @@ TEST_F(ConsoleTwit, AfterAnUpgradeKeepsItButTheSecurityLevel) {
   EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), 14);
 
   // The upgrade stays, the level is 0, and every other byte is as the BBS wrote it.
-  CallerRecord expected = RecordOf(original);
-  expected.setSecurityLevel(0);
-  expected.setTimeLimit(90);
-  expected.setFlags(0, 0xA5);
-  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), std::string(expected.bytes.begin(), expected.bytes.end()));
+  std::string expected = original;
+  expected.replace(361, 1, "\xA5");  // flag set A
+  expected.replace(373, 2, std::string("\0\0", 2));  // the level
+  expected.replace(435, 2, std::string("\x5A\0", 2));  // the time limit, 90
+  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), expected);
 }
 
 TEST_F(ConsoleTwit, MissingRecordFileEndsWithOneAndNoTwitEntry) {
@@ -100,16 +100,28 @@ TEST_F(ConsoleTwit, MissingRecordFileEndsWithOneAndNoTwitEntry) {
   EXPECT_EQ(m.ReadFile("ringstay.log").find("Twitted User"), std::string::npos);
 }
 
-TEST_F(ConsoleTwit, NotAHotKeyBeforeTheKeysAreEnabled) {
+// Keys still waiting when the hot keys are enabled were pressed before it: F10 and F1
+// meant for an earlier moment (or caller) are dropped, the letters typed ahead stay.
+TEST_F(ConsoleTwit, KeysPressedBeforeTheHotKeysAreEnabledAreNeverHotKeys) {
   CallerSpec spec;
   m.WriteFile("exitinfo.bbs", ExitInfoBytes(spec));
   p.record = RecordOf(ExitInfoBytes(spec));
   FossilOpen(p);
   Press(kKeyF10);
+  Press('1');
+  Press(kKeyF1);
   EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), -1);
-  EXPECT_EQ(m.keyboard.ReadKey(), kKeyF10);  // an ordinary keystroke
+  m.keyboard.EnableHotKeys();
+  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), -1);
   EXPECT_EQ(m.fossil.sent, "");
+  EXPECT_EQ(m.screen.video.activePage, 0);  // no chat either
   EXPECT_EQ(RecordOf(m.ReadFile("exitinfo.bbs")).securityLevel(), spec.securityLevel);
+  EXPECT_EQ(m.keyboard.ReadKey(), '1');
+  EXPECT_FALSE(m.keyboard.KeyWaiting());
+
+  Press(kKeyF10);  // pressed now: the twit
+  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), 14);
+  EXPECT_NE(m.fossil.sent.find(kTwitLine), std::string::npos);
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST(HostileInput, EditedNumberIsLoggedInCaretsAndKeptInsideItsField) {
   EXPECT_EQ(number.substr(0, 12), record.dataPhone());
   EXPECT_EQ(0, record.securityLevel());
   for (size_t i = 0; i < before.size(); ++i) {
-    const bool inField = i >= kDataPhoneField.offset && i <= kDataPhoneField.offset + 12;
+    const bool inField = i >= 319 && i <= 319 + 12;  // the RA 1.x data phone
     const bool securityLevel = i == 373 || i == 374;
     if (!inField && !securityLevel) {
       EXPECT_EQ(before[i], after[i]) << "byte " << i;

@@ -69,6 +69,37 @@ TEST_F(SharedDirectory, NumberRecordedMeanwhileByAnotherNodeIsNotWrittenTwice) {
   }
 }
 
+TEST_F(SharedDirectory, AppendSearchesOnlyWhatWasAddedSinceTheCheck) {
+  const std::string other = DirectoryRecord("7770001111");
+  const std::string number = DirectoryRecord("5551234567");
+  const struct {
+    const char* what;
+    std::string atCheck;
+    std::string atAppend;  // written over the same file, which keeps its inode
+    bool duplicate;
+  } cases[] = {
+      {"grown: only the new record is searched", other, other + number, true},
+      {"the record partial at the check, since completed by another node",
+       other + number.substr(0, 30), other + number, true},
+      {"a record before the check's length is not searched again", other + other,
+       number + other + other, false},
+      {"cut shorter: searched whole", other + other, number, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DirectoryNode run;
+    run.m.WriteFile("users.dat", c.atCheck);
+    run.PassTheCheck();
+    run.m.WriteFile("users.dat", c.atAppend);
+
+    EXPECT_EQ(-1, run.Append());
+
+    const std::string after = run.m.ReadFile("users.dat");
+    EXPECT_EQ(c.duplicate ? c.atAppend : c.atAppend + run.p.directoryEntry.Bytes(), after);
+    EXPECT_EQ(c.duplicate, !run.LogEntries().empty());
+  }
+}
+
 TEST_F(SharedDirectory, DirectoryRewrittenSinceTheCheckGetsTheEntry) {
   PassTheCheck();
   // The admin tool removes a record: a new file is renamed over the name.

@@ -97,10 +97,21 @@ TEST_F(PhoneFiles, BadNumberLineRefusesTheNumber) {
       "\a\r\nRingstay is aborting... Please notify the Sysop.\r\n";
   ASSERT_GE(CallerSaw().size(), refusal.size());
   EXPECT_EQ(refusal, CallerSaw().substr(CallerSaw().size() - refusal.size()));
-  EXPECT_EQ((std::vector<std::string>{"!ABORTED - John Smith at 5551234567",
-                                      " ERROR: Bad Number Detection"}),
+  EXPECT_EQ((std::vector<std::string>{
+                "!ABORTED - John Smith at 5551234567", " ERROR: Bad Number Detection",
+                " badnum.txt:3: the line 4567 refuses every number that ends in it"}),
             LogEntries());
   EXPECT_FALSE(m.fossil.isOpen);
+}
+
+TEST_F(PhoneFiles, RefusalNamesTheEmptyLineThatMatched) {
+  // An empty line refuses every caller; the log tells the sysop where it is.
+  m.WriteFile("badnum.txt", BadNumberHeaderLine() + "\r\n7770000000\r\n\r\n4567\r\n");
+  PickFirstEntry();
+
+  EXPECT_EQ(11, RunSteps());
+  ASSERT_EQ(3u, LogEntries().size());
+  EXPECT_EQ(" badnum.txt:3: an empty line refuses every number", LogEntries()[2]);
 }
 
 TEST(PhoneBadNumbers, WhichFilesRefuseTheNumber) {
@@ -189,22 +200,28 @@ TEST_F(PhoneFiles, EntryIsPreparedAndAppendedAfterTheLastWholeRecord) {
   EXPECT_FALSE(p.directoryFile.isOpen());
 }
 
-TEST_F(PhoneFiles, AppendRoundsTheLengthToTheNearestRecord) {
+TEST_F(PhoneFiles, AppendWritesAfterTheLastWholeRecord) {
+  // A partial record at the end is what a write that never finished left behind: the
+  // new record takes its place, and nothing of it stays behind the new record.
   const struct {
     size_t length;
     size_t writtenAt;
-  } kCases[] = {{0, 0}, {62, 60}, {89, 60}, {90, 120}, {118, 120}};
+    size_t record;
+  } kCases[] = {{0, 0, 1}, {60, 60, 2}, {170, 120, 3}, {190, 180, 4}, {600, 600, 11}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.length);
     PhoneSession run;
     run.p.settings.USERDIR = "users.dat";
     run.p.settings.userDirOn = true;
-    run.m.WriteFile("users.dat", std::string(c.length, 'x'));
+    const std::string before(c.length, 'x');
+    run.m.WriteFile("users.dat", before);
     run.PickFirstEntry();
     ASSERT_EQ(-1, run.RunSteps());
     AppendDirectoryEntry(run.p);
     const std::string file = run.m.ReadFile("users.dat");
+    EXPECT_EQ(c.writtenAt, (c.record - 1) * 60);
     ASSERT_EQ(c.writtenAt + 60, file.size());
+    EXPECT_EQ(before.substr(0, c.writtenAt), file.substr(0, c.writtenAt));
     EXPECT_EQ(run.p.directoryEntry.Bytes(), file.substr(c.writtenAt));
   }
 }

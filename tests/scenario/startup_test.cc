@@ -26,7 +26,9 @@ TEST(Startup, TwoArgumentsEndWithCodeThirteenBeforeTheConfiguration) {
   s.Config("SYSOPNAME Jim\nLOGPATH ringstay.log\n");
   const uint32_t start = s.m.clock.ticks;
   EXPECT_EQ(s.Run("rg.cfg other.cfg"), 13);
-  EXPECT_EQ(s.OperatorSaw(), "\r\nInvalid # of Command Line Arguments... Aborting\r\n");
+  EXPECT_EQ(s.OperatorSaw(),
+            "\r\nInvalid # of Command Line Arguments... Aborting\r\n"
+            "usage: ringstay [CONFIG]  (ringstay --help tells more)\r\n");
   EXPECT_EQ(TicksBetween(start, s.m.clock.ticks), 3u * 18u);
   EXPECT_FALSE(s.m.HasFile("ringstay.log"));
   EXPECT_EQ(s.p.settings.SYSOPNAME, "") << "the configuration was not read";

@@ -1,9 +1,12 @@
 // The BBS ends the door (SIGHUP, SIGTERM) wherever the run happens to be: at a prompt,
 // on a line that no longer moves, while a dial or a pause waits, in a chat, and around
-// the upgrade of a validated caller. Each run ends within a second of virtual time,
-// with the port released and the caller's line left up.
+// the upgrade of a validated caller. Each run ends within a second of virtual time (and
+// the second of each hang-up it makes), with the port released. The BBS's own caller's
+// line is left up; once that caller has been let go for the call-back, the door hangs
+// up first, so that no call of its own outlives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -118,7 +121,7 @@ class StopRun {
   FakeMachine m;
   BbsStop bbs{m.fossil, m.stop, m.clock};
   Machine machine{bbs,           m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop};
+                  m.environment, m.shell, m.files,  m.stop,     m.commands};
   Program p{machine};
 };
 
@@ -132,33 +135,34 @@ TEST(BbsEndsTheDoor, WhereverTheStopArrivesTheRunEndsWithinASecond) {
     std::function<void(StopRun&)> script;
     const char* whenSent;
     int code;
-    bool callerOnLine;  // the stop finds the caller connected: the line must stay up
+    int hangUps;  // DTR drops after the stop; none leaves the BBS's caller on line
   };
   const Case cases[] = {
-      {"at the menu prompt", [](StopRun&) {}, "<1,A,E>: ", 2, true},
+      {"at the menu prompt", [](StopRun&) {}, "<1,A,E>: ", 2, 0},
       {"on a line whose output never drains",
        [](StopRun& r) {
          r.AnswersMenu();
          r.bbs.stallOutput = true;
        },
-       "Prepare for an incoming call", 2, true},
+       "Prepare for an incoming call", 2, 0},
       {"on a line that takes no more characters",
        [](StopRun& r) {
          r.AnswersMenu();
          r.bbs.refuseInput = true;
        },
-       "Prepare for an incoming call", 2, true},
+       "Prepare for an incoming call", 2, 0},
+      // The release goes on to its own last hang-up, then the stop's.
       {"during the pause after the caller was let go (WAITTIME)", [](StopRun& r) { r.GoesAhead(); },
-       "ATH1\r", 2, false},
-      {"while a dial waits for an answer", [](StopRun& r) { r.GoesAhead(); }, kDial, 2, false},
+       "ATH1\r", 2, 2},
+      {"while a dial waits for an answer", [](StopRun& r) { r.GoesAhead(); }, kDial, 2, 1},
       {"in a chat",
        [](StopRun& r) {
          r.m.fossil.script.push_back(FakeFossil::Reaction{"<1,A,E>: ", "", {kKeyF1}, false, false});
        },
-       "Here's Sysop", 2, true},
+       "Here's Sysop", 2, 0},
       {"during the goodbye file, before the upgrade", [](StopRun& r) { r.Validates(); }, "Welcome",
-       2, true},
-      {"after the upgrade", [](StopRun& r) { r.Validates(); }, "Welcome aboard.\r\n", 0, true},
+       2, 1},
+      {"after the upgrade", [](StopRun& r) { r.Validates(); }, "Welcome aboard.\r\n", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -169,13 +173,13 @@ TEST(BbsEndsTheDoor, WhereverTheStopArrivesTheRunEndsWithinASecond) {
     EXPECT_EQ(run.Run(), c.code);
 
     ASSERT_TRUE(run.bbs.raised);
-    EXPECT_LE(TicksBetween(run.bbs.raisedAt, run.m.clock.ticks), kOneSecond);
+    EXPECT_LE(TicksBetween(run.bbs.raisedAt, run.m.clock.ticks), kOneSecond * (1 + c.hangUps));
     EXPECT_FALSE(run.m.fossil.isOpen);
     const std::vector<bool>& dtr = run.m.fossil.dtrChanges;
     EXPECT_TRUE(dtr.empty() || dtr.back()) << "the port is released with DTR up";
-    if (c.callerOnLine) {
-      EXPECT_EQ(dtr.size(), run.bbs.dtrChangesBefore) << "no hang-up";
-    }
+    EXPECT_EQ(std::count(dtr.begin() + static_cast<std::ptrdiff_t>(run.bbs.dtrChangesBefore),
+                         dtr.end(), false),
+              c.hangUps);
     const std::vector<std::string> log = run.LogEntries();
     ASSERT_FALSE(log.empty());
     const CallerRecord record = RecordOf(run.m.ReadFile("exitinfo.bbs"));

@@ -1,5 +1,7 @@
 """The modem behind the simulated line: a Hayes command interpreter in command state,
-scripted outcomes for dialled numbers, and a transparent data path while on line."""
+scripted outcomes for dialled numbers, and a transparent data path while on line that
+the guard-time escape ("+++" with a second of silence around it) leaves for command
+state with the call held."""
 
 LF = 10
 
@@ -59,7 +61,8 @@ class HayesModem:
 
     `host` provides to_dte(bytes), to_remote(bytes), carrier_changed(up, reason),
     connected(number, outcome), outcome_for(number) -> DialOutcome,
-    call_later(seconds, fn) -> handle with cancel(), and record(*event).
+    call_later(seconds, fn) -> handle with cancel(), now() -> seconds, and
+    record(*event).
     """
 
     def __init__(self, host):
@@ -73,6 +76,9 @@ class HayesModem:
         self._last_command = "AT"
         self._pending = None
         self._timers = []
+        self._escapes = 0          # escape characters in a row from the program, on line
+        self._last_dte_at = None   # when the program last sent a byte on line
+        self._escape_timer = None
         self._load_profile()
 
     def _load_profile(self):
@@ -86,9 +92,11 @@ class HayesModem:
         self._pending = bytearray()
         online = bytearray()
         try:
+            now = self.host.now()
             for byte in data:
                 if self.state == ONLINE:
                     online.append(byte)
+                    self._watch_escape(byte, now)
                     continue
                 if online:
                     self.host.to_remote(bytes(online))
@@ -114,7 +122,7 @@ class HayesModem:
         self.dtr = on
         if on or not was:
             return
-        if self.state == ONLINE:
+        if self.state == ONLINE or self.carrier:
             self._hang_up("dtr")
         elif self.state == DIALING:
             self.host.record("dial-aborted", "dtr")
@@ -124,7 +132,7 @@ class HayesModem:
 
     def start_online(self):
         """A caller is already on line when the simulation starts."""
-        self.state = ONLINE
+        self._go_online()
         self._set_hook(True)
         self._set_carrier(True, "caller on line")
 
@@ -133,8 +141,43 @@ class HayesModem:
             self.host.to_dte(bytes(data))
 
     def remote_hangup(self):
-        if self.state == ONLINE:
+        if self.state == ONLINE or self.carrier:
             self._hang_up("caller")
+
+    # The escape from on line to command state: S2 three times (S2 above 127 turns the
+    # escape off), with at least the guard time S12 (fiftieths of a second) of silence
+    # before the first and after the third and less than that between them. The '+'
+    # still reach the caller, as on a real modem.
+
+    def _watch_escape(self, byte, now):
+        guard = self.s[12] / 50.0
+        silent = self._last_dte_at is None or now - self._last_dte_at >= guard
+        self._last_dte_at = now
+        if self._escape_timer is not None:
+            self._escape_timer.cancel()  # the silence after the third was broken
+            self._escape_timer = None
+        if self.s[2] > 127 or byte != self.s[2]:
+            self._escapes = 0
+        elif silent:
+            self._escapes = 1
+        elif self._escapes:
+            self._escapes += 1
+        if self._escapes == 3:
+            self._escape_timer = self.host.call_later(guard, self._escape)
+
+    def _escape(self):
+        self._escape_timer = None
+        self._escapes = 0
+        if self.state != ONLINE:
+            return
+        self.state = COMMAND
+        self.host.record("escape", "command")
+        self._result("OK")
+
+    def _go_online(self):
+        self.state = ONLINE
+        self._escapes = 0
+        self._last_dte_at = self.host.now()
 
     # Output to the program; while a received chunk is handled it is gathered so that
     # echo and answer leave in one piece and in order.
@@ -252,12 +295,19 @@ class HayesModem:
         elif c == "V" and n == 1:
             pass  # numeric result codes (V0) are not simulated: V0 is an error
         elif c == "H" and n <= 1:
+            if n == 0 and self.carrier:
+                self._end_call("command")
             self._set_hook(n == 1)
         elif c == "Z":
+            if self.carrier:
+                self._end_call("command")
             self._load_profile()
             self._set_hook(False)
         elif c == "I":
             self._info("modemsim")
+        elif c == "O" and self.carrier:
+            self._go_online()  # back to the call held since the escape
+            return "CONNECT"
         elif c in "AO":
             return "NO CARRIER"  # no call is ringing and none is held to return to
         elif c in "BCFLMNPTWXY":
@@ -297,7 +347,7 @@ class HayesModem:
 
     def _connect(self, number, outcome):
         self._cancel_timers()
-        self.state = ONLINE
+        self._go_online()
         self._set_carrier(True, "answered")
         if outcome.connect:
             self._result(outcome.connect)
@@ -312,10 +362,16 @@ class HayesModem:
     # Line state.
 
     def _hang_up(self, reason):
-        self.state = COMMAND
-        self._set_carrier(False, reason)
+        self._end_call(reason)
         self._set_hook(False)
         self._result("NO CARRIER")
+
+    def _end_call(self, reason):
+        self.state = COMMAND
+        if self._escape_timer is not None:
+            self._escape_timer.cancel()
+            self._escape_timer = None
+        self._set_carrier(False, reason)
 
     def _set_carrier(self, up, reason):
         if self.carrier != up:

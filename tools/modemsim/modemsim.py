@@ -29,7 +29,7 @@ SUPPORTED_OPTIONS = (telnet.BINARY, telnet.SGA, telnet.COM_PORT_OPTION)
 
 # Event kinds whose values hold bytes, by position, so a log read back gives bytes again.
 BYTES_FIELDS = {"data": (0,), "sent": (0,), "caller-sent": (1,), "expect": (1,),
-                "expect-timeout": (1,), "comport": (1,)}
+                "expect-timeout": (1,), "comport": (1,), "wire-lost": (1,)}
 
 
 class _Timer:
@@ -40,6 +40,26 @@ class _Timer:
 
     def cancel(self):
         self.cancelled = True
+
+
+# The sender's clock and the simulator's differ by the time a byte takes to get here;
+# a byte due to land this soon after a hang-up still counts as landed.
+WIRE_SLACK = 0.02
+
+
+class _WirePiece:
+    """Bytes from the program on their way to the caller at the line's rate."""
+
+    def __init__(self, call, data, start, per_byte):
+        self.call = call
+        self.data = data
+        self.start = start
+        self.per_byte = per_byte
+        self.timer = None
+
+    def landed_by(self, when):
+        """How many of the bytes have crossed by `when`."""
+        return max(0, min(len(self.data), int((when - self.start) / self.per_byte)))
 
 
 class Call:
@@ -94,13 +114,19 @@ class ModemSim:
     outcome spec (see parse_dial_spec), "*" for every other number; unlisted numbers
     get NO CARRIER. caller_on_line False starts the line idle in command state.
     once: serve() ends when the first client disconnects. log: a path or a text
-    stream that gets every event as a JSON line.
+    stream that gets every event as a JSON line. paced: the program's bytes reach the
+    caller at the line's rate (ten bits a byte at the rate SET-BAUDRATE set), and a
+    hang-up loses what has not crossed yet, as on a real serial line.
     """
 
     def __init__(self, caller=(), answer=(), dial=None, caller_on_line=True,
-                 host="127.0.0.1", port=0, once=False, log=None, delay=0.2, baud=2400):
+                 host="127.0.0.1", port=0, once=False, log=None, delay=0.2, baud=2400,
+                 paced=False):
         self.delay = float(delay)
         self.once = once
+        self.paced = paced
+        self._on_wire = []
+        self._wire_free_at = 0.0
         self._lock = threading.RLock()
         self._changed = threading.Condition(self._lock)
         self._t0 = time.monotonic()
@@ -482,14 +508,43 @@ class ModemSim:
         call = self._current
         if call is None:
             return
+        if not self.paced:
+            self._land(call, bytes(data))
+            return
+        per_byte = 10.0 / (self.com_port.baud or 2400)
+        start = max(self.now(), self._wire_free_at)
+        self._wire_free_at = start + per_byte * len(data)
+        piece = _WirePiece(call, bytes(data), start, per_byte)
+        self._on_wire.append(piece)
+
+        def landed():
+            self._on_wire.remove(piece)
+            self._land(call, piece.data)
+        piece.timer = self.call_later(self._wire_free_at - self.now(), landed)
+
+    def _land(self, call, data):
         call.received += data
         if call.caller is not None:
-            call.caller.receive(bytes(data))
+            call.caller.receive(data)
+
+    def _cut_wire(self, call):
+        """The call has ended: what has crossed lands, the rest is lost."""
+        cut_at = self.now() + WIRE_SLACK
+        for piece in [p for p in self._on_wire if p.call is call]:
+            piece.timer.cancel()
+            self._on_wire.remove(piece)
+            crossed = piece.landed_by(cut_at)
+            if crossed:
+                self._land(call, piece.data[:crossed])
+            if crossed < len(piece.data):
+                self.record("wire-lost", call.index, piece.data[crossed:])
+        self._wire_free_at = min(self._wire_free_at, self.now())
 
     def carrier_changed(self, up, reason):
         self.record("carrier", up, reason)
         self.com_port.notify_modem_state()
         if not up and self._current is not None:
+            self._cut_wire(self._current)
             call, self._current = self._current, None
             call.end_reason = reason
             self.record("call", call.index, "end", reason)
@@ -599,13 +654,14 @@ def parse_dial_spec(spec, delay=0.2, base_dir="."):
 
 def load_scenario(path):
     """The ModemSim arguments of a JSON scenario file: caller, answer (step lists or
-    script file names), dial, caller_on_line, delay, baud."""
+    script file names), dial, caller_on_line, delay, baud, paced."""
     with open(path, encoding="utf-8") as f:
         scenario = json.load(f)
     if not isinstance(scenario, dict):
         raise ValueError("{}: a scenario is a JSON object".format(path))
     base_dir = os.path.dirname(os.path.abspath(path))
-    unknown = set(scenario) - {"caller", "answer", "dial", "caller_on_line", "delay", "baud"}
+    unknown = set(scenario) - {"caller", "answer", "dial", "caller_on_line", "delay", "baud",
+                               "paced"}
     if unknown:
         raise ValueError("{}: unknown keys {}".format(path, ", ".join(sorted(unknown))))
     args = {}
@@ -624,6 +680,8 @@ def load_scenario(path):
         args["caller_on_line"] = bool(scenario["caller_on_line"])
     if "baud" in scenario:
         args["baud"] = int(scenario["baud"])
+    if "paced" in scenario:
+        args["paced"] = bool(scenario["paced"])
     return args
 
 
@@ -649,6 +707,8 @@ def _arguments(argv):
     parser.add_argument("--no-caller", action="store_true",
                         help="start with the line idle instead of a caller on line")
     parser.add_argument("--delay", type=float, help="seconds before each modem line of a dial")
+    parser.add_argument("--paced", action="store_true",
+                        help="the program's bytes reach the caller at the line's rate")
     parser.add_argument("--log", metavar="FILE", help="write every event as JSON lines (- for stderr)")
     parser.add_argument("--once", action="store_true", help="exit when the first client disconnects")
     parser.add_argument("--interactive", action="store_true",
@@ -667,6 +727,8 @@ def _sim_arguments(options):
         args["answer"] = load_script_file(options.answer_script)
     if options.no_caller:
         args["caller_on_line"] = False
+    if options.paced:
+        args["paced"] = True
     dials = dict(args.get("dial", {}))
     given = set()
     for item in options.dial:

@@ -1,0 +1,55 @@
+// The caller record and VALIDCOMMAND as the check sees them.
+#include "admin/record_check.h"
+
+#include "admin/admin_files.h"
+#include "admin/display_text.h"
+#include "platform/command_runner_posix.h"
+#include "record/drop_file.h"
+#include "record/password.h"
+#include "record/valid_command.h"
+
+namespace ringstay {
+
+std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const DosFiles& files) {
+  if (!files.Exists(name)) return {};
+  std::string bytes;
+  const FileStatus read = ReadFilePrefix(files.HostPath(name), kDropFileReadLimit, bytes);
+  if (!read.ok()) return {{true, "EXITINFOPATH cannot be read: " + Printable(read.error)}};
+  const std::optional<RecordLayout> layout = DropFileLayout(name, bytes);
+  if (!layout) {
+    return {{true, "EXITINFOPATH " + TooShortReason(Quoted(name), bytes.size()) +
+                       ": ringstay ends the run with exit code 1"}};
+  }
+  const CallerRecord record = DecodeDropFile(*layout, bytes);
+  std::vector<CheckFinding> findings = {
+      {false, "EXITINFOPATH " + Quoted(name) + " holds a " + DescribeRecord(record)}};
+  if (!PasswordKnown(record)) {
+    findings.push_back(
+        {true, "EXITINFOPATH " + Quoted(name) + ": " + RecordFileKind(record.layout) +
+                   " holds no password for this caller: ringstay would refuse to validate "
+                   "(exit code 1, nothing dialled)"});
+  }
+  return findings;
+}
+
+std::vector<CheckFinding> CheckValidCommand(const std::string& command, const std::string& folder,
+                                            const std::string& path) {
+  const std::vector<std::string> words = SplitCommandWords(command);
+  if (words.empty()) return {};
+  const std::string& program = words[0];
+  const std::string fails = ": every validated run would end with exit code 1";
+  if (program.find('/') != std::string::npos) {
+    const std::string hostPath =
+        program[0] == '/' || folder.empty() ? program : folder + "/" + program;
+    if (IsExecutableFile(hostPath)) return {{false, "VALIDCOMMAND runs " + Printable(hostPath)}};
+    return {
+        {true, "VALIDCOMMAND program " + Quoted(program) + " is not an executable file" + fails}};
+  }
+  const std::string found = FindProgram(program, path);
+  if (found.empty()) {
+    return {{true, "VALIDCOMMAND program " + Quoted(program) + " is not found on PATH" + fails}};
+  }
+  return {{false, "VALIDCOMMAND runs " + Printable(found) + " (found on PATH)"}};
+}
+
+}  // namespace ringstay

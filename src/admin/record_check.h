@@ -1,0 +1,25 @@
+// What `ringstay-admin check` tells about the caller record that EXITINFOPATH names
+// and the program that VALIDCOMMAND names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+
+namespace ringstay {
+
+struct CheckFinding {
+  bool warning;  // false: a note, which does not count as a warning
+  std::string text;
+};
+
+// The record's layout (a note), or why ringstay would refuse it: too short for any
+// layout, or no password. Nothing for a file that does not exist (checked elsewhere).
+std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const DosFiles& files);
+// Whether the program of `command` is found: on `path` (a PATH value) for a bare name,
+// from `folder` for a name with a '/'. Nothing for an empty command.
+std::vector<CheckFinding> CheckValidCommand(const std::string& command, const std::string& folder,
+                                            const std::string& path);
+
+}  // namespace ringstay

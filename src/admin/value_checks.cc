@@ -1,0 +1,222 @@
+// The value checks of `ringstay-admin check`, one function for each kind of value.
+#include "admin/value_checks.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "admin/display_text.h"
+#include "admin/options.h"
+#include "config/config_reader.h"
+#include "support/strings.h"
+
+namespace ringstay {
+
+namespace {
+
+// The number at the start of `value` as the program reads it, before rounding.
+double LeadingNumber(const std::string& value) {
+  size_t i = value.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  bool negative = false;
+  if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
+  double number = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    number = number * 10 + (value[i] - '0');
+  }
+  if (i < value.size() && value[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i, scale /= 10) {
+      number += (value[i] - '0') * scale;
+    }
+  }
+  return negative ? -number : number;
+}
+
+struct KnownWords {
+  const char* keyword;
+  std::vector<std::string> acting;  // the words that do something, as the program compares
+  std::vector<std::string> quiet;   // words for the default, accepted without a warning
+  bool matchCase;                   // compared as written, not in capitals
+  const char* otherwise;            // what any other value does
+};
+
+const std::vector<KnownWords>& KnownWordTable() {
+  static const std::vector<KnownWords> table = {
+      {"DISPLAY",
+       {"DIRECT"},
+       {},
+       false,
+       "the local screen shows plain lines, without the status screen"},
+      {"SLOWMODEM", {"OFF"}, {"ON"}, false, "the init string is sent one character at a time"},
+      {"HITANYKEY", {"YES"}, {"NO"}, false, "the caller is not asked to press a key at the end"},
+      {"LONGDISTANCE",
+       {"NOLDCALL", "LDCALL"},
+       {},
+       false,
+       "long-distance call-backs are allowed, and the status lines do not mark them"},
+      {"YOURCODELD",
+       {"NOSTRIP"},
+       {},
+       false,
+       "it changes nothing: your own area code is still cut off long-distance numbers"},
+      {"QUICKPHONE",
+       {"HOMEPHONE", "DATAPHONE"},
+       {},
+       false,
+       "the number menu offers the text itself as a phone number"},
+      {"EDITPHONE", {"1", "2"}, {"0"}, true, "it changes nothing"},
+      {"DOSSHELL", {"YES"}, {"NO"}, false, "F2 opens no shell"},
+      {"LOGSTYLE", {"BINK", "FD"}, {}, true, "the log is written in the BINK style"},
+  };
+  return table;
+}
+
+bool Contains(const std::vector<std::string>& words, const std::string& word) {
+  for (const std::string& each : words) {
+    if (each == word) return true;
+  }
+  return false;
+}
+
+// "OFF", "NOLDCALL nor LDCALL" after "is not" / "is neither", as English has it.
+std::string Alternatives(const std::vector<std::string>& words) {
+  if (words.size() == 1) return "not " + words[0];
+  if (words.size() == 2) return "neither " + words[0] + " nor " + words[1];
+  std::string text = "not ";
+  for (size_t i = 0; i < words.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  }
+  return text;
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+std::string NumberWarning(const KeywordInfo& info, const std::string& value) {
+  if (!IsNumericRule(info.rule)) return {};
+  const std::string written = info.keyword + " " + ShownValue(value);
+  if (!WrittenAsNumber(value)) return written + " is not a number: it reads as 0";
+  if (info.rule == ValueRule::kInteger) {
+    const double rounded = std::nearbyint(LeadingNumber(value));
+    if (rounded > 32767 || rounded < -32768) {
+      return written + " is outside -32768..32767: it is stored as " +
+             std::to_string(IntegerValue(value));
+    }
+  }
+  return {};
+}
+
+std::string KnownWordWarning(const std::string& keyword, const std::string& value) {
+  for (const KnownWords& known : KnownWordTable()) {
+    if (keyword != known.keyword) continue;
+    const std::string compared = known.matchCase ? value : UpperCased(value);
+    if (Contains(known.acting, compared) || Contains(known.quiet, compared)) return {};
+    const std::string start =
+        keyword + " " + ShownValue(value) + " is " + Alternatives(known.acting) + ": ";
+    if (known.matchCase && Contains(known.acting, UpperCased(value))) {
+      return start + "the word is matched with its case, so " + known.otherwise;
+    }
+    return start + known.otherwise;
+  }
+  return {};
+}
+
+std::string SwitchStaysOnWarning(const std::string& keyword, const std::string& value,
+                                 const Settings& settings) {
+  if (keyword != "EDITPHONE") return {};
+  const std::string rest = ": an earlier EDITPHONE line switched it on, and it stays on";
+  if (value == "0" && settings.editingAllowed) {
+    return "EDITPHONE 0 does not switch editing off" + rest;
+  }
+  if (value == "1" && settings.permanentEdit) {
+    return "EDITPHONE 1 does not switch off the permanent change of the data phone" + rest;
+  }
+  return {};
+}
+
+std::string FlagSpecificationWarning(const std::string& keyword, const std::string& value) {
+  const std::string spec = UpperCased(value);
+  const std::string set(1, keyword[0]);
+  if (spec.empty()) return keyword + " is empty: every flag of set " + set + " is cleared";
+  const std::string written = keyword + " " + ShownValue(value);
+  if (spec.size() > 8) {
+    return written + " has " + std::to_string(spec.size()) +
+           " characters: only the last eight count, the first " + std::to_string(spec.size() - 8) +
+           " are ignored";
+  }
+  std::string strange;
+  for (char ch : spec) {
+    if (std::string("X1-0N").find(ch) == std::string::npos &&
+        strange.find(ch) == std::string::npos) {
+      strange += ch;
+    }
+  }
+  if (strange.empty()) return {};
+  return written + " holds " + Quoted(strange) +
+         ", which is not one of X 1 - 0 N: the caller's flag there is kept, as for N";
+}
+
+std::string HoursWarning(const std::string& keyword, const std::string& value) {
+  if (!WrittenAsNumber(value)) return {};  // the number check has said it
+  const int hhmm = IntegerValue(value);
+  const bool timeOfDay = hhmm >= 0 && hhmm / 100 <= 23 && hhmm % 100 <= 59;
+  // Blanks around the digits do not change the reading.
+  const size_t first = value.find_first_not_of(' ');
+  const size_t last = value.find_last_not_of(' ');
+  if (timeOfDay && AllDigits(value.substr(first, last + 1 - first))) return {};
+  const std::string start =
+      keyword + " " + ShownValue(value) + " is not a time of day as hhmm (0000 to 2359): ";
+  if (!timeOfDay) {
+    return start + "ringstay compares the time, as hhmm, with " + std::to_string(hhmm);
+  }
+  char clock[16];
+  std::snprintf(clock, sizeof clock, "%02d:%02d", hhmm / 100, hhmm % 100);
+  return start + "ringstay reads it as " + std::to_string(hhmm) + ", that is " + clock;
+}
+
+std::string AreaCodeWarning(const std::string& value) {
+  const std::string written = "AREACODE " + ShownValue(value);
+  if (!value.empty() && !AllDigits(value)) {
+    return written + " holds a character that is not a digit: it never matches, since " +
+           "phone numbers are digits only";
+  }
+  if (value.size() != 3) {
+    return written + " is not three digits: a number's first three digits never match it";
+  }
+  return {};
+}
+
+bool WrittenAsNumber(const std::string& value) {
+  size_t i = value.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  if (value[i] == '+' || value[i] == '-') ++i;
+  const auto digitAt = [&value](size_t at) {
+    return at < value.size() && value[at] >= '0' && value[at] <= '9';
+  };
+  return digitAt(i) || (i < value.size() && value[i] == '.' && digitAt(i + 1));
+}
+
+bool ValidHostAndPort(const std::string& hostAndPort) {
+  const size_t colon = hostAndPort.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  const std::string host = hostAndPort.substr(0, colon);
+  if (host.find_first_of("/ \t") != std::string::npos) return false;
+  const bool bracketed = host.front() == '[';
+  if (bracketed != (host.back() == ']') || (bracketed && host.size() < 3)) return false;
+  if (!bracketed && host.find(':') != std::string::npos) return false;
+  // The port is a number or a service name, as the connection looks it up.
+  const std::string port = hostAndPort.substr(colon + 1);
+  long number = 0;
+  if (AllDigits(port)) return ParseWholeNumber(port, 1, 65535, number);
+  const bool letterFirst = !port.empty() && std::isalpha(static_cast<unsigned char>(port[0]));
+  return letterFirst && port.find_first_not_of(
+                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") ==
+                            std::string::npos;
+}
+
+}  // namespace ringstay

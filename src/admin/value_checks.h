@@ -1,0 +1,37 @@
+// Checks of single configuration values against what their keyword expects. Each takes
+// the value as written and applies the keyword's own reading (capitals, the number
+// rule); each returns the warning's text, or "" when the value is sound. A new kind of
+// value gets a function of its own here.
+#pragma once
+
+#include <string>
+
+#include "admin/keyword_table.h"
+#include "config/settings.h"
+
+namespace ringstay {
+
+// Integers and seconds: a number by the program's rule, and an integer within 16 bits.
+std::string NumberWarning(const KeywordInfo& info, const std::string& value);
+// DISPLAY, SLOWMODEM, HITANYKEY, LONGDISTANCE, YOURCODELD, QUICKPHONE, EDITPHONE,
+// DOSSHELL and LOGSTYLE take words; the warning says what any other value does.
+// "" for the other keywords.
+std::string KnownWordWarning(const std::string& keyword, const std::string& value);
+// EDITPHONE 0 or 1 after a line that switched more on: what a line switches on stays
+// on. `settings` are those after the line.
+std::string SwitchStaysOnWarning(const std::string& keyword, const std::string& value,
+                                 const Settings& settings);
+// AFLAG to DFLAG: up to eight of X, 1, -, 0 and N.
+std::string FlagSpecificationWarning(const std::string& keyword, const std::string& value);
+// LDSTART and LDSTOP: a time of day as hhmm.
+std::string HoursWarning(const std::string& keyword, const std::string& value);
+// AREACODE: three digits, compared with a number's first three.
+std::string AreaCodeWarning(const std::string& value);
+
+// True when `value` reads as a number by the program's rule: after leading blanks an
+// optional sign and then a digit, or a point and a digit.
+bool WrittenAsNumber(const std::string& value);
+// "HOST:PORT" with a host and a port of 1 to 65535.
+bool ValidHostAndPort(const std::string& hostAndPort);
+
+}  // namespace ringstay

@@ -1,0 +1,86 @@
+// The quick refusal of the directory search against the rules written out plainly, over
+// phone fields of digits, blanks, dashes and brackets in every arrangement; and the search
+// of a file through blocks whose edges cut records anywhere.
+#include "phone/directory_search.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "phone/directory_entry.h"
+#include "phone/number_rules.h"
+
+namespace ringstay {
+namespace {
+
+std::string LastSevenOf(const std::string& number) {
+  return number.size() <= 7 ? number : number.substr(number.size() - 7);
+}
+
+bool PlainHolds(const std::string& field, const std::string& chosen) {
+  const size_t first = field.find_first_not_of(' ');
+  const std::string trimmed = first == std::string::npos
+                                  ? ""
+                                  : field.substr(first, field.find_last_not_of(' ') - first + 1);
+  const std::string stored = CleanPhoneNumber(trimmed);
+  return stored == chosen || LastSevenOf(stored) == chosen || stored == LastSevenOf(chosen);
+}
+
+std::string Record(const std::string& field) {
+  return field + std::string(kDirectoryEntrySize - field.size(), 'x');
+}
+
+TEST(AnyRecordHolds, AgreesWithThePlainRuleOnEveryKindOfField) {
+  const std::string chosen[] = {"5551234567", "1234567", "567", "7", "555123456789012"};
+  // The digits of the numbers, often enough that fields end in their endings.
+  const std::string alphabet = "5556712345671234567  --()9";
+  std::mt19937 random(19910307);
+  for (int round = 0; round < 200000; ++round) {
+    std::string field(kDirectoryPhoneWidth, ' ');
+    const size_t used = random() % (kDirectoryPhoneWidth + 1);
+    for (size_t i = 0; i < used; ++i) field[i] = alphabet[random() % alphabet.size()];
+    if (random() % 4 == 0) std::rotate(field.begin(), field.begin() + random() % 12, field.end());
+    for (const std::string& number : chosen) {
+      if (AnyRecordHolds(Record(field), number) != PlainHolds(field, number)) {
+        FAIL() << "\"" << field << "\" with " << number;
+      }
+    }
+  }
+}
+
+TEST(SearchDirectory, RecordsCutByBlockEdgesAndSearchesFromAnOffset) {
+  const std::string path =
+      testing::TempDir() + "/directory_search_" + std::to_string(::getpid()) + ".dat";
+  std::string content;
+  for (int i = 0; i < 40; ++i) content += Record("7770" + std::to_string(100000 + i) + "  ");
+  const std::string holding = Record("555-123-4567");
+  for (const size_t at : {0, 1, 17, 39}) {
+    std::string file = content;
+    file.replace(at * kDirectoryEntrySize, kDirectoryEntrySize, holding);
+    file += "partial";  // a trailing partial record is not looked at
+    std::ofstream(path, std::ios::binary) << file;
+    RandomFile directory;
+    ASSERT_TRUE(directory.Open(path).ok());
+    for (const size_t blockSize : {1, 7, 59, 60, 61, 4096, 131072}) {
+      FileBlock block(blockSize);
+      for (const uint64_t from : {uint64_t{0}, uint64_t{17 * 60}, uint64_t{40 * 60}}) {
+        SCOPED_TRACE(testing::Message() << "record " << at << ", block " << blockSize
+                                        << ", from " << from);
+        bool holds = false;
+        uint64_t end = 0;
+        ASSERT_TRUE(SearchDirectory(directory, from, block, "5551234567", holds, end).ok());
+        EXPECT_EQ(at * kDirectoryEntrySize >= from, holds);
+        if (!holds) {
+          EXPECT_EQ(file.size(), end);
+        }
+      }
+    }
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace ringstay

@@ -1,0 +1,207 @@
+// Reading DOOR.SYS and writing back the two lines a host reads.
+#include "record/door_sys.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "support/strings.h"
+
+namespace ringstay {
+
+namespace {
+
+constexpr size_t kPortLine = 1;
+constexpr size_t kRateLine = 2;
+constexpr size_t kNameLine = 10;
+constexpr size_t kLocationLine = 11;
+constexpr size_t kHomePhoneLine = 12;
+constexpr size_t kDataPhoneLine = 13;
+constexpr size_t kPasswordLine = 14;
+constexpr size_t kMinutesLine = 19;
+constexpr size_t kUserRecordLine = 26;
+constexpr char kEndOfFile = 0x1A;  // a DOS text file ends here
+constexpr size_t kLetters = 26;
+
+struct LineSpan {
+  size_t start;
+  size_t contentEnd;  // where the line end begins
+  size_t end;         // after the line end
+};
+
+// The lines up to a Ctrl-Z; a last line without a line end still counts.
+std::vector<LineSpan> SplitLines(const std::string& text) {
+  std::vector<LineSpan> lines;
+  const size_t stop = std::min(text.find(kEndOfFile), text.size());
+  size_t start = 0;
+  while (start < stop) {
+    size_t at = start;
+    while (at < stop && text[at] != '\r' && text[at] != '\n') ++at;
+    size_t end = at;
+    if (end < stop && text[end] == '\r') ++end;
+    if (end < stop && text[end] == '\n') ++end;
+    lines.push_back({start, at, end});
+    start = end;
+  }
+  return lines;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The leading number of a value (blanks, a sign, digits); `found` tells whether there
+// were digits. Values past `limit` are held at it.
+long LeadingNumber(const std::string& value, long limit, bool& found) {
+  size_t i = 0;
+  while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  long number = 0;
+  found = false;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    found = true;
+    number = std::min(limit, number * 10 + (value[i] - '0'));
+  }
+  return negative ? -number : number;
+}
+
+int16_t WordValue(const std::string& value) {
+  bool found = false;
+  const long number = LeadingNumber(value, 32768, found);
+  return static_cast<int16_t>(std::max(-32768L, std::min(32767L, number)));
+}
+
+class DoorSysLines {
+ public:
+  explicit DoorSysLines(const std::string& text) : text_(text), spans_(SplitLines(text)) {}
+  std::string Value(size_t line) const {
+    if (line == 0 || line > spans_.size()) return {};
+    const LineSpan& span = spans_[line - 1];
+    return Trimmed(text_.substr(span.start, span.contentEnd - span.start));
+  }
+  size_t count() const { return spans_.size(); }
+
+ private:
+  const std::string& text_;
+  std::vector<LineSpan> spans_;
+};
+
+// 0 for a caller at the local console; -1 for a remote caller whose rate the file
+// does not give (which must not read as local).
+int32_t RateOf(const DoorSysLines& lines) {
+  const std::string port = UpperCased(lines.Value(kPortLine));
+  if (port == "COM0:" || port == "COM0") return 0;
+  const std::string rate = lines.Value(kRateLine);
+  bool found = false;
+  const long number = LeadingNumber(rate, INT32_MAX, found);
+  if (!found || number < 0) return -1;
+  return static_cast<int32_t>(number);
+}
+
+// The line end this file uses, for the lines it lacks.
+std::string LineEndOf(const std::string& text, const std::vector<LineSpan>& lines) {
+  if (!lines.empty() && lines[0].end > lines[0].contentEnd) {
+    return text.substr(lines[0].contentEnd, lines[0].end - lines[0].contentEnd);
+  }
+  return "\r\n";
+}
+
+void EnsureLines(std::string& text, size_t count) {
+  // One line end at a time: a LF put after a last line that ends in a lone CR joins it
+  // into one CR LF and makes no new line.
+  for (std::vector<LineSpan> lines = SplitLines(text); lines.size() < count;
+       lines = SplitLines(text)) {
+    const size_t at = lines.empty() ? 0 : lines.back().end;
+    text.insert(at, LineEndOf(text, lines));
+  }
+}
+
+void ReplaceLine(std::string& text, size_t line, const std::string& value) {
+  const std::vector<LineSpan> lines = SplitLines(text);
+  const LineSpan& span = lines[line - 1];
+  text.replace(span.start, span.contentEnd - span.start, value);
+}
+
+}  // namespace
+
+bool IsDoorSysName(const std::string& name) {
+  const size_t slash = name.find_last_of("/\\");
+  return UpperCased(slash == std::string::npos ? name : name.substr(slash + 1)) == "DOOR.SYS";
+}
+
+bool LooksLikeDoorSys(const std::string& firstBytes) {
+  // A text file has more than one line, and a port line is short: the line end must
+  // come before any field of a binary record, whatever its bytes.
+  constexpr size_t kLongestPortLine = 16;
+  const size_t end = firstBytes.find_first_of("\r\n");
+  if (end == std::string::npos || end > kLongestPortLine) return false;
+  const std::string port = UpperCased(Trimmed(firstBytes.substr(0, end)));
+  if (port.size() < 4 || port.compare(0, 3, "COM") != 0) return false;
+  const size_t digitsEnd = port.back() == ':' ? port.size() - 1 : port.size();
+  if (digitsEnd <= 3) return false;
+  for (size_t i = 3; i < digitsEnd; ++i) {
+    if (port[i] < '0' || port[i] > '9') return false;
+  }
+  return true;
+}
+
+CallerFields DecodeDoorSys(const std::string& text, size_t& lineCount) {
+  const DoorSysLines lines(text);
+  lineCount = lines.count();
+  CallerFields fields;
+  fields.baud = RateOf(lines);
+  fields.callerName = lines.Value(kNameLine);
+  fields.location = lines.Value(kLocationLine);
+  fields.homePhone = lines.Value(kHomePhoneLine);
+  fields.dataPhone = lines.Value(kDataPhoneLine);
+  fields.password = lines.Value(kPasswordLine);
+  fields.securityLevel = WordValue(lines.Value(kDoorSysLevelLine));
+  fields.timeLimit = WordValue(lines.Value(kMinutesLine));
+  fields.flags = FlagsFromLetters(lines.Value(kDoorSysFlagsLine));
+  bool found = false;
+  // Not held to 16 bits: a command that upgrades the host's user base must name the
+  // very user.
+  fields.userRecordNumber = static_cast<int32_t>(
+      std::max(0L, LeadingNumber(lines.Value(kUserRecordLine), INT32_MAX, found)));
+  return fields;
+}
+
+void EncodeDoorSysChanges(const CallerFields& fields, uint8_t changed, std::string& text) {
+  const bool level = changed & kChangedSecurityLevel;
+  const bool flags = changed & kChangedAnyFlags;
+  if (!level && !flags) return;
+  EnsureLines(text, flags ? kDoorSysFlagsLine : kDoorSysLevelLine);
+  if (flags) ReplaceLine(text, kDoorSysFlagsLine, FlagLetters(fields.flags));
+  if (level) ReplaceLine(text, kDoorSysLevelLine, std::to_string(fields.securityLevel));
+}
+
+std::string FlagLetters(const std::array<uint8_t, 4>& flags) {
+  std::string letters;
+  for (size_t bit = 0; bit < kLetters; ++bit) {
+    if (flags[bit / 8] & (1u << (bit % 8))) letters += static_cast<char>('A' + bit);
+  }
+  return letters;
+}
+
+std::array<uint8_t, 4> FlagsFromLetters(const std::string& letters) {
+  std::array<uint8_t, 4> flags{};
+  for (char ch : UpperCased(letters)) {
+    if (ch < 'A' || ch > 'Z') continue;  // other hosts put conference numbers here
+    const auto bit = static_cast<size_t>(ch - 'A');
+    flags[bit / 8] = static_cast<uint8_t>(flags[bit / 8] | (1u << (bit % 8)));
+  }
+  return flags;
+}
+
+bool IsStandInPassword(const std::string& password) {
+  const std::string text = UpperCased(Trimmed(password));
+  for (const char* standIn : {"", "X", "XXX", "NOPE", "PASSWORD", "SECRET"}) {
+    if (text == standIn) return true;
+  }
+  return false;
+}
+
+}  // namespace ringstay

@@ -1,0 +1,187 @@
+// DOOR.SYS as hosts write it: the fields read, and the two lines written back.
+#include "record/door_sys.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/run_end.h"
+#include "fakes/scenario.h"
+#include "record/password.h"
+#include "record/record_file.h"
+
+namespace ringstay {
+namespace {
+
+// `count` lines as a host writes them; `set` gives lines their values (counted from 1).
+std::string DoorSys(size_t count, const std::map<size_t, std::string>& set,
+                    const std::string& lineEnd = "\r\n") {
+  std::string text;
+  for (size_t line = 1; line <= count; ++line) {
+    const auto value = set.find(line);
+    text += (value != set.end() ? value->second : "L" + std::to_string(line)) + lineEnd;
+  }
+  return text;
+}
+
+const std::map<size_t, std::string> kCaller = {
+    {1, "COM1:"},         {2, "38400"},         {10, "John Smith"}, {11, "Springfield, IL"},
+    {12, "555-987-6543"}, {13, "555-123-4567"}, {14, "Hunter2"},    {15, "20"},
+    {19, "45"},           {23, "ACIZ"},         {26, "40213"}};
+
+std::string Repeated(const std::string& text, size_t times) {
+  std::string all;
+  for (size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+std::map<size_t, std::string> With(std::map<size_t, std::string> lines, size_t line,
+                                   const std::string& value) {
+  lines[line] = value;
+  return lines;
+}
+
+TEST(DoorSys, FieldsOfTheFilesHostsWrite) {
+  const struct {
+    const char* what;
+    std::string text;
+    int32_t baud;
+    const char* password;
+    bool known;
+    size_t lines;
+  } cases[] = {
+      {"52 lines", DoorSys(52, kCaller), 38400, "Hunter2", true, 52},
+      {"31 lines", DoorSys(31, kCaller), 38400, "Hunter2", true, 31},
+      {"LF alone", DoorSys(52, kCaller, "\n"), 38400, "Hunter2", true, 52},
+      {"blanks around values", DoorSys(52, With(kCaller, 14, "  Hunter2 ")), 38400, "Hunter2", true,
+       52},
+      {"a stand-in password", DoorSys(52, With(kCaller, 14, "NOPE")), 38400, "NOPE", false, 52},
+      {"an empty password", DoorSys(52, With(kCaller, 14, "")), 38400, "", false, 52},
+      {"a local caller", DoorSys(52, With(kCaller, 1, "COM0:")), 0, "Hunter2", true, 52},
+      {"rate 0", DoorSys(52, With(kCaller, 2, "0")), 0, "Hunter2", true, 52},
+      {"115200", DoorSys(52, With(kCaller, 2, "115200")), 115200, "Hunter2", true, 52},
+      // A remote caller whose rate is not given is not taken for a local one.
+      {"no rate", DoorSys(52, With(kCaller, 2, "")), -1, "Hunter2", true, 52},
+      {"ended by Ctrl-Z", DoorSys(31, kCaller) + "\x1A" + "junk\r\n", 38400, "Hunter2", true, 31},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t lines = 0;
+    CallerRecord record;
+    record.layout = RecordLayout::kDoorSys;
+    record.fields = DecodeDoorSys(c.text, lines);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(record.baud(), c.baud);
+    EXPECT_EQ(record.callerName(), "John Smith");
+    EXPECT_EQ(record.location(), "Springfield, IL");
+    EXPECT_EQ(record.homePhone(), "555-987-6543");
+    EXPECT_EQ(record.dataPhone(), "555-123-4567");
+    EXPECT_EQ(record.password(), c.password);
+    EXPECT_EQ(PasswordKnown(record), c.known);
+    EXPECT_EQ(record.securityLevel(), 20);
+    EXPECT_EQ(record.timeLimit(), 45);
+    EXPECT_EQ(record.flags(0), 0x05);  // A and C
+    EXPECT_EQ(record.flags(1), 0x01);  // I
+    EXPECT_EQ(record.flags(3), 0x02);  // Z
+    EXPECT_EQ(record.userRecordNumber(), 40213) << "more than a signed word holds";
+  }
+}
+
+TEST(DoorSys, MissingLinesReadAsEmpty) {
+  size_t lines = 0;
+  const CallerFields fields = DecodeDoorSys("COM2:\r\n19200\r\n", lines);
+  EXPECT_EQ(lines, 2u);
+  EXPECT_EQ(fields.baud, 19200);
+  EXPECT_EQ(fields.callerName, "");
+  EXPECT_EQ(fields.password, "");
+  EXPECT_EQ(fields.securityLevel, 0);
+}
+
+TEST(DoorSys, ToldByItsNameOrItsFirstLine) {
+  EXPECT_TRUE(IsDoorSysName("DOOR.SYS"));
+  EXPECT_TRUE(IsDoorSysName("/bbs/node1/door.sys"));
+  EXPECT_FALSE(IsDoorSysName("door.sys.bak"));
+  EXPECT_FALSE(IsDoorSysName("exitinfo.bbs"));
+  const struct {
+    const char* start;
+    bool doorSys;
+  } cases[] = {
+      {"COM1:\r\n", true},  {"com0:\n", true},
+      {"COM12\r\n", true},  {" COM3: \r\n", true},
+      {"COM1:", false},     {"COM:\r\n", false},
+      {"CON1:\r\n", false}, {"COMX:\r\n", false},
+      {"\x60\x09", false},  {"COM1                 \r\n", false},  // longer than a port line
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    EXPECT_EQ(LooksLikeDoorSys(c.start), c.doorSys);
+  }
+}
+
+TEST(DoorSys, FlagLettersRunFromSetABitZeroToSetDBitOne) {
+  EXPECT_EQ(FlagLetters({0x81, 0x00, 0x00, 0x00}), "AH");
+  EXPECT_EQ(FlagLetters({0x00, 0x01, 0x80, 0x02}), "IXZ");
+  EXPECT_EQ(FlagLetters({0xFF, 0xFF, 0xFF, 0xFF}), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(FlagLetters({0x00, 0x00, 0x00, 0xFC}), "") << "no letter past Z";
+  EXPECT_EQ(FlagsFromLetters("zA-1,i"), (std::array<uint8_t, 4>{0x01, 0x01, 0x00, 0x02}));
+}
+
+TEST(DoorSys, TheUpgradeChangesLines15And23AndNothingElse) {
+  const struct {
+    const char* what;
+    std::string before;
+    uint8_t changed;
+    std::string after;
+  } cases[] = {
+      {"level and flags", DoorSys(52, kCaller), kChangedSecurityLevel | kChangedFlagsA,
+       DoorSys(52, With(With(kCaller, 15, "90"), 23, "BIZ"))},
+      {"level only", DoorSys(52, kCaller, "\n"), kChangedSecurityLevel | kChangedTimeLimit,
+       DoorSys(52, With(kCaller, 15, "90"), "\n")},
+      {"flags only", DoorSys(31, kCaller), kChangedFlagsA << 3,
+       DoorSys(31, With(kCaller, 23, "BIZ"))},
+      {"no line the host reads", DoorSys(52, kCaller), kChangedDataPhone | kChangedTimeLimit,
+       DoorSys(52, kCaller)},
+      {"lines the file lacks are added", DoorSys(14, kCaller), kChangedSecurityLevel,
+       DoorSys(15, With(kCaller, 15, "90"))},
+      {"after a last line without its end", "COM1:\r\n2400", kChangedFlagsA,
+       "COM1:\r\n2400\r\n" + Repeated("\r\n", 20) + "BIZ\r\n"},
+      {"after a last line that ends in a lone CR", "COM1:\n2400\r", kChangedFlagsA,
+       "COM1:\n2400\r\n" + Repeated("\n", 20) + "BIZ\n"},
+      {"before a Ctrl-Z", DoorSys(31, kCaller) + "\x1A", kChangedSecurityLevel,
+       DoorSys(31, With(kCaller, 15, "90")) + "\x1A"},
+  };
+  CallerFields fields;
+  fields.securityLevel = 90;
+  fields.flags = {0x02, 0x01, 0x00, 0x02};  // B, I, Z
+  fields.timeLimit = 120;
+  fields.dataPhone = "5550001111";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = c.before;
+    EncodeDoorSysChanges(fields, c.changed, text);
+    EXPECT_EQ(text, c.after);
+  }
+}
+
+// Through the program's own load and save: the file's name tells the layout, and the
+// twit's level reaches line 15.
+TEST(DoorSys, LoadedAndSavedByName) {
+  FakeMachine m;
+  Program p{m.machine};
+  p.settings.EXITINFOPATH = "door.sys";
+  const std::string original = DoorSys(52, kCaller);
+  m.WriteFile("DOOR.SYS", original);
+  LoadCallerRecord(p);
+  EXPECT_EQ(p.record.layout, RecordLayout::kDoorSys);
+  EXPECT_EQ(DescribeRecord(p.record), "DOOR.SYS record, 52 lines");
+  TwitCallerRecord(p);
+  EXPECT_EQ(m.ReadFile("DOOR.SYS"), DoorSys(52, With(kCaller, 15, "0")));
+
+  m.WriteFile("DOOR.SYS", "");
+  EXPECT_EQ(ExitCodeOf([&] { LoadCallerRecord(p); }), 1);
+  EXPECT_NE(m.screen.shown().find("door.sys is empty: it holds no caller record"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace ringstay

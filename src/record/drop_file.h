@@ -1,0 +1,24 @@
+// A drop file as the host wrote it: its layout told from its name and first bytes, and
+// the caller record decoded from them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "record/caller_record.h"
+
+namespace ringstay {
+
+// A DOOR.SYS has a few hundred bytes; nothing past this is a field of any layout.
+inline constexpr size_t kDropFileReadLimit = 65536;
+
+// DOOR.SYS by its name or its first line, an EXITINFO.BBS layout by the size; nullopt
+// for a file too short for any layout (an empty file always is).
+std::optional<RecordLayout> DropFileLayout(const std::string& name, const std::string& firstBytes);
+// The record in `firstBytes` (up to kDropFileReadLimit bytes of the file).
+CallerRecord DecodeDropFile(RecordLayout layout, const std::string& firstBytes);
+// Why a file of `size` bytes holds no record, naming it as `name`.
+std::string TooShortReason(const std::string& name, size_t size);
+
+}  // namespace ringstay

@@ -1,0 +1,153 @@
+// The three EXITINFO.BBS layouts and their field-by-field coding.
+#include "record/exitinfo_layouts.h"
+
+#include <algorithm>
+
+namespace ringstay {
+
+namespace {
+
+// RemoteAccess 2.x, also written by ProBoard (its default) and EleBBS.
+constexpr ExitInfoLayout kRemoteAccess2{RecordLayout::kRemoteAccess2,
+                                        "RemoteAccess 2.x record",
+                                        2363,
+                                        {241, 35},
+                                        {277, 25},
+                                        {0, 0},
+                                        624,
+                                        {628, 15},
+                                        {644, 15},
+                                        677,
+                                        691,
+                                        1293,
+                                        1299};
+constexpr ExitInfoLayout kRemoteAccess1{RecordLayout::kRemoteAccess1,
+                                        "RemoteAccess 1.x record",
+                                        1493,
+                                        {241, 35},
+                                        {277, 25},
+                                        {303, 15},
+                                        0,
+                                        {319, 12},
+                                        {332, 12},
+                                        361,
+                                        373,
+                                        435,
+                                        445};
+// The RA 1.x offsets without the password, which such hosts do not write (303 is 0).
+constexpr ExitInfoLayout kQuickBbs{RecordLayout::kQuickBbs,
+                                   "QuickBBS-style record",
+                                   kSmallestRecordSize,
+                                   {241, 35},
+                                   {277, 25},
+                                   {0, 0},
+                                   0,
+                                   {319, 12},
+                                   {332, 12},
+                                   361,
+                                   373,
+                                   435,
+                                   445};
+
+uint8_t ByteAt(const std::string& bytes, size_t at) {
+  return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : uint8_t{0};
+}
+
+uint16_t WordAt(const std::string& bytes, size_t at) {
+  return static_cast<uint16_t>(ByteAt(bytes, at) | (ByteAt(bytes, at + 1) << 8));
+}
+
+uint32_t DwordAt(const std::string& bytes, size_t at) {
+  return static_cast<uint32_t>(WordAt(bytes, at)) |
+         (static_cast<uint32_t>(WordAt(bytes, at + 2)) << 16);
+}
+
+void PutWord(std::string& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+void PutDword(std::string& bytes, size_t at, uint32_t value) {
+  PutWord(bytes, at, static_cast<uint16_t>(value & 0xFFFF));
+  PutWord(bytes, at + 2, static_cast<uint16_t>(value >> 16));
+}
+
+}  // namespace
+
+const ExitInfoLayout* ExitInfoLayoutForSize(size_t size) {
+  for (const ExitInfoLayout* layout : {&kRemoteAccess2, &kRemoteAccess1, &kQuickBbs}) {
+    if (size >= layout->minimumSize) return layout;
+  }
+  return nullptr;
+}
+
+const ExitInfoLayout& ExitInfoLayoutOf(RecordLayout id) {
+  switch (id) {
+    case RecordLayout::kRemoteAccess2:
+      return kRemoteAccess2;
+    case RecordLayout::kQuickBbs:
+      return kQuickBbs;
+    default:
+      return kRemoteAccess1;
+  }
+}
+
+std::string ReadCountedText(const std::string& bytes, CountedText field) {
+  const size_t length = std::min<size_t>(ByteAt(bytes, field.offset), field.width);
+  std::string text;
+  for (size_t i = 0; i < length; ++i)
+    text += static_cast<char>(ByteAt(bytes, field.offset + 1 + i));
+  return text;
+}
+
+void WriteCountedText(std::string& bytes, CountedText field, const std::string& text) {
+  const size_t kept = std::min(text.size(), field.width);
+  bytes[field.offset] = static_cast<char>(kept);
+  for (size_t i = 0; i < field.width; ++i) bytes[field.offset + 1 + i] = i < kept ? text[i] : ' ';
+}
+
+CallerFields DecodeExitInfo(const ExitInfoLayout& layout, const std::string& bytes) {
+  CallerFields fields;
+  // The rate is a signed word here, as the program has always read it.
+  fields.baud = static_cast<int16_t>(WordAt(bytes, 0));
+  fields.callerName = ReadCountedText(bytes, layout.callerName);
+  fields.location = ReadCountedText(bytes, layout.location);
+  if (layout.password.width > 0) fields.password = ReadCountedText(bytes, layout.password);
+  if (layout.passwordCrcAt > 0) fields.passwordCrc = DwordAt(bytes, layout.passwordCrcAt);
+  fields.dataPhone = ReadCountedText(bytes, layout.dataPhone);
+  fields.homePhone = ReadCountedText(bytes, layout.homePhone);
+  for (size_t set = 0; set < 4; ++set) fields.flags[set] = ByteAt(bytes, layout.flagsAt + set);
+  fields.securityLevel = static_cast<int16_t>(WordAt(bytes, layout.securityLevelAt));
+  fields.timeLimit = static_cast<int16_t>(WordAt(bytes, layout.timeLimitAt));
+  fields.userRecordNumber = WordAt(bytes, layout.userRecordNumberAt);
+  return fields;
+}
+
+void EncodeChangedFields(const ExitInfoLayout& layout, const CallerFields& fields, uint8_t changed,
+                         std::string& bytes) {
+  for (size_t set = 0; set < 4; ++set) {
+    if (changed & (kChangedFlagsA << set)) {
+      bytes[layout.flagsAt + set] = static_cast<char>(fields.flags[set]);
+    }
+  }
+  if (changed & kChangedSecurityLevel) {
+    PutWord(bytes, layout.securityLevelAt, static_cast<uint16_t>(fields.securityLevel));
+  }
+  if (changed & kChangedTimeLimit) {
+    PutWord(bytes, layout.timeLimitAt, static_cast<uint16_t>(fields.timeLimit));
+  }
+  if (changed & kChangedDataPhone) WriteCountedText(bytes, layout.dataPhone, fields.dataPhone);
+}
+
+void EncodeExitInfo(const ExitInfoLayout& layout, const CallerFields& fields, std::string& bytes) {
+  PutWord(bytes, 0, static_cast<uint16_t>(fields.baud));
+  WriteCountedText(bytes, layout.callerName, fields.callerName);
+  WriteCountedText(bytes, layout.location, fields.location);
+  if (layout.password.width > 0) WriteCountedText(bytes, layout.password, fields.password);
+  if (layout.passwordCrcAt > 0) PutDword(bytes, layout.passwordCrcAt, fields.passwordCrc);
+  WriteCountedText(bytes, layout.homePhone, fields.homePhone);
+  PutWord(bytes, layout.userRecordNumberAt, static_cast<uint16_t>(fields.userRecordNumber));
+  EncodeChangedFields(layout, fields, 0xFF, bytes);
+}
+
+}  // namespace ringstay

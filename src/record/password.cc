@@ -1,0 +1,87 @@
+// The password check against each layout, and the refusal of a record without one.
+#include "record/password.h"
+
+#include <array>
+
+#include "app/run_end.h"
+#include "io/caller_output.h"
+#include "record/door_sys.h"
+#include "support/strings.h"
+
+namespace ringstay {
+
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+// What the sysop can do about it, where there is something to say.
+std::string MissingPasswordHint(const CallerRecord& record) {
+  switch (record.layout) {
+    case RecordLayout::kQuickBbs:
+      return "a QuickBBS-style record has no password field; let the BBS write DOOR.SYS or "
+             "an RA 2.x record";
+    case RecordLayout::kDoorSys:
+      return record.password().empty()
+                 ? "line 14 of DOOR.SYS is empty"
+                 : "line 14 of DOOR.SYS holds a stand-in that hosts write instead of the "
+                   "password";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+uint32_t PasswordCrc(const std::string& text) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char ch : UpperCased(text)) {
+    crc = kCrcTable[(crc ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
+  }
+  return crc;
+}
+
+bool PasswordKnown(const CallerRecord& record) {
+  switch (record.layout) {
+    case RecordLayout::kQuickBbs:
+      return false;
+    case RecordLayout::kRemoteAccess2:
+      return record.fields.passwordCrc != 0 && record.fields.passwordCrc != 0xFFFFFFFFu;
+    case RecordLayout::kDoorSys:
+      return !IsStandInPassword(record.password());
+    case RecordLayout::kRemoteAccess1:
+      return !record.password().empty();
+  }
+  return false;
+}
+
+bool PasswordMatches(const CallerRecord& record, const std::string& typed) {
+  if (!PasswordKnown(record)) return false;
+  if (record.layout == RecordLayout::kRemoteAccess2) {
+    return PasswordCrc(typed) == record.fields.passwordCrc;
+  }
+  // Exact but for the case of the letters, which the prompt has already made capitals.
+  return UpperCased(record.password()) == UpperCased(typed);
+}
+
+void RequireKnownPassword(Program& p) {
+  if (PasswordKnown(p.record)) return;
+  const std::string reason = RecordFileKind(p.record.layout) + " holds no password for this caller";
+  ShowLocal(p, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + reason + kCrLf);
+  const std::string hint = MissingPasswordHint(p.record);
+  if (!hint.empty()) ShowLocal(p, "(" + hint + ")" + kCrLf);
+  p.abortSubject.clear();
+  p.callerFlag = true;  // the entry names the caller who could not be validated
+  AbortRun(p, reason);
+}
+
+}  // namespace ringstay

@@ -1,0 +1,158 @@
+// The sysop's command for a validated caller. No shell ever sees it: the words are the
+// sysop's, and the only value that came from the caller is the verified number, which
+// is digits only.
+#include "record/valid_command.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "app/run_end.h"
+#include "io/caller_output.h"
+
+namespace ringstay {
+
+namespace {
+
+const uint32_t kLimitTicks =
+    static_cast<uint32_t>(std::ceil(kValidCommandSeconds / kSecondsPerTick));
+
+// The command as it was run, words with blanks in quotes, for the screen and the log.
+std::string Shown(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += ' ';
+    text += word.find(' ') == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
+  }
+  return text;
+}
+
+std::string EndText(const CommandEnd& end) {
+  if (end.exited) return "exit status " + std::to_string(end.code);
+  return "ended by signal " + std::to_string(end.signal);
+}
+
+// A program's lines end in LF alone; the screen wants CR LF.
+std::string ForTheScreen(const std::string& output, char& previous) {
+  std::string shown;
+  for (char ch : output) {
+    if (ch == '\n' && previous != '\r') shown += '\r';
+    shown += ch;
+    previous = ch;
+  }
+  return shown;
+}
+
+[[noreturn]] void CommandFailed(Program& p, const std::string& command, const std::string& why) {
+  const std::string reason = "VALIDCOMMAND " + command + ": " + why;
+  ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
+  // The caller flag is set by now: the abort entry names the caller and the number.
+  AbortRun(p, reason);
+}
+
+std::string RecordFilePath(Program& p) {
+  std::error_code ignored;
+  const std::filesystem::path path = p.machine.files.HostPath(p.settings.EXITINFOPATH);
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.empty() ? path.string() : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (char ch : text) {
+    if (ch == '"') {
+      quoted = !quoted;
+      inWord = true;  // "" is an empty word
+    } else if ((ch == ' ' || ch == '\t') && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += ch;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+std::string ReplacePlaceholders(const std::string& word, const std::string& user,
+                                const std::string& security, const std::string& number) {
+  const struct {
+    const char* name;
+    const std::string& value;
+  } placeholders[] = {{"{user}", user}, {"{security}", security}, {"{number}", number}};
+  std::string result;
+  for (size_t at = 0; at < word.size();) {
+    bool replaced = false;
+    for (const auto& placeholder : placeholders) {
+      const std::string name = placeholder.name;
+      if (word.compare(at, name.size(), name) == 0) {
+        result += placeholder.value;
+        at += name.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) result += word[at++];
+  }
+  return result;
+}
+
+std::string FlagBits(const CallerRecord& record) {
+  std::string bits;
+  for (int set = 0; set < 4; ++set) {
+    if (set > 0) bits += ' ';
+    for (int bit = 7; bit >= 0; --bit) bits += (record.flags(set) >> bit) & 1 ? '1' : '0';
+  }
+  return bits;
+}
+
+void RunValidCommand(Program& p) {
+  std::vector<std::string> words = SplitCommandWords(p.settings.VALIDCOMMAND);
+  if (words.empty()) return;
+  const CallerRecord& record = p.record;
+  const std::string user = std::to_string(record.userRecordNumber());
+  const std::string security = std::to_string(record.securityLevel());
+  for (std::string& word : words) word = ReplacePlaceholders(word, user, security, p.chosenNumber);
+
+  CommandSpec command;
+  command.arguments = words;
+  command.folder = p.machine.files.HostPath(".");
+  command.environment = {
+      "RINGSTAY_USER_RECORD=" + user,
+      "RINGSTAY_NAME=" + record.callerName(),
+      "RINGSTAY_SECURITY=" + security,
+      "RINGSTAY_TIME_LIMIT=" + std::to_string(record.timeLimit()),
+      "RINGSTAY_FLAGS=" + FlagBits(record),
+      "RINGSTAY_NUMBER=" + p.chosenNumber,
+      "RINGSTAY_RECORD_FILE=" + RecordFilePath(p),
+  };
+  const std::string shown = Shown(words);
+  ShowLocal(p, std::string(kCrLf) + "Running " + shown + kCrLf);
+
+  CommandRunner& runner = p.machine.commands;
+  const std::string failure = runner.Start(command);
+  if (!failure.empty()) CommandFailed(p, shown, "cannot be started: " + failure);
+  const uint32_t start = p.machine.clock.Ticks();
+  char previous = '\0';
+  CommandEnd end;
+  for (;;) {
+    std::string output;
+    const bool ended = runner.Wait(output, end);
+    if (!output.empty()) ShowLocal(p, ForTheScreen(output, previous));
+    if (ended) break;
+    if (TicksBetween(start, p.machine.clock.Ticks()) >= kLimitTicks) {
+      runner.Stop();
+      CommandFailed(p, shown, "stopped after " + std::to_string(kValidCommandSeconds) + " seconds");
+    }
+  }
+  if (previous != '\0' && previous != '\n') ShowLocal(p, kCrLf);
+  if (!end.exited || end.code != 0) CommandFailed(p, shown, EndText(end));
+}
+
+}  // namespace ringstay

@@ -1,0 +1,138 @@
+// VALIDCOMMAND after a validation: what the command is given, its output on the
+// screen, and the ends of a command that fails, cannot start or hangs.
+#include "record/valid_command.h"
+
+#include <gtest/gtest.h>
+
+#include "phone/number_files.h"
+#include "record/record_file.h"
+#include "scenario/callback_fixture.h"
+
+namespace ringstay {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string ValueOf(const CommandSpec& command, const std::string& name) {
+  for (const std::string& entry : command.environment) {
+    if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+  }
+  return "(unset)";
+}
+
+// A validated caller's run with an upgrade and a directory; plain, so that a table
+// test can build one per row.
+class ValidCommandRig : public CallBackRig {
+ public:
+  ValidCommandRig() {
+    Logging();
+    Settings& s = p.settings;
+    s.MAXATTEMPTS = 1;
+    s.SECLEVEL = 50;
+    s.secLevelGiven = true;
+    s.TIMELIMIT = 90;
+    s.anyFlagGiven = true;
+    s.flagGiven[2] = true;
+    s.newFlags[2] = 0x81;
+    s.VALIDCOMMAND = "wwivutil users asv --user={user} --asv={security} \"{number} x\"";
+    s.USERDIR = "users.dir";
+    s.userDirOn = true;
+    m.WriteFile("exitinfo.bbs", ExitInfoBytes(caller));
+    LoadCallerRecord(p);
+    m.WriteFile("users.dir", "");
+    EXPECT_TRUE(p.directoryFile.Open(m.Path("users.dir")).ok());
+    PrepareDirectoryEntry(p);
+    OnDial("\r\nCONNECT 2400\r\n", true);
+  }
+  std::string Log() const { return m.ReadFile("rg.log"); }
+};
+
+class ValidCommandRun : public ::testing::Test, public ValidCommandRig {};
+
+TEST_F(ValidCommandRun, RunsWithTheUpgradeSavedAndTheValuesGiven) {
+  OnPasswordPrompt("secret\r");
+  m.commands.output = "user 42 now at level 50\nsecond line\n";
+  std::string recordWhenStarted;
+  m.commands.onStart = [&](const CommandSpec&) { recordWhenStarted = m.ReadFile("exitinfo.bbs"); };
+  EXPECT_EQ(RunToEnd(), 0);
+
+  ASSERT_EQ(m.commands.started.size(), 1u);
+  const CommandSpec& command = m.commands.started[0];
+  EXPECT_EQ(command.arguments, (std::vector<std::string>{"wwivutil", "users", "asv", "--user=42",
+                                                         "--asv=50", "5551234 x"}));
+  EXPECT_EQ(ValueOf(command, "RINGSTAY_USER_RECORD"), "42");
+  EXPECT_EQ(ValueOf(command, "RINGSTAY_NAME"), "John Smith");
+  EXPECT_EQ(ValueOf(command, "RINGSTAY_SECURITY"), "50");
+  EXPECT_EQ(ValueOf(command, "RINGSTAY_TIME_LIMIT"), "90");
+  EXPECT_EQ(ValueOf(command, "RINGSTAY_FLAGS"), "00000000 00000000 10000001 00000000");
+  EXPECT_EQ(ValueOf(command, "RINGSTAY_NUMBER"), "5551234");
+  EXPECT_EQ(ValueOf(command, "RINGSTAY_RECORD_FILE"), m.dir + "/exitinfo.bbs");
+  EXPECT_EQ(command.folder, m.dir + "/.");
+  // The upgrade was on file before the command ran.
+  EXPECT_EQ(RecordOf(recordWhenStarted).securityLevel(), 50);
+
+  EXPECT_TRUE(Contains(OperatorSaw(), "user 42 now at level 50\r\nsecond line\r\n"));
+  EXPECT_FALSE(Contains(CallerSaw(), "user 42")) << "the output is the sysop's";
+  EXPECT_EQ(m.ReadFile("users.dir").size(), 60u);
+  EXPECT_TRUE(Contains(Log(), "RGST User Validated - John Smith at 5551234\r\n"));
+}
+
+TEST_F(ValidCommandRun, ACommandThatFailsEndsTheRunBeforeTheDirectoryRecord) {
+  const struct {
+    const char* what;
+    std::string startFailure;
+    CommandEnd end;
+    std::string status;
+  } cases[] = {
+      {"exit 3", "", CommandEnd{true, 3, 0}, "exit status 3"},
+      {"killed", "", CommandEnd{false, 0, 9}, "ended by signal 9"},
+      {"not found", "wwivutil: not found on PATH", CommandEnd{true, 0, 0},
+       "cannot be started: wwivutil: not found on PATH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ValidCommandRig run;
+    run.OnPasswordPrompt("secret\r");
+    run.m.commands.startFailure = c.startFailure;
+    run.m.commands.end = c.end;
+    EXPECT_EQ(run.RunToEnd(), 1);
+    const std::string reason =
+        "VALIDCOMMAND wwivutil users asv --user=42 --asv=50 \"5551234 x\": " + c.status;
+    EXPECT_TRUE(Contains(run.OperatorSaw(), "\r\n" + reason + "\r\n")) << run.OperatorSaw();
+    EXPECT_TRUE(Contains(run.CallerSaw(), "Ringstay is aborting... Please notify the Sysop."));
+    EXPECT_TRUE(Contains(run.Log(), "RGST ABORTED - John Smith at 5551234\r\n")) << run.Log();
+    EXPECT_TRUE(Contains(run.Log(), "RGST ERROR: " + reason + "\r\n")) << run.Log();
+    EXPECT_FALSE(Contains(run.Log(), "User Validated"));
+    EXPECT_EQ(run.m.ReadFile("users.dir"), "") << "the number can be verified again";
+  }
+}
+
+TEST_F(ValidCommandRun, ACommandThatHangsIsStoppedAfterThirtySeconds) {
+  OnPasswordPrompt("secret\r");
+  m.commands.hangs = true;
+  uint32_t startedAt = 0;
+  uint32_t stoppedAt = 0;
+  m.commands.onStart = [&](const CommandSpec&) { startedAt = m.clock.ticks; };
+  m.commands.onStop = [&] { stoppedAt = m.clock.ticks; };
+  EXPECT_EQ(RunToEnd(), 1);
+  EXPECT_EQ(m.commands.stops, 1);
+  EXPECT_FALSE(m.commands.running);
+  // 30 seconds are 546.2 ticks: stopped at the first tick that reaches them.
+  EXPECT_EQ(TicksBetween(startedAt, stoppedAt), 547u);
+  EXPECT_TRUE(Contains(Log(),
+                       "RGST ERROR: VALIDCOMMAND wwivutil users asv --user=42 --asv=50 "
+                       "\"5551234 x\": stopped after 30 seconds\r\n"))
+      << Log();
+  EXPECT_EQ(m.ReadFile("users.dir"), "");
+}
+
+TEST_F(ValidCommandRun, NotRunForACallerWhoIsNotValidated) {
+  for (int chance = 0; chance < 3; ++chance) OnPasswordPrompt("guess\r");
+  EXPECT_EQ(RunToEnd(), 2);
+  EXPECT_TRUE(m.commands.started.empty());
+}
+
+}  // namespace
+}  // namespace ringstay
