@@ -66,28 +66,44 @@ std::string RequestListing(const std::vector<RecordingFossil::Entry>& entries) {
   for (size_t i = 0; i < entries.size();) {
     const RecordingFossil::Entry& e = entries[i];
     const uint8_t function = static_cast<uint8_t>(e.request >> 8);
-    // Text to the caller and the screen at once: each character written, then offered.
-    const auto isPair = [&](size_t k) {
-      return k + 1 < entries.size() && (entries[k].request >> 8) == 0x15 &&
-             (entries[k + 1].request >> 8) == 0x0B &&
-             (entries[k].request & 0xFF) == (entries[k + 1].request & 0xFF) &&
-             entries[k].result == e.result && entries[k + 1].result == entries[i + 1].result &&
-             entries[k].port == e.port && entries[k + 1].port == e.port;
+    // Text to the caller and the screen at once: each character written, perhaps the
+    // line's status looked at, then the character offered.
+    const auto unitAt = [&](size_t k, size_t shape) -> bool {
+      if (k + shape > entries.size()) return false;
+      const RecordingFossil::Entry& write = entries[k];
+      const RecordingFossil::Entry& offer = entries[k + shape - 1];
+      if ((write.request >> 8) != 0x15 || (offer.request >> 8) != 0x0B) return false;
+      if ((write.request & 0xFF) != (offer.request & 0xFF)) return false;
+      if (write.result != e.result || offer.result != entries[i + shape - 1].result) return false;
+      if (shape == 3 && (entries[k + 1].request != 0x0300 ||
+                         entries[k + 1].result != entries[i + 1].result)) {
+        return false;
+      }
+      return write.port == e.port && offer.port == e.port;
     };
-    if (isPair(i) && isPair(i + 2)) {
+    size_t shape = 0;
+    for (size_t candidate : {size_t{2}, size_t{3}}) {
+      if (unitAt(i, candidate) && unitAt(i + candidate, candidate)) shape = candidate;
+    }
+    if (shape != 0) {
       size_t end = i;
       std::string text;
-      while (isPair(end)) {
+      while (unitAt(end, shape)) {
         text += static_cast<char>(entries[end].request & 0xFF);
-        end += 2;
+        end += shape;
       }
       std::string shown = Escaped(text);
       for (size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at)) {
         shown.erase(at, 1);
       }
-      char head[48];
-      std::snprintf(head, sizeof head, "15xx+0Bxx p%u -> %04X,%04X \"", e.port, e.result,
-                    entries[i + 1].result);
+      char head[64];
+      if (shape == 2) {
+        std::snprintf(head, sizeof head, "15xx+0Bxx p%u -> %04X,%04X \"", e.port, e.result,
+                      entries[i + 1].result);
+      } else {
+        std::snprintf(head, sizeof head, "15xx+0300+0Bxx p%u -> %04X,%04X,%04X \"", e.port,
+                      e.result, entries[i + 1].result, entries[i + 2].result);
+      }
       items.push_back(Item{e.tick, entries[end - 1].tick, head + shown + "\""});
       i = end;
       continue;
