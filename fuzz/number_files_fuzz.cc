@@ -56,8 +56,7 @@ class Run {
  public:
   // `blockSize` 0 reads the files in the program's own blocks; a few bytes put block
   // edges all through a small file.
-  Run(FakeMachine& m, const std::string& chosen, bool local, size_t blockSize)
-      : p(m.machine) {
+  Run(FakeMachine& m, const std::string& chosen, bool local, size_t blockSize) : p(m.machine) {
     if (blockSize != 0) p.readBlock = FileBlock(blockSize);
     CallerSpec caller;
     caller.baud = local ? 0 : 2400;
@@ -70,7 +69,7 @@ class Run {
     s.LOGPATH = "rg.log";
     s.loggingOn = true;
     m.fossil.isOpen = true;
-    p.fossilOpen = true;
+    p.port.Open();
     p.chosenNumber = chosen;
     p.dialNumber = chosen;
   }

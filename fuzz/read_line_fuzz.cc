@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   m.fossil.refuseEvery = (options >> 6) * 2;  // an echo the driver refuses is dropped
   m.fossil.isOpen = true;
-  p.fossilOpen = true;
+  p.port.Open();
   p.maskedEcho = masked ? -1 : 0;
   if (hotKeys) m.keyboard.EnableHotKeys();
 

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.record = RecordOf(ExitInfoBytes(caller));
   if (options & 2) p.settings.DISPLAY = "DIRECT";
   m.fossil.isOpen = true;
-  p.fossilOpen = true;
+  p.port.Open();
   m.WriteFile("goodbye.txt", file);
   p.abortDetail = "GOODBYE.TXT";  // found without regard to case
 

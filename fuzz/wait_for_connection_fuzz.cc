@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.chosenNumber = "5551234567";
   p.dialNumber = "15551234567";
   m.fossil.isOpen = true;
-  p.fossilOpen = true;
+  p.port.Open();
   m.fossil.carrier = options & 8;
   if (hotKeys) m.keyboard.EnableHotKeys();
 

@@ -7,7 +7,7 @@
 #include "app/run_end.h"
 #include "console/sysop_keys.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 #include "modem/outcome.h"
 
 namespace ringstay {
@@ -42,8 +42,8 @@ std::string StopReason(int signal) {
   const std::string reason = StopReason(p.machine.stop.signal);
   p.maskedEcho = 0;  // the operator reads this in clear even during the password
   ShowLocal(p, std::string(kCrLf) + reason + "." + kCrLf);
-  if (p.callerReleased) HangUp(p);
-  FossilClose(p);
+  if (p.callerReleased) p.port.HangUp();
+  p.port.Close();
   p.abortSubject.clear();
   p.abortDetail = reason;
   p.callerFlag = true;

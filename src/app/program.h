@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "io/port.h"
 #include "phone/directory_entry.h"
 #include "platform/dos_files.h"
 #include "platform/file_block.h"
@@ -34,6 +35,7 @@ struct Program {
 
   Settings settings;
   CallerRecord record;
+  Port port{machine, settings};
 
   // Log state, consumed by the log writer.
   std::string logText;
@@ -54,15 +56,7 @@ struct Program {
   // The caller record file holds the record as it is now (the upgrade, once saved).
   bool recordSaved = false;
 
-  // Local-key state filled by PollLocalKey.
-  bool localKeyFlag = false;
-  uint8_t localKeyChar = 0;
-  bool fossilOpen = false;  // the driver answered the initialise request
-  // The '+' the driver last took in a row, so that no three of them reach a modem that
-  // is on line (see TransmitChar).
-  int plusesInARow = 0;
-
-  int16_t maskedEcho = 0;  // -1 while the password is read
+  int16_t maskedEcho = 0;    // -1 while the password is read
   float inputStartTime = 0;  // ReadLine's start time; restarted after a chat or shell
 
   // Phone numbers.

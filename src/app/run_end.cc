@@ -3,8 +3,8 @@
 
 #include "console/status_screen.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 #include "support/local_console.h"
 
 namespace ringstay {
@@ -28,7 +28,7 @@ namespace {
 [[noreturn]] void CouldNotOpen(Program& p) {
   ShowLocal(p, std::string(kCrLf) + "Could not open " + p.abortDetail + " - aborting run." + kCrLf);
   if (p.abortDetail != p.configPath) AbortRoutine(p);
-  FossilClose(p);
+  p.port.Close();
   ExitRun(p, 1);
 }
 }  // namespace
@@ -50,22 +50,22 @@ void AbortOnFileError(Program& p, const std::string& name, const std::string& re
   ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
   p.abortDetail = name;
   AbortRoutine(p);
-  FossilClose(p);
+  p.port.Close();
   ExitRun(p, 1);
 }
 
 void AbortRun(Program& p, const std::string& detail) {
   p.abortDetail = detail;
   AbortRoutine(p);
-  FossilClose(p);
+  p.port.Close();
   ExitRun(p, 1);
 }
 
 void AbortRoutine(Program& p) {
-  SendToModem(p, "\a");
-  WaitOutputSent(p);
+  p.port.SendToModem("\a");
+  p.port.WaitOutputSent();
   SendToCaller(p, std::string(kCrLf) + "Ringstay is aborting... Please notify the Sysop." + kCrLf);
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   AbortLogEntries(p);
 }
 

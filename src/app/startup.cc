@@ -9,8 +9,8 @@
 #include "console/sysop_keys.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "modem/call_back.h"
-#include "modem/fossil.h"
 #include "modem/outcome.h"
 #include "phone/number_menu.h"
 #include "record/password.h"
@@ -39,25 +39,44 @@ std::vector<std::string> CommandWords(const std::string& commandTail) {
 
 uint8_t LineParametersFor(int32_t baud) {
   switch (baud) {
-    case 300: return 0x43;
-    case 1200: return 0x83;
-    case 2400: return 0xA3;
-    case 9600: return 0xE3;
-    case 19200: return 0x03;
-    case 0: return 0xA3;  // a local log-on
-    default: return 0;    // left as the BBS set the line
+    case 300:
+      return 0x43;
+    case 1200:
+      return 0x83;
+    case 2400:
+      return 0xA3;
+    case 9600:
+      return 0xE3;
+    case 19200:
+      return 0x03;
+    case 0:
+      return 0xA3;  // a local log-on
+    default:
+      return 0;  // left as the BBS set the line
   }
 }
 
 namespace {
 
+// Ends the run with code 6 when no driver answers.
+void OpenPort(Program& p) {
+  if (p.port.Open()) return;
+  ShowLocal(p, std::string(kCrLf) + "Ringstay could not Initialize FOSSIL driver." + kCrLf);
+  const std::string reason = p.port.OpenFailureReason();
+  if (!reason.empty()) ShowLocal(p, reason + kCrLf);
+  p.abortDetail = "NO FOSSIL";
+  AbortRoutine(p);
+  p.port.Close();
+  ExitRun(p, 6);
+}
+
 void Greet(Program& p) {
   SendToCaller(p, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   CheckCarrier(p);
   PollHotKeys(p);
   SendToCaller(p, kCrLf);
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   CheckCarrier(p);
   PollHotKeys(p);
 }
@@ -81,7 +100,7 @@ void RunProgram(Program& p, const std::string& commandTail) {
   ReadConfiguration(p);
   CheckSysopName(p);
   DrawStatusScreen(p);
-  FossilOpen(p);
+  OpenPort(p);
   DelaySeconds(m, 1);
   if (p.settings.direct()) ClearTextWindow(p);
   LoadCallerRecord(p);

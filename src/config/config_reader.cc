@@ -7,7 +7,7 @@
 
 #include "app/run_end.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 #include "record/record_file.h"
 #include "record/upgrade.h"
 #include "support/strings.h"
@@ -267,7 +267,7 @@ void CheckSysopName(Program& p) {
   // Without a log the operator would not learn why the run ended; tell the screen too.
   ShowLocal(p, std::string(kCrLf) + p.abortDetail + kCrLf);
   AbortRoutine(p);
-  FossilClose(p);
+  p.port.Close();
   ExitRun(p, 3);
 }
 

@@ -7,8 +7,8 @@
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 #include "record/record_file.h"
 #include "support/local_console.h"
 #include "support/strings.h"
@@ -71,14 +71,12 @@ void PauseOneSecondOrKey(Program& p) {
 
 // The chat's key from the sysop, else from the caller; false when neither typed one.
 bool NextChatKey(Program& p, uint8_t& key) {
-  p.localKeyFlag = false;
-  PollLocalKey(p);
-  if (p.localKeyFlag) {
-    key = p.localKeyChar;
+  if (const std::optional<uint8_t> local = p.port.PollLocalKey()) {
+    key = *local;
     return true;
   }
-  if (!PeekChar(p)) return false;
-  key = ReceiveChar(p);
+  if (!p.port.PeekChar()) return false;
+  key = p.port.ReceiveChar();
   return true;
 }
 
@@ -87,14 +85,14 @@ void RunChat(Program& p) {
   SwitchToSparePage(p);
   ShowLocal(p, std::string(kCrLf) + "Press <ESC> to exit chat mode!" + kCrLf);
   SendToCaller(p, std::string(kCrLf) + "Here's " + p.settings.SYSOPNAME + kCrLf);
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   for (;;) {
     // Only a stop asked for by the BBS is taken here; hot keys wait for the chat's end.
     PollHotKeys(p);
     CheckCarrier(p);
     uint8_t key = 0;
     if (!NextChatKey(p, key)) continue;
-    SendToModem(p, std::string(1, static_cast<char>(key)));
+    p.port.SendToModem(std::string(1, static_cast<char>(key)));
     ShowLocal(p,
               key == kCarriageReturn ? std::string(kCrLf) : std::string(1, static_cast<char>(key)));
     if (key == kEscape) break;
@@ -102,7 +100,7 @@ void RunChat(Program& p) {
   FlushKeyboard(p.machine);
   SendToCaller(p, std::string(1, kFormFeed) + kCrLf + kCrLf +
                       "Returning you to Ringstay - Hit <ENTER> to continue!" + kCrLf);
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   RestoreScreen(p);
 }
 
@@ -155,8 +153,8 @@ void SysopChat(Program& p) {
   // The chat watches the carrier, and while the call-back is dialled there is none by
   // design: the dialling goes on, and the sysop can try again once the caller answers.
   if (p.callerReleased && !p.connected) {
-    ShowLocal(p, std::string(kCrLf) + "No caller on line: chat after the call-back connects." +
-                     kCrLf);
+    ShowLocal(p,
+              std::string(kCrLf) + "No caller on line: chat after the call-back connects." + kCrLf);
     return;
   }
   RunChat(p);
@@ -191,8 +189,8 @@ void Twit(Program& p) {
   p.logMark = '!';
   p.callerFlag = true;
   WriteLogEntry(p);
-  HangUp(p);
-  FossilClose(p);
+  p.port.HangUp();
+  p.port.Close();
   ExitRun(p, 14);
 }
 

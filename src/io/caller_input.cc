@@ -1,11 +1,13 @@
 // ReadLine and the carrier watch.
 #include "io/caller_input.h"
 
+#include <optional>
+
 #include "app/hot_keys.h"
 #include "app/run_end.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 #include "modem/outcome.h"
 #include "support/strings.h"
 
@@ -32,8 +34,8 @@ void CompleteSavedValidation(Program& p) {
   p.logMark = ' ';
   p.callerFlag = true;
   WriteLogEntry(p);
-  HangUp(p);
-  FossilClose(p);
+  p.port.HangUp();
+  p.port.Close();
   ExitRun(p, 8);
 }
 
@@ -57,16 +59,14 @@ std::string NextKey(Program& p) {
   if (SecondsBetween(p.inputStartTime, TimerNow(p)) >= p.settings.USERTIMEOUT) {
     EndForInactivity(p);
   }
-  p.localKeyFlag = false;
-  PollLocalKey(p);
   uint8_t ch = 0;
-  if (p.localKeyFlag) {
-    ch = p.localKeyChar;
-  } else if (PeekChar(p)) {
+  if (const std::optional<uint8_t> local = p.port.PollLocalKey()) {
+    ch = *local;
+  } else if (p.port.PeekChar()) {
     // The carrier may have gone with the bytes that just arrived (the modem's own "NO
     // CARRIER"): they are not the caller's answer.
     CheckCarrier(p);
-    ch = ReceiveChar(p);
+    ch = p.port.ReceiveChar();
   } else {
     return {};
   }
@@ -78,13 +78,13 @@ std::string NextKey(Program& p) {
   } else if (p.maskedEcho == -1) {
     echo = '*';
   }
-  TransmitChar(p, echo);  // a refused echo is not retried
+  p.port.TransmitChar(echo);  // a refused echo is not retried
   return key;
 }
 
 void StartInput(Program& p) {
   p.inputStartTime = TimerNow(p);
-  PurgeInput(p);
+  p.port.PurgeInput();
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ void WaitForAnyKey(Program& p) {
 
 void CheckCarrier(Program& p) {
   if (p.record.baud() == 0) return;
-  if (CarrierPresent(p)) return;
+  if (p.port.CarrierPresent()) return;
   CompleteSavedValidation(p);
   p.maskedEcho = 0;  // the operator must read this even during the password
   ShowLocal(p, "Carrier Lost... Aborting.");
@@ -125,8 +125,8 @@ void CheckCarrier(Program& p) {
   p.logMark = '!';
   p.callerFlag = true;
   WriteLogEntry(p);
-  HangUp(p);
-  FossilClose(p);
+  p.port.HangUp();
+  p.port.Close();
   ExitRun(p, 9);
 }
 

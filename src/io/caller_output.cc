@@ -3,7 +3,7 @@
 
 #include "app/hot_keys.h"
 #include "io/caller_input.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 #include "support/local_console.h"
 
 namespace ringstay {
@@ -20,7 +20,7 @@ void ShowLocal(Program& p, const std::string& text) {
     uint8_t ch = static_cast<uint8_t>(original);
     if (masked) ch = text == "\b" ? kBackspace : uint8_t{'*'};
     if (!p.settings.direct()) {
-      LocalWriteChar(p, ch);
+      p.port.LocalWriteChar(ch);
     } else if (ch == kBackspace) {
       screen.Record(ch);
       if (screen.cursor().column > 1) {
@@ -49,15 +49,15 @@ void SendToCaller(Program& p, const std::string& text) {
     if (p.settings.direct()) {
       screen.ConsoleWrite(ch);
     } else {
-      LocalWriteChar(p, ch);
+      p.port.LocalWriteChar(ch);
     }
     // A modem whose carrier has gone takes what follows as commands: once the caller
     // has hung up, nothing more is sent, whoever's text it is (a menu may show a phone
     // number the caller chose to store).
-    if (p.fossilOpen && CallerOnLine(p)) CheckCarrier(p);
+    if (p.port.isOpen() && p.port.callerOnLine()) CheckCarrier(p);
     // A refused character is offered again until the line takes it, the carrier goes
     // or the BBS ends the door.
-    while (!TransmitChar(p, ch)) {
+    while (!p.port.TransmitChar(ch)) {
       CheckCarrier(p);
       TakeStop(p);
       if (p.machine.stop.raised) break;

@@ -4,7 +4,7 @@
 #include "app/hot_keys.h"
 #include "app/run_end.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 
 namespace ringstay {
 
@@ -15,7 +15,7 @@ void ShowTextFile(Program& p, TextReader& file) {
     PollHotKeys(p);  // an empty line sends only its line end; a stop still comes first
     SendToCaller(p, line + kCrLf);
   }
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   file.Close();
 }
 

@@ -11,7 +11,7 @@
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 #include "modem/modem_dialogue.h"
 #include "support/delay.h"
 
@@ -31,7 +31,7 @@ void Announce(Program& p) {
   };
   for (const std::string& text : texts) {
     SendToCaller(p, text);
-    WaitOutputSent(p);
+    p.port.WaitOutputSent();
     PollHotKeys(p);
   }
 }
@@ -48,27 +48,28 @@ void RunCallBack(Program& p) {
   ReadLine(p);  // any answer is the go-ahead
   ShowLocal(p, std::string(kCrLf) + "Proceeding Normally.");
   SendToCaller(p, std::string(kCrLf) + kCrLf + "Click!");
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   p.callerReleased = true;
+  p.port.SetCallerOnLine(false);
   ReleaseLine(p);
   TakeStop(p);  // the BBS ended the door while the line was let go: no modem reset
   ClearTextWindow(p);
   ShowLocal(p, "Initializing Modem using " + Spaced(p.record.baud()) + " baud." + kCrLf);
-  SetLineParameters(p, p.lineParameters);
+  p.port.SetLineParameters(p.lineParameters);
   ResetAndInitModem(p);
   PollHotKeys(p);
 
   if (p.record.baud() == 0) {
     p.connected = true;
     ShowLocal(p, std::string("* LOCAL *") + kCrLf);
-    SendToModem(p, p.settings.OFFHOOK);
+    p.port.SendToModem(p.settings.OFFHOOK);
     return;
   }
 
   while (!p.connected && p.attempts < p.settings.MAXATTEMPTS &&
          p.dialCommands < DialCommandLimit(p.settings)) {
     PollHotKeys(p);
-    HangUp(p);
+    p.port.HangUp();
     TakeStop(p);  // nothing is dialled once the BBS has ended the door
     if (p.attempts > 0) ClearTextWindow(p);
     DialCaller(p);
@@ -78,19 +79,19 @@ void RunCallBack(Program& p) {
 }
 
 void ReleaseLine(Program& p) {
-  HangUp(p);
-  SendToModem(p, p.settings.OFFHOOK);
+  p.port.HangUp();
+  p.port.SendToModem(p.settings.OFFHOOK);
   // A negative WAITTIME is no pause at all rather than most of a day.
   DelaySeconds(p.machine, static_cast<uint16_t>(std::max<int16_t>(p.settings.WAITTIME, 0)));
-  SendToModem(p, p.settings.ONHOOK);
-  HangUp(p);
+  p.port.SendToModem(p.settings.ONHOOK);
+  p.port.HangUp();
 }
 
 void DialCaller(Program& p) {
   ShowLocal(p, "Calling " + p.record.callerName() + " at " + p.dialNumber + " : Attempt #" +
                    Spaced(p.attempts + 1) + " ");
   // The only modem command whose line end comes from the program; never paced.
-  SendToModem(p, p.settings.DIALPREFIX + p.dialNumber + p.settings.MODEMSUFFIX + kCrLf);
+  p.port.SendToModem(p.settings.DIALPREFIX + p.dialNumber + p.settings.MODEMSUFFIX + kCrLf);
   ++p.attempts;
   ++p.dialCommands;
 }

@@ -6,7 +6,7 @@
 #include "app/hot_keys.h"
 #include "app/run_end.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 #include "phone/number_files.h"
 #include "support/delay.h"
 #include "support/strings.h"
@@ -31,15 +31,15 @@ bool Contains(const std::string& text, const char* word) {
   p.abortDetail = "Voice Connection - " + p.chosenNumber;
   p.abortSubject = p.record.callerName() + " at " + p.dialNumber;
   AbortLogEntries(p);
-  FossilClose(p);
+  p.port.Close();
   ExitRun(p, 10);
 }
 
 // Everything the modem says in one burst: a character per tick until it falls silent.
 std::string GatherChunk(Program& p) {
   std::string chunk;
-  while (chunk.size() < kChunkLimit && PeekChar(p)) {
-    chunk += static_cast<char>(ReceiveChar(p));
+  while (chunk.size() < kChunkLimit && p.port.PeekChar()) {
+    chunk += static_cast<char>(p.port.ReceiveChar());
     DelayTicks(p.machine, 1);
   }
   return chunk;
@@ -50,29 +50,29 @@ std::string GatherChunk(Program& p) {
 void ResetAndInitModem(Program& p) {
   const Settings& s = p.settings;
   if (s.MODEMRESET != "NOATZ") {
-    SendToModem(p, s.MODEMRESET);
+    p.port.SendToModem(s.MODEMRESET);
     DelaySeconds(p.machine, 1);
-    PurgeInput(p);  // the modem's answer to the reset
+    p.port.PurgeInput();  // the modem's answer to the reset
   }
   PollHotKeys(p);
   if (s.SLOWMODEM == "OFF") {
-    SendToModem(p, s.MODEMINIT);
+    p.port.SendToModem(s.MODEMINIT);
     DelaySeconds(p.machine, 1);
-    PurgeInput(p);
+    p.port.PurgeInput();
     return;
   }
   // Some modems lose characters of a command typed at full speed.
   for (char ch : s.MODEMINIT) {
-    SendToModem(p, std::string(1, ch));
+    p.port.SendToModem(std::string(1, ch));
     DelayTicks(p.machine, kPacingTicks);
     PollHotKeys(p);
   }
-  PurgeInput(p);
+  p.port.PurgeInput();
 }
 
 void WaitForConnection(Program& p) {
   const float start = TimerSeconds(p.machine.clock.Ticks());
-  PurgeInput(p);  // what is left of the dial command's echo
+  p.port.PurgeInput();  // what is left of the dial command's echo
   // One dial is uncounted at most once, however often the modem repeats the words.
   bool dialUncounted = false;
   for (;;) {
@@ -90,8 +90,9 @@ void WaitForConnection(Program& p) {
       }
       if (Contains(chunk, "BUSY")) return;
     }
-    if (CarrierPresent(p)) {
+    if (p.port.CarrierPresent()) {
       p.connected = true;
+      p.port.SetCallerOnLine(p.record.baud() != 0);
       DelaySeconds(p.machine, 2);  // lets the caller's modem settle before the greeting
       return;
     }

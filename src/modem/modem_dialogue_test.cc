@@ -49,7 +49,7 @@ TEST(ResetAndInitModem, SendsResetAndInitWithTheirPauses) {
     run.p.settings.MODEMRESET = c.reset;
     run.p.settings.SLOWMODEM = c.slowModem;
     run.p.settings.MODEMINIT = c.init;
-    FossilOpen(run.p);
+    run.p.port.Open();
     const size_t from = run.timed.stamps.size();
     const uint32_t startTick = run.m.clock.ticks;
     ResetAndInitModem(run.p);
@@ -62,7 +62,7 @@ class WaitForConnectionTest : public CallBackTest {
  protected:
   void Wait(const std::string& reply, bool carrier) {
     p.settings.MODEMTIMEOUT = 10;
-    FossilOpen(p);
+    p.port.Open();
     m.fossil.carrier = carrier;
     m.fossil.pending = reply;
     p.attempts = 1;
@@ -114,7 +114,7 @@ TEST(WaitForConnection, RepliesSecondsApartAreSeparateChunks) {
     SCOPED_TRACE(std::string(c.first) + c.second);
     CallBackRig run;
     run.p.settings.MODEMTIMEOUT = 10;
-    FossilOpen(run.p);
+    run.p.port.Open();
     run.m.fossil.carrier = false;
     run.p.attempts = 1;
     const uint32_t begin = run.m.clock.ticks;
@@ -143,7 +143,7 @@ TEST(WaitForConnection, CarrierAloneDecidesTheConnection) {
     SCOPED_TRACE(c.carrier);
     CallBackRig run;
     run.p.settings.MODEMTIMEOUT = 10;
-    FossilOpen(run.p);
+    run.p.port.Open();
     run.m.fossil.carrier = c.carrier;
     run.m.fossil.pending = c.reply;
     const uint32_t begin = run.m.clock.ticks;
@@ -178,7 +178,7 @@ TEST_F(WaitForConnectionTest, ModemThatNeverFallsSilentStillTimesOut) {
 
 TEST_F(WaitForConnectionTest, ZeroTimeoutGivesUpAfterTheFirstTick) {
   p.settings.MODEMTIMEOUT = 0;
-  FossilOpen(p);
+  p.port.Open();
   m.fossil.carrier = false;
   const uint32_t begin = m.clock.ticks;
   WaitForConnection(p);

@@ -11,9 +11,9 @@
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "io/text_file.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 #include "phone/number_files.h"
 #include "record/password.h"
 #include "record/upgrade.h"
@@ -35,7 +35,7 @@ std::string ConnectionStamp(const DateTime& t) {
 
 void SendAndDrain(Program& p, const std::string& text) {
   SendToCaller(p, text);
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   PollHotKeys(p);
 }
 
@@ -54,7 +54,7 @@ void Greet(Program& p) {
 std::string AskPassword(Program& p) {
   p.maskedEcho = -1;
   SendToCaller(p, std::string(kCrLf) + "Please enter your password carefully: ");
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   ++p.passwordTries;
   std::string line = ReadLine(p);
   if (!line.empty()) line.pop_back();
@@ -96,11 +96,11 @@ void FinishRun(Program& p) {
     PollHotKeys(p);
     SendToCaller(p, s.SYSNAME1 + kCrLf);
     SendToCaller(p, s.SYSNAME2 + kCrLf + kCrLf);
-    SendToModem(p, p.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
-    WaitOutputSent(p);
+    p.port.SendToModem(p.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
+    p.port.WaitOutputSent();
     if (s.HITANYKEY == "YES") {
       SendToCaller(p, "Hit Any Key...");
-      WaitOutputSent(p);
+      p.port.WaitOutputSent();
       p.maskedEcho = 0;
       WaitForAnyKey(p);
     }
@@ -111,7 +111,7 @@ void FinishRun(Program& p) {
 void RecordOutcome(Program& p) {
   const Settings& s = p.settings;
   p.runEnding = true;
-  FossilClose(p);  // no hang-up: a caller on line goes back to the BBS
+  p.port.Close();  // no hang-up: a caller on line goes back to the BBS
   WriteLogEntry(p);
   DelaySeconds(p.machine, 1);
   if (!p.validated) ExitRun(p, 2);

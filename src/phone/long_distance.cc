@@ -7,9 +7,9 @@
 #include "app/run_end.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "io/text_file.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 
 namespace ringstay {
 
@@ -30,7 +30,7 @@ char AskLongDistance(Program& p) {
   while (answer != 'Y' && answer != 'N') {
     SendToCaller(p, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
                         p.settings.YOURCITYST + "? <Y/N>");
-    WaitOutputSent(p);
+    p.port.WaitOutputSent();
     const std::string line = ReadLine(p);
     answer = line.empty() ? '\0' : line[0];
   }
@@ -44,7 +44,7 @@ char AskLongDistance(Program& p) {
   WriteLogEntry(p);
   ShowLocal(p, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
   ShowGoodbyeFile(p, p.settings.LDGOODBYE);
-  FossilClose(p);
+  p.port.Close();
   ExitRun(p, 7);
 }
 

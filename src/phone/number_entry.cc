@@ -6,8 +6,8 @@
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 #include "phone/number_rules.h"
 #include "support/delay.h"
 
@@ -28,9 +28,9 @@ char FirstCharOf(const std::string& line) { return line.empty() ? '\0' : line[0]
 
 void RefuseEditing(Program& p) {
   SendToCaller(p, "Option Not Available!");
-  WaitOutputSent(p);
-  SendToModem(p, "\a");
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
+  p.port.SendToModem("\a");
+  p.port.WaitOutputSent();
   DelaySeconds(p.machine, 1);
 }
 
@@ -69,7 +69,7 @@ std::optional<std::string> EditPhoneNumber(Program& p) {
   LogEdit(p, newNumber);
   if (p.settings.permanentEdit) {
     SendToCaller(p, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
-    WaitOutputSent(p);
+    p.port.WaitOutputSent();
     // Reaches the record file only with a later save.
     p.record.setDataPhone(newNumber);
   }
@@ -82,8 +82,8 @@ void ValidateNumber(Program& p, const std::string& number) {
   // dialled either.
   if (cleaned.empty() || HasNonDigit(cleaned)) {
     SendToCaller(p, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
-    WaitOutputSent(p);
-    FossilClose(p);
+    p.port.WaitOutputSent();
+    p.port.Close();
     ExitRun(p, 14);
   }
   // Only a number that passed the digits test is kept, so only such a number can ever

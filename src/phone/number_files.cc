@@ -11,8 +11,8 @@
 #include "app/hot_keys.h"
 #include "app/run_end.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 #include "phone/bad_number_scan.h"
 #include "phone/directory_search.h"
 #include "support/local_console.h"
@@ -28,7 +28,7 @@ constexpr double kLockSeconds = 5.0;
 
 void Send(Program& p, const std::string& text) {
   SendToCaller(p, text);
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
 }
 
 // True when a whole record of the open directory from byte `from` on holds the chosen
@@ -72,7 +72,7 @@ void LockDirectory(Program& p, bool exclusive) {
 }
 
 [[noreturn]] void RefuseDuplicate(Program& p) {
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
   Send(p,
        std::string(kCrLf) + "This Phone Number is already in use.  Please leave a note to" + kCrLf);
   Send(p, std::string("the Sysop informing him if there is a problem.") + kCrLf);
@@ -82,7 +82,7 @@ void LockDirectory(Program& p, bool exclusive) {
   p.callerFlag = true;
   WriteLogEntry(p);
   p.directoryFile.Close();
-  FossilClose(p);
+  p.port.Close();
   ExitRun(p, 4);
 }
 
@@ -95,7 +95,7 @@ void LockDirectory(Program& p, bool exclusive) {
   p.logText = BadNumberLineNote(p.settings.BADNUMBER, match.line,
                                 p.chosenNumber.substr(p.chosenNumber.size() - match.lineLength));
   WriteLogEntry(p);
-  FossilClose(p);
+  p.port.Close();
   ExitRun(p, 11);
 }
 

@@ -7,8 +7,8 @@
 #include "app/run_end.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 #include "phone/long_distance.h"
 #include "phone/number_entry.h"
 #include "phone/number_files.h"
@@ -20,7 +20,7 @@ namespace {
 
 void Send(Program& p, const std::string& text) {
   SendToCaller(p, text);
-  WaitOutputSent(p);
+  p.port.WaitOutputSent();
 }
 
 // Resolved once: an edit of the data phone number later in the run does not change
@@ -99,7 +99,7 @@ char ReadMenuChoice(Program& p) {
   p.logMark = '*';
   p.callerFlag = true;
   WriteLogEntry(p);
-  FossilClose(p);
+  p.port.Close();
   ExitRun(p, 5);
 }
 

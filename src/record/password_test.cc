@@ -5,7 +5,7 @@
 
 #include "app/run_end.h"
 #include "fakes/scenario.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 
 namespace ringstay {
 namespace {
@@ -96,7 +96,7 @@ TEST(Password, ARecordWithoutOneEndsTheRunBeforeAnythingIsDialled) {
   p.settings.loggingOn = true;
   p.settings.EXITINFOPATH = "node1/exitinfo.bbs";
   p.record = RecordOf(ExitInfoBytes(CallerSpec{}, RecordLayout::kQuickBbs));
-  FossilOpen(p);
+  p.port.Open();
   EXPECT_EQ(ExitCodeOf([&] { RequireKnownPassword(p); }), 1);
   const std::string reason = "EXITINFO.BBS holds no password for this caller";
   EXPECT_NE(m.screen.shown().find("\r\nnode1/exitinfo.bbs: " + reason + "\r\n"), std::string::npos)

@@ -12,8 +12,8 @@
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
 #include "fakes/timed_fossil.h"
+#include "io/port.h"
 #include "modem/call_back.h"
-#include "modem/fossil.h"
 #include "modem/outcome.h"
 
 namespace ringstay {
@@ -73,7 +73,7 @@ class CallBackRig {
 
   // Opens the port and runs the call-back and the outcome; returns the exit code.
   int RunToEnd() {
-    FossilOpen(p);
+    p.port.Open();
     return ExitCodeOf([&] {
       RunCallBack(p);
       ConcludeSession(p);
@@ -81,7 +81,7 @@ class CallBackRig {
   }
   // Only the call-back: false when it ended the run instead of returning.
   bool RunDialling() {
-    FossilOpen(p);
+    p.port.Open();
     try {
       RunCallBack(p);
     } catch (const RunEnded& end) {

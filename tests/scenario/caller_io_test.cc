@@ -11,8 +11,8 @@
 #include "fakes/scenario.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
 #include "io/text_file.h"
-#include "modem/fossil.h"
 
 namespace ringstay {
 namespace {
@@ -24,7 +24,7 @@ class CallerIo : public ::testing::Test {
     p.settings.USERTIMEOUT = 60;
     p.settings.LOGPATH = "rg.log";
     p.settings.loggingOn = true;
-    FossilOpen(p);
+    p.port.Open();
   }
 
   int Ends(const std::function<void()>& step) { return ExitCodeOf(step); }
@@ -43,10 +43,10 @@ TEST_F(CallerIo, ReadLineEditsAndUpperCasesTheLine) {
   } rows[] = {
       {"abc\r", "ABC\r"},
       {"ab\bc\r", "AC\r"},
-      {"\b\bx\r", "X\r"},                                    // backspace on an empty line
-      {"0123456789abcdefgh", "0123456789ABCDEF"},            // 16 characters, no Enter
-      {"0123456789abcde\r", "0123456789ABCDE\r"},            // 15 and Enter: 16 in all
-      {"\x1b[2J\n\r", "\x1b[2J\n\r"},                        // control bytes are keys
+      {"\b\bx\r", "X\r"},                                      // backspace on an empty line
+      {"0123456789abcdefgh", "0123456789ABCDEF"},              // 16 characters, no Enter
+      {"0123456789abcde\r", "0123456789ABCDE\r"},              // 15 and Enter: 16 in all
+      {"\x1b[2J\n\r", "\x1b[2J\n\r"},                          // control bytes are keys
       {std::string("\xe9\x7f\r"), std::string("\xe9\x7f\r")},  // only a-z change
   };
   for (const auto& row : rows) {
@@ -214,7 +214,9 @@ TEST_F(CallerIo, TextFilesGoLineByLineWithRebuiltLineEnds) {
       {"", "\r\n"},
       {"one\r\ntwo\nthree\r", "\r\none\r\ntwo\r\nthree\r\n"},
       {"last line without an end", "\r\nlast line without an end\r\n"},
-      {"shown\r\n\x1a" "not shown\r\n", "\r\nshown\r\n"},
+      {"shown\r\n\x1a"
+       "not shown\r\n",
+       "\r\nshown\r\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file);

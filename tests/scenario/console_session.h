@@ -10,7 +10,7 @@
 #include "console/status_screen.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 
 namespace ringstay {
 
@@ -34,7 +34,7 @@ class ConsoleSession {
     m.WriteFile("exitinfo.bbs", ExitInfoBytes(spec));
     p.record = RecordOf(ExitInfoBytes(spec));
     DrawStatusScreen(p);
-    FossilOpen(p);
+    p.port.Open();
     ClearTextWindow(p);
     ShowStatusLines(p);
     m.keyboard.EnableHotKeys();

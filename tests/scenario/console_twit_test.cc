@@ -84,8 +84,8 @@ TEST_F(ConsoleTwit, AfterAnUpgradeKeepsItButTheSecurityLevel) {
 
   // The upgrade stays, the level is 0, and every other byte is as the BBS wrote it.
   std::string expected = original;
-  expected.replace(361, 1, "\xA5");  // flag set A
-  expected.replace(373, 2, std::string("\0\0", 2));  // the level
+  expected.replace(361, 1, "\xA5");                    // flag set A
+  expected.replace(373, 2, std::string("\0\0", 2));    // the level
   expected.replace(435, 2, std::string("\x5A\0", 2));  // the time limit, 90
   EXPECT_EQ(m.ReadFile("exitinfo.bbs"), expected);
 }
@@ -106,7 +106,7 @@ TEST_F(ConsoleTwit, KeysPressedBeforeTheHotKeysAreEnabledAreNeverHotKeys) {
   CallerSpec spec;
   m.WriteFile("exitinfo.bbs", ExitInfoBytes(spec));
   p.record = RecordOf(ExitInfoBytes(spec));
-  FossilOpen(p);
+  p.port.Open();
   Press(kKeyF10);
   Press('1');
   Press(kKeyF1);

@@ -12,7 +12,7 @@
 #include "fakes/scenario.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 
 namespace ringstay {
 namespace {
@@ -24,7 +24,7 @@ class ModemEscape : public ::testing::Test {
   void SetUp() override {
     p.record = RecordOf(ExitInfoBytes(CallerSpec{}));
     p.settings.USERTIMEOUT = 60;
-    FossilOpen(p);
+    p.port.Open();
   }
 
   // What `step` sent to the line.
@@ -57,11 +57,11 @@ TEST_F(ModemEscape, ANulGoesOutBeforeEveryThirdPlusInARow) {
          SendToCaller(q, "+y");
        },
        "x++\0+y"s, "x+++y"},
-      {"the chat's sends to the modem", [](Program& q) { SendToModem(q, "+++ATH0\r"); },
+      {"the chat's sends to the modem", [](Program& q) { q.port.SendToModem("+++ATH0\r"); },
        "++\0+ATH0\r"s, ""},
       {"single characters",
        [](Program& q) {
-         for (int i = 0; i < 4; ++i) TransmitChar(q, '+');
+         for (int i = 0; i < 4; ++i) q.port.TransmitChar('+');
        },
        "++\0++"s, ""},
   };
@@ -83,9 +83,9 @@ TEST_F(ModemEscape, TheEchoOfTypedPlusesIsBrokenButTheLineKeepsThem) {
 }
 
 TEST_F(ModemEscape, CommandsToTheModemGoOutAsGivenUntilTheCallBackComesUp) {
-  p.callerReleased = true;  // hung up for the call-back: the modem is in command mode
-  EXPECT_EQ(SentBy([&] { SendToModem(p, "+++ATZ\r"); }), "+++ATZ\r");
-  p.connected = true;  // the call-back came up: a caller is on line again
+  p.port.SetCallerOnLine(false);  // hung up for the call-back: the modem is in command mode
+  EXPECT_EQ(SentBy([&] { p.port.SendToModem("+++ATZ\r"); }), "+++ATZ\r");
+  p.port.SetCallerOnLine(true);  // the call-back came up: a caller is on line again
   EXPECT_EQ(SentBy([&] { SendToCaller(p, "+++"); }), "++\0+"s);
 }
 

@@ -23,7 +23,7 @@ PhoneSession::PhoneSession() {
   p.settings.YOURCITYST = "Springfield";
   Offer("DATAPHONE");
   m.fossil.isOpen = true;
-  p.fossilOpen = true;
+  p.port.Open();
 }
 
 void PhoneSession::SetCaller(const CallerSpec& caller) {
