@@ -26,10 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.fossil.isOpen = true;
   p.port.Open();
   m.WriteFile("goodbye.txt", file);
-  p.abortDetail = "GOODBYE.TXT";  // found without regard to case
 
   try {
-    TextReader reader = OpenOrAbort(p);
+    TextReader reader = OpenOrAbort(p, "GOODBYE.TXT");  // found without regard to case
     ShowTextFile(p, reader);
     FUZZ_CHECK(!reader.isOpen());
   } catch (const RunEnded&) {

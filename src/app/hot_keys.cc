@@ -44,10 +44,7 @@ std::string StopReason(int signal) {
   ShowLocal(p, std::string(kCrLf) + reason + "." + kCrLf);
   if (p.callerReleased) p.port.HangUp();
   p.port.Close();
-  p.abortSubject.clear();
-  p.abortDetail = reason;
-  p.callerFlag = true;
-  AbortLogEntries(p);
+  AbortLogEntries(p, Abort{"", reason, true});
   ExitRun(p, 2);
 }
 

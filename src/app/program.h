@@ -9,20 +9,18 @@
 
 #include "config/settings.h"
 #include "io/port.h"
+#include "log/log_writer.h"
 #include "phone/directory_entry.h"
 #include "platform/dos_files.h"
 #include "platform/file_block.h"
 #include "platform/machine.h"
 #include "record/caller_record.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
-inline constexpr char kVersionText[] = "1.28R ";  // six characters, the last a blank
-inline constexpr char kMonthNames[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-inline constexpr char kCrLf[] = "\r\n";
-
 struct Program {
-  explicit Program(Machine& m) : machine(m) {}
+  explicit Program(Machine& m);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -36,16 +34,6 @@ struct Program {
   Settings settings;
   CallerRecord record;
   Port port{machine, settings};
-
-  // Log state, consumed by the log writer.
-  std::string logText;
-  char logMark = ' ';
-  bool callerFlag = false;
-  std::string logHeader;  // 48 characters once the status screen was drawn
-
-  // Abort state.
-  std::string abortSubject;
-  std::string abortDetail;
 
   // A stop asked for by the BBS is taken at the next polling point, unless the run's
   // last steps are already under way (its outcome being recorded, or the stop's own
@@ -68,6 +56,9 @@ struct Program {
   RandomFile directoryFile;  // open from the duplicate check to the end of the run
   FileStamp directorySeen;   // the directory's file and the length its check searched
   FileBlock readBlock;       // the one buffer the directory and bad-number scans read into
+
+  // The activity log; its caller suffix names the number dialled once there is one.
+  LogWriter log{settings, machine, record, dialNumber};
 
   // Call-back and outcome.
   // The caller was hung up for the call-back: from then on, until a call-back comes up

@@ -25,56 +25,51 @@ void EndValidated(Program& p) {
 }
 
 namespace {
-[[noreturn]] void CouldNotOpen(Program& p) {
-  ShowLocal(p, std::string(kCrLf) + "Could not open " + p.abortDetail + " - aborting run." + kCrLf);
-  if (p.abortDetail != p.configPath) AbortRoutine(p);
+[[noreturn]] void CouldNotOpen(Program& p, const std::string& name) {
+  ShowLocal(p, std::string(kCrLf) + "Could not open " + name + " - aborting run." + kCrLf);
+  if (name != p.configPath) AbortRoutine(p, Abort{"", name});
   p.port.Close();
   ExitRun(p, 1);
 }
 }  // namespace
 
-TextReader OpenOrAbort(Program& p) {
+TextReader OpenOrAbort(Program& p, const std::string& name) {
   TextReader file;
-  if (FileExists(p.machine, p.abortDetail) &&
-      file.Open(p.machine.files.HostPath(p.abortDetail)).ok()) {
-    return file;
-  }
-  CouldNotOpen(p);
+  if (FileExists(p.machine, name) && file.Open(p.machine.files.HostPath(name)).ok()) return file;
+  CouldNotOpen(p, name);
 }
 
-void RequireReadable(Program& p) {
-  if (!FileExists(p.machine, p.abortDetail)) CouldNotOpen(p);
+void RequireReadable(Program& p, const std::string& name) {
+  if (!FileExists(p.machine, name)) CouldNotOpen(p, name);
 }
 
 void AbortOnFileError(Program& p, const std::string& name, const std::string& reason) {
   ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
-  p.abortDetail = name;
-  AbortRoutine(p);
+  AbortRoutine(p, Abort{"", name});
   p.port.Close();
   ExitRun(p, 1);
 }
 
-void AbortRun(Program& p, const std::string& detail) {
-  p.abortDetail = detail;
-  AbortRoutine(p);
+void AbortRun(Program& p, const Abort& abort) {
+  AbortRoutine(p, abort);
   p.port.Close();
   ExitRun(p, 1);
 }
 
-void AbortRoutine(Program& p) {
+void AbortRoutine(Program& p, const Abort& abort) {
   p.port.SendToModem("\a");
   p.port.WaitOutputSent();
   SendToCaller(p, std::string(kCrLf) + "Ringstay is aborting... Please notify the Sysop." + kCrLf);
   p.port.WaitOutputSent();
-  AbortLogEntries(p);
+  AbortLogEntries(p, abort);
 }
 
-void AbortLogEntries(Program& p) {
-  p.logText = "ABORTED - " + p.abortSubject;
-  p.logMark = '!';
-  WriteLogEntry(p);
-  p.logText = "ERROR: " + p.abortDetail;
-  WriteLogEntry(p);
+void AbortLogEntries(Program& p, const Abort& abort) {
+  // An outcome decided but not yet written is never written now: its caller suffix goes
+  // to the abort's entry instead.
+  const bool withCaller = abort.withCaller || p.log.stagedWithCaller();
+  p.log.Write(LogEntry{'!', "ABORTED - " + abort.subject, withCaller});
+  p.log.Write(LogEntry{' ', "ERROR: " + abort.detail, false});
 }
 
 }  // namespace ringstay

@@ -18,26 +18,35 @@ struct RunEnded {
 // The end of a validated run: closes files, leaves the screen as it is, code 0.
 [[noreturn]] void EndValidated(Program& p);
 
-// Open-or-abort: opens the text file named by p.abortDetail, or shows "Could not open
-// ... - aborting run.", runs the abort routine (not for the configuration file),
-// releases the port and ends with code 1.
-TextReader OpenOrAbort(Program& p);
+// What an abort is about: whom it concerns (the caller's name and a number, for the bad
+// number and the voice lockout; else empty), what went wrong (logged after "ERROR: "),
+// and whether its "ABORTED - " entry names the caller.
+struct Abort {
+  std::string subject;
+  std::string detail;
+  bool withCaller = false;
+};
+
+// Open-or-abort: opens the text file `name`, or shows "Could not open ... - aborting
+// run.", runs the abort routine (not for the configuration file), releases the port and
+// ends with code 1.
+TextReader OpenOrAbort(Program& p, const std::string& name);
 // The same test for a file that is opened otherwise (the caller record): ends the run
-// with code 1 when p.abortDetail cannot be opened for reading.
-void RequireReadable(Program& p);
+// with code 1 when `name` cannot be opened for reading.
+void RequireReadable(Program& p, const std::string& name);
 // Ends through the open-or-abort failure path for a file that could not be read or
 // written after it was opened: shows `reason` on the local screen, runs the abort
 // routine with the file name as abort detail, releases the port, code 1.
 [[noreturn]] void AbortOnFileError(Program& p, const std::string& name, const std::string& reason);
 
-// A run that cannot go on for `detail` (already shown to the sysop by the caller): the
-// abort routine with it as the abort detail, the port released, code 1.
-[[noreturn]] void AbortRun(Program& p, const std::string& detail);
+// A run that cannot go on (the reason already shown to the sysop by the caller): the
+// abort routine, the port released, code 1.
+[[noreturn]] void AbortRun(Program& p, const Abort& abort);
 
 // The abort routine: bell to the modem, the abort message to the caller, the two log
 // entries. Returns to its caller, which releases the port and ends the run.
-void AbortRoutine(Program& p);
+void AbortRoutine(Program& p, const Abort& abort);
 // Its second entry: only the two log entries.
-void AbortLogEntries(Program& p);
+void AbortLogEntries(Program& p, const Abort& abort);
 
 }  // namespace ringstay

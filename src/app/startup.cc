@@ -64,8 +64,7 @@ void OpenPort(Program& p) {
   ShowLocal(p, std::string(kCrLf) + "Ringstay could not Initialize FOSSIL driver." + kCrLf);
   const std::string reason = p.port.OpenFailureReason();
   if (!reason.empty()) ShowLocal(p, reason + kCrLf);
-  p.abortDetail = "NO FOSSIL";
-  AbortRoutine(p);
+  AbortRoutine(p, Abort{"", "NO FOSSIL"});
   p.port.Close();
   ExitRun(p, 6);
 }

@@ -250,8 +250,7 @@ void ApplyConfigurationLine(Program& p, const std::string& line) {
 }
 
 void ReadConfiguration(Program& p) {
-  p.abortDetail = p.configPath;
-  TextReader file = OpenOrAbort(p);
+  TextReader file = OpenOrAbort(p, p.configPath);
   const std::string name = p.configPath;
   std::string line;
   while (file.NextLine(line)) ApplyConfigurationLine(p, line);
@@ -263,10 +262,10 @@ void ReadConfiguration(Program& p) {
 
 void CheckSysopName(Program& p) {
   if (!p.settings.SYSOPNAME.empty()) return;
-  p.abortDetail = "SysopName missing in " + p.configPath;
+  const std::string detail = "SysopName missing in " + p.configPath;
   // Without a log the operator would not learn why the run ended; tell the screen too.
-  ShowLocal(p, std::string(kCrLf) + p.abortDetail + kCrLf);
-  AbortRoutine(p);
+  ShowLocal(p, std::string(kCrLf) + detail + kCrLf);
+  AbortRoutine(p, Abort{"", detail});
   p.port.Close();
   ExitRun(p, 3);
 }

@@ -292,7 +292,7 @@ TEST_F(ConfigFile, EmptyFileGivesNoSysopNameAndCodeThree) {
   m.WriteFile("rg.cfg", "");
   ReadConfiguration(p);
   EXPECT_EQ(Ends(&CheckSysopName), 3);
-  EXPECT_EQ(p.abortDetail, "SysopName missing in rg.cfg");
+  EXPECT_NE(m.screen.shown().find("\r\nSysopName missing in rg.cfg\r\n"), std::string::npos);
   EXPECT_NE(m.screen.shown().find("Ringstay is aborting... Please notify the Sysop."),
             std::string::npos);
 }

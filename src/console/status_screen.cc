@@ -80,7 +80,7 @@ void DrawStatusScreen(Program& p) {
   screen.ClearActivePage();
   p.bannerLine1 = std::string(" Ringstay; ") + kVersionText + "- automatic call-back validation";
   p.bannerLine2 = " RemoteAccess Version door: reads and updates EXITINFO.BBS";
-  ComposeLogHeader(p);
+  p.log.ComposeHeader();
   if (s.direct()) {
     DrawWindow(screen.video, 2, 2, 78, 3, "", s.WINDOWFRAME, 0, s.WINDOWFOREGROUND,
                s.WINDOWBACKGROUND, 0);

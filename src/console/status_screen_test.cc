@@ -146,7 +146,7 @@ TEST_F(StatusScreen, DirectDrawsBannerWindowIntoVideoMemory) {
   EXPECT_EQ(screen().windowTop(), 5);
   EXPECT_EQ(screen().windowBottom(), 23);
   EXPECT_EQ(screen().shown(), "");  // nothing went through the console
-  EXPECT_EQ(p.logHeader, "%%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%");
+  EXPECT_EQ(p.log.header(), "%%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%");
 
   EXPECT_EQ(p.bannerLine1.rfind(" Ringstay; 1.28R ", 0), 0u);
   EXPECT_EQ(p.bannerLine2.rfind(" RemoteAccess Version ", 0), 0u);

@@ -17,9 +17,6 @@ namespace ringstay {
 
 namespace {
 
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kEscape = 27;
-constexpr char kFormFeed = 12;
 constexpr size_t kEnvironmentStrings = 100;  // the most the search looks at
 constexpr uint32_t kOneSecond = 18;          // ticks
 
@@ -185,10 +182,7 @@ void Twit(Program& p) {
   SendToCaller(p, std::string(kCrLf) + p.settings.TWITLINE + kCrLf);
   ShowLocal(p, std::string(kCrLf) + kCrLf + "TWITTING this user . . .");
   TwitCallerRecord(p);
-  p.logText = "Twitted User ";
-  p.logMark = '!';
-  p.callerFlag = true;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{'!', "Twitted User ", true});
   p.port.HangUp();
   p.port.Close();
   ExitRun(p, 14);

@@ -15,8 +15,6 @@ namespace ringstay {
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr char kCarriageReturn = '\r';
 constexpr size_t kLineLimit = 16;
 
 float TimerNow(Program& p) { return TimerSeconds(p.machine.clock.Ticks()); }
@@ -30,10 +28,7 @@ void CompleteSavedValidation(Program& p) {
 
 [[noreturn]] void EndForInactivity(Program& p) {
   CompleteSavedValidation(p);
-  p.logText = "Inactivity - ";
-  p.logMark = ' ';
-  p.callerFlag = true;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{' ', "Inactivity - ", true});
   p.port.HangUp();
   p.port.Close();
   ExitRun(p, 8);
@@ -121,10 +116,7 @@ void CheckCarrier(Program& p) {
   CompleteSavedValidation(p);
   p.maskedEcho = 0;  // the operator must read this even during the password
   ShowLocal(p, "Carrier Lost... Aborting.");
-  p.logText = "Lost Carrier ";
-  p.logMark = '!';
-  p.callerFlag = true;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{'!', "Lost Carrier ", true});
   p.port.HangUp();
   p.port.Close();
   ExitRun(p, 9);

@@ -10,7 +10,6 @@ namespace ringstay {
 
 namespace {
 constexpr int kTextWindowTop = 5;
-constexpr uint8_t kBackspace = 8;
 }  // namespace
 
 void ShowLocal(Program& p, const std::string& text) {

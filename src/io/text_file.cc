@@ -21,8 +21,7 @@ void ShowTextFile(Program& p, TextReader& file) {
 
 void ShowGoodbyeFile(Program& p, const std::string& name) {
   if (name.empty()) return;
-  p.abortDetail = name;
-  TextReader file = OpenOrAbort(p);
+  TextReader file = OpenOrAbort(p, name);
   ShowTextFile(p, file);
 }
 

@@ -28,9 +28,8 @@ bool Contains(const std::string& text, const char* word) {
 [[noreturn]] void VoiceLockout(Program& p) {
   ShowLocal(p, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
   AppendBadNumber(p);
-  p.abortDetail = "Voice Connection - " + p.chosenNumber;
-  p.abortSubject = p.record.callerName() + " at " + p.dialNumber;
-  AbortLogEntries(p);
+  AbortLogEntries(p, Abort{p.record.callerName() + " at " + p.dialNumber,
+                           "Voice Connection - " + p.chosenNumber});
   p.port.Close();
   ExitRun(p, 10);
 }

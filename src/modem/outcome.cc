@@ -75,9 +75,9 @@ void CheckPassword(Program& p) {
   p.maskedEcho = 0;
 
   p.validated = PasswordMatches(p.record, entered);
-  p.logText = p.validated ? "User Validated - " : "User NOT Validated - ";
-  if (p.validated) p.logMark = '+';
-  p.callerFlag = true;  // the entry itself is written by FinishRun
+  // The entry itself is written when the run has been closed.
+  p.log.Stage(p.validated ? LogEntry{'+', "User Validated - ", true}
+                          : LogEntry{' ', "User NOT Validated - ", true});
 }
 
 void FinishRun(Program& p) {
@@ -112,7 +112,7 @@ void RecordOutcome(Program& p) {
   const Settings& s = p.settings;
   p.runEnding = true;
   p.port.Close();  // no hang-up: a caller on line goes back to the BBS
-  WriteLogEntry(p);
+  p.log.WriteStaged();
   DelaySeconds(p.machine, 1);
   if (!p.validated) ExitRun(p, 2);
 
@@ -128,9 +128,7 @@ void ConcludeSession(Program& p) {
   if (p.connected) {
     CheckPassword(p);
   } else {
-    p.logText = "NO CONNECT - ";
-    p.logMark = ' ';
-    p.callerFlag = true;
+    p.log.Stage(LogEntry{' ', "NO CONNECT - ", true});
   }
   PollHotKeys(p);
   FinishRun(p);

@@ -38,10 +38,7 @@ char AskLongDistance(Program& p) {
 }
 
 [[noreturn]] void RefuseLongDistance(Program& p) {
-  p.logText = "Long Distance - ";
-  p.logMark = ' ';
-  p.callerFlag = true;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{' ', "Long Distance - ", true});
   ShowLocal(p, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
   ShowGoodbyeFile(p, p.settings.LDGOODBYE);
   p.port.Close();

@@ -35,14 +35,8 @@ void RefuseEditing(Program& p) {
 }
 
 void LogEdit(Program& p, const std::string& newNumber) {
-  p.logText = "EDIT - ";
-  p.logMark = '!';
-  p.callerFlag = true;
-  WriteLogEntry(p);
-  p.logText = "OLD: " + p.record.dataPhone() + " NEW: " + newNumber;
-  p.logMark = '!';
-  p.callerFlag = false;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{'!', "EDIT - ", true});
+  p.log.Write(LogEntry{'!', "OLD: " + p.record.dataPhone() + " NEW: " + newNumber});
 }
 
 }  // namespace

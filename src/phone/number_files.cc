@@ -77,10 +77,7 @@ void LockDirectory(Program& p, bool exclusive) {
        std::string(kCrLf) + "This Phone Number is already in use.  Please leave a note to" + kCrLf);
   Send(p, std::string("the Sysop informing him if there is a problem.") + kCrLf);
   Send(p, std::string(kCrLf) + "Returning you to the BBS..." + kCrLf);
-  p.logText = "Phone Dupe - ";
-  p.logMark = '#';
-  p.callerFlag = true;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{'#', "Phone Dupe - ", true});
   p.directoryFile.Close();
   p.port.Close();
   ExitRun(p, 4);
@@ -88,13 +85,10 @@ void LockDirectory(Program& p, bool exclusive) {
 
 [[noreturn]] void RefuseBadNumber(Program& p, const LineSearch& match) {
   SendToCaller(p, std::string(kCrLf) + "Your number has been flagged as a BAD number..." + kCrLf);
-  p.abortDetail = "Bad Number Detection";
-  p.abortSubject = p.record.callerName() + " at " + p.chosenNumber;
-  AbortRoutine(p);
+  AbortRoutine(p, Abort{p.record.callerName() + " at " + p.chosenNumber, "Bad Number Detection"});
   // Which line refused the number, so that the sysop can find a stray empty line.
-  p.logText = BadNumberLineNote(p.settings.BADNUMBER, match.line,
-                                p.chosenNumber.substr(p.chosenNumber.size() - match.lineLength));
-  WriteLogEntry(p);
+  const std::string matched = p.chosenNumber.substr(p.chosenNumber.size() - match.lineLength);
+  p.log.Write(LogEntry{' ', BadNumberLineNote(p.settings.BADNUMBER, match.line, matched)});
   p.port.Close();
   ExitRun(p, 11);
 }
@@ -111,18 +105,10 @@ void PutWord(DirectoryEntry& entry, size_t offset, int16_t value) {
   entry.bytes[offset + 1] = static_cast<uint8_t>(bits >> 8);
 }
 
-std::string TwoDigits(int value) {
-  const int kept = ((value % 100) + 100) % 100;
-  return std::string{static_cast<char>('0' + kept / 10), static_cast<char>('0' + kept % 10)};
-}
-
 // A file that could not take its line: shown to the sysop and logged, the run goes on.
 void ReportUnwritten(Program& p, const std::string& error) {
   ShowLocal(p, std::string(kCrLf) + error + kCrLf);
-  p.logText = "ERROR: " + error;
-  p.logMark = ' ';
-  p.callerFlag = false;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{' ', "ERROR: " + error});
 }
 
 constexpr char kCtrlZ = 26;
@@ -273,10 +259,7 @@ void AppendDirectoryEntry(Program& p) {
       // validated; the directory keeps the number once, which is all it is for, and
       // the sysop learns that two callers verified it at the same time.
       file.Unlock();
-      p.logText = "Phone Dupe - ";
-      p.logMark = '#';
-      p.callerFlag = true;
-      WriteLogEntry(p);
+      p.log.Write(LogEntry{'#', "Phone Dupe - ", true});
     } else {
       // The record after the last whole one: a partial record at the end is the
       // remains of a write that never finished, and the new record takes its place.

@@ -95,10 +95,7 @@ char ReadMenuChoice(Program& p) {
 
 [[noreturn]] void AbortByCaller(Program& p) {
   Send(p, std::string(kCrLf) + kCrLf + "Returning you to the BBS..." + kCrLf);
-  p.logText = "User Abort - ";
-  p.logMark = '*';
-  p.callerFlag = true;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{'*', "User Abort - ", true});
   p.port.Close();
   ExitRun(p, 5);
 }

@@ -79,9 +79,8 @@ void RequireKnownPassword(Program& p) {
   ShowLocal(p, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + reason + kCrLf);
   const std::string hint = MissingPasswordHint(p.record);
   if (!hint.empty()) ShowLocal(p, "(" + hint + ")" + kCrLf);
-  p.abortSubject.clear();
-  p.callerFlag = true;  // the entry names the caller who could not be validated
-  AbortRun(p, reason);
+  // The entry names the caller who could not be validated.
+  AbortRun(p, Abort{"", reason, true});
 }
 
 }  // namespace ringstay

@@ -18,15 +18,14 @@ namespace {
 // door is aborting.
 [[noreturn]] void RefuseRecord(Program& p, const std::string& reason) {
   ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
-  AbortRun(p, reason);
+  AbortRun(p, Abort{"", reason});
 }
 
 }  // namespace
 
 void LoadCallerRecord(Program& p) {
   const std::string name = p.settings.EXITINFOPATH;
-  p.abortDetail = name;
-  RequireReadable(p);
+  RequireReadable(p, name);
   std::string bytes;
   const FileStatus status =
       ReadFilePrefix(p.machine.files.HostPath(name), kDropFileReadLimit, bytes);
@@ -39,8 +38,7 @@ void LoadCallerRecord(Program& p) {
 
 void SaveCallerRecord(Program& p) {
   const std::string name = p.settings.EXITINFOPATH;
-  p.abortDetail = name;
-  RequireReadable(p);
+  RequireReadable(p, name);
   const std::string hostPath = p.machine.files.HostPath(name);
   const CallerRecord& record = p.record;
   const bool doorSys = record.layout == RecordLayout::kDoorSys;

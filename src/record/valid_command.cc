@@ -46,7 +46,7 @@ std::string ForTheScreen(const std::string& output, char& previous) {
   const std::string reason = "VALIDCOMMAND " + command + ": " + why;
   ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
   // The caller flag is set by now: the abort entry names the caller and the number.
-  AbortRun(p, reason);
+  AbortRun(p, Abort{"", reason});
 }
 
 std::string RecordFilePath(Program& p) {

@@ -29,10 +29,7 @@ std::string Digits(int value, int width) {
 }
 
 void Log(Program& p, const std::string& text, char mark, bool callerFlag) {
-  p.logText = text;
-  p.logMark = mark;
-  p.callerFlag = callerFlag;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{mark, text, callerFlag});
 }
 
 // What a validated run does with the shared files, in the order a run does it: the
@@ -66,7 +63,7 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
   p.settings.badNumberOn = true;
   p.settings.LOGPATH = "node.log";
   p.settings.loggingOn = true;
-  ComposeLogHeader(p);
+  p.log.ComposeHeader();
 
   try {
     // Every node checks the shared number before any of them records it.
