@@ -40,7 +40,6 @@ std::string StopReason(int signal) {
 // one that failed; each entry is one append, so none can be left half done.
 [[noreturn]] void EndForStop(Program& p) {
   const std::string reason = StopReason(p.machine.stop.signal);
-  p.maskedEcho = 0;  // the operator reads this in clear even during the password
   ShowLocal(p, std::string(kCrLf) + reason + "." + kCrLf);
   if (p.callerReleased) p.port.HangUp();
   p.port.Close();

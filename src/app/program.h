@@ -44,7 +44,6 @@ struct Program {
   // The caller record file holds the record as it is now (the upgrade, once saved).
   bool recordSaved = false;
 
-  int16_t maskedEcho = 0;    // -1 while the password is read
   float inputStartTime = 0;  // ReadLine's start time; restarted after a chat or shell
 
   // Phone numbers.

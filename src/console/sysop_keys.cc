@@ -34,21 +34,6 @@ class HotKeyGuard {
   bool outer_;
 };
 
-// Takes the masked echo off for a chat or shell and puts it back when it ends.
-class MaskedEchoPause {
- public:
-  explicit MaskedEchoPause(Program& p) : p_(p), wasOn_(p.maskedEcho != 0) { p_.maskedEcho = 0; }
-  ~MaskedEchoPause() {
-    if (wasOn_) p_.maskedEcho = -1;
-  }
-  MaskedEchoPause(const MaskedEchoPause&) = delete;
-  MaskedEchoPause& operator=(const MaskedEchoPause&) = delete;
-
- private:
-  Program& p_;
-  bool wasOn_;
-};
-
 // Page 1 for a chat or shell: shown, cleared, its console on the whole page.
 void SwitchToSparePage(Program& p) {
   Screen& screen = p.machine.screen;
@@ -141,7 +126,6 @@ void FindCommandProcessor(Program& p) {
 
 void SysopChat(Program& p) {
   HotKeyGuard guard(p);
-  MaskedEchoPause unmasked(p);
   if (p.record.baud() == 0) {
     ShowLocal(p, std::string(kCrLf) + "Talking to yourself again??" + kCrLf);
     PauseOneSecondOrKey(p);
@@ -159,7 +143,6 @@ void SysopChat(Program& p) {
 
 void DosShell(Program& p) {
   HotKeyGuard guard(p);
-  MaskedEchoPause unmasked(p);
   // The terminal a door runs on may be the caller's own connection, so a shell on this
   // machine is opened only where the configuration asks for it.
   if (p.settings.DOSSHELL != "YES") {
@@ -170,10 +153,8 @@ void DosShell(Program& p) {
 }
 
 void Twit(Program& p) {
-  // The run never resumes: no other hot key may break in, and the operator's lines are
-  // shown in clear even when the twit came during the password.
+  // The run never resumes: no other hot key may break in.
   p.inHotKey = true;
-  p.maskedEcho = 0;
   if (p.settings.direct()) {
     ClearTextWindow(p);
   } else {
@@ -206,7 +187,7 @@ void RestoreScreen(Program& p) {
     DrawStatusScreen(p);
     ShowStatusLines(p);
   }
-  p.inputStartTime = TimerSeconds(p.machine.clock.Ticks());
+  RestartInputClock(p);
 }
 
 }  // namespace ringstay

@@ -34,8 +34,17 @@ void CompleteSavedValidation(Program& p) {
   ExitRun(p, 8);
 }
 
+// What the screen shows of a key: the key itself, or a star for each of its bytes while
+// the password is read (a backspace still moves back).
+std::string Shown(const std::string& key, Echo echo) {
+  if (echo == Echo::kMasked && key != std::string(1, static_cast<char>(kBackspace))) {
+    return std::string(key.size(), '*');
+  }
+  return key;
+}
+
 // One pass of the input loop: the key read, or empty when none was waiting.
-std::string NextKey(Program& p) {
+std::string NextKey(Program& p, Echo echo) {
   PollHotKeys(p);
   if (p.record.baud() == 0) {
     Keyboard& keyboard = p.machine.keyboard;
@@ -47,7 +56,7 @@ std::string NextKey(Program& p) {
     } else {
       key = std::string(1, static_cast<char>(stroke & 0xFF));
     }
-    ShowLocal(p, key);
+    ShowLocal(p, Shown(key, echo));
     return key;
   }
   CheckCarrier(p);
@@ -66,29 +75,26 @@ std::string NextKey(Program& p) {
     return {};
   }
   const std::string key(1, static_cast<char>(ch));
-  ShowLocal(p, key);
-  uint8_t echo = ch;
-  if (ch == kBackspace) {
-    echo = kBackspace;
-  } else if (p.maskedEcho == -1) {
-    echo = '*';
-  }
-  p.port.TransmitChar(echo);  // a refused echo is not retried
+  const std::string shown = Shown(key, echo);
+  ShowLocal(p, shown);
+  p.port.TransmitChar(static_cast<uint8_t>(shown[0]));  // a refused echo is not retried
   return key;
 }
 
 void StartInput(Program& p) {
-  p.inputStartTime = TimerNow(p);
+  RestartInputClock(p);
   p.port.PurgeInput();
 }
 
 }  // namespace
 
-std::string ReadLine(Program& p) {
+void RestartInputClock(Program& p) { p.inputStartTime = TimerNow(p); }
+
+std::string ReadLine(Program& p, Echo echo) {
   StartInput(p);
   std::string line;
   for (;;) {
-    const std::string key = NextKey(p);
+    const std::string key = NextKey(p, echo);
     if (key.empty()) continue;
     if (key.size() == 1 && static_cast<uint8_t>(key[0]) == kBackspace) {
       if (!line.empty()) line.pop_back();
@@ -106,7 +112,7 @@ std::string ReadLine(Program& p) {
 
 void WaitForAnyKey(Program& p) {
   StartInput(p);
-  while (NextKey(p).empty()) {
+  while (NextKey(p, Echo::kPlain).empty()) {
   }
 }
 
@@ -114,7 +120,6 @@ void CheckCarrier(Program& p) {
   if (p.record.baud() == 0) return;
   if (p.port.CarrierPresent()) return;
   CompleteSavedValidation(p);
-  p.maskedEcho = 0;  // the operator must read this even during the password
   ShowLocal(p, "Carrier Lost... Aborting.");
   p.log.Write(LogEntry{'!', "Lost Carrier ", true});
   p.port.HangUp();

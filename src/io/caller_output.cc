@@ -14,10 +14,8 @@ constexpr int kTextWindowTop = 5;
 
 void ShowLocal(Program& p, const std::string& text) {
   Screen& screen = p.machine.screen;
-  const bool masked = p.maskedEcho == -1;
   for (char original : text) {
-    uint8_t ch = static_cast<uint8_t>(original);
-    if (masked) ch = text == "\b" ? kBackspace : uint8_t{'*'};
+    const auto ch = static_cast<uint8_t>(original);
     if (!p.settings.direct()) {
       p.port.LocalWriteChar(ch);
     } else if (ch == kBackspace) {

@@ -52,11 +52,10 @@ void Greet(Program& p) {
 
 // The caller's answer without the character that ended it (the Enter, or the 16th).
 std::string AskPassword(Program& p) {
-  p.maskedEcho = -1;
   SendToCaller(p, std::string(kCrLf) + "Please enter your password carefully: ");
   p.port.WaitOutputSent();
   ++p.passwordTries;
-  std::string line = ReadLine(p);
+  std::string line = ReadLine(p, Echo::kMasked);
   if (!line.empty()) line.pop_back();
   return line;
 }
@@ -72,7 +71,6 @@ void CheckPassword(Program& p) {
     entered = AskPassword(p);
     PollHotKeys(p);
   } while (!PasswordMatches(p.record, entered) && p.passwordTries < kPasswordChances);
-  p.maskedEcho = 0;
 
   p.validated = PasswordMatches(p.record, entered);
   // The entry itself is written when the run has been closed.
@@ -101,7 +99,6 @@ void FinishRun(Program& p) {
     if (s.HITANYKEY == "YES") {
       SendToCaller(p, "Hit Any Key...");
       p.port.WaitOutputSent();
-      p.maskedEcho = 0;
       WaitForAnyKey(p);
     }
   }

@@ -110,7 +110,8 @@ TEST_F(CallBackOutcome, PasswordEchoIsMaskedOnBothScreens) {
   EXPECT_NE(OperatorSaw().find(echo), std::string::npos);
   EXPECT_EQ(CallerSaw().find("secret"), std::string::npos);
   EXPECT_EQ(OperatorSaw().find("secret"), std::string::npos);
-  EXPECT_EQ(p.maskedEcho, 0);
+  // What follows the password is shown in clear.
+  EXPECT_NE(OperatorSaw().find("Validation Successful"), std::string::npos);
 }
 
 // Only a validated caller's record is upgraded and written back.

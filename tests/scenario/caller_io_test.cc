@@ -68,11 +68,10 @@ TEST_F(CallerIo, EchoGoesToBothScreensAndBackspaceIsEchoedOnAnEmptyLine) {
 }
 
 TEST_F(CallerIo, MaskedEchoShowsStarsButReturnsTheLetters) {
-  p.maskedEcho = -1;
   Types("ab\b\r");
   const size_t sentBefore = m.fossil.sent.size();
   m.screen.ForgetShown();
-  EXPECT_EQ(ReadLine(p), "A\r");
+  EXPECT_EQ(ReadLine(p, Echo::kMasked), "A\r");
   EXPECT_EQ(m.fossil.sent.substr(sentBefore), "**\b*");
   EXPECT_EQ(m.screen.shown(), "**\b*");
 }
@@ -122,8 +121,7 @@ TEST_F(CallerIo, TimeOutCountsAcrossMidnightAndKeystrokesDoNotRestartIt) {
 TEST_F(CallerIo, CarrierLostWhileWaitingEndsWithNine) {
   m.fossil.When("Password: ", "").script.back().dropCarrier = true;
   SendToCaller(p, "Password: ");
-  p.maskedEcho = -1;
-  EXPECT_EQ(Ends([&] { ReadLine(p); }), 9);
+  EXPECT_EQ(Ends([&] { ReadLine(p, Echo::kMasked); }), 9);
   EXPECT_NE(m.screen.shown().find("Carrier Lost... Aborting."), std::string::npos);
   EXPECT_NE(m.ReadFile("rg.log").find("! 05 Mar 14:03:22 RGST Lost Carrier John Smith\r\n"),
             std::string::npos);
@@ -175,18 +173,15 @@ TEST_F(CallerIo, DirectTextsEndingInCrLfFollowOnConsecutiveRows) {
   EXPECT_EQ(m.screen.cursor().row, 5);
 }
 
-TEST_F(CallerIo, ShowLocalMasksEveryCharacterButALoneBackspace) {
-  p.maskedEcho = -1;
-  const struct {
-    std::string text;
-    std::string shown;
-  } rows[] = {{"ab", "**"}, {"\b", "\b"}, {"\bx", "**"}, {"", ""}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
-    m.screen.ForgetShown();
-    ShowLocal(p, row.text);
-    EXPECT_EQ(m.screen.shown(), row.shown);
-  }
+// At the console a key without a character (F3) is two bytes; each shows as a star.
+TEST_F(CallerIo, MaskedLocalKeysShowAStarForEachByteButABackspace) {
+  CallerSpec local;
+  local.baud = 0;
+  p.record = RecordOf(ExitInfoBytes(local));
+  m.keys.keys = {'a', 0x3D00, kBackspace, '\r'};
+  m.screen.ForgetShown();
+  EXPECT_EQ(ReadLine(p, Echo::kMasked), std::string("A\0\r", 3));
+  EXPECT_EQ(m.screen.shown(), "***\b*");
 }
 
 TEST_F(CallerIo, DirectBackspaceBlanksTheCellToTheLeftButNeverLeavesTheRow) {

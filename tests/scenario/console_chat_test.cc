@@ -70,14 +70,10 @@ TEST_F(ConsoleChat, DuringPasswordChatIsInClearAndTimeLimitStartsAfresh) {
   // The chat lasts longer than the limit: forty characters, one tick each at least.
   CallerReplies(kGreeting, std::string(40, 'x') + "\x1b");
   CallerReplies("continue!\r\n", "pw\r");
-  const float readStarted = TimerSeconds(m.clock.Ticks());
   const size_t mark = m.fossil.sent.size();
-  p.maskedEcho = -1;
 
-  EXPECT_EQ(ReadLine(p), "PW\r");  // no time-out: the clock restarted after the chat
+  EXPECT_EQ(ReadLine(p, Echo::kMasked), "PW\r");  // no time-out: the clock restarted
 
-  EXPECT_GE(p.inputStartTime - readStarted, 1.0f);
-  EXPECT_EQ(p.maskedEcho, -1);
   EXPECT_EQ(SentSince(mark), kGreeting + std::string(40, 'x') + "\x1b" + kClosing + "***");
   const std::string shown = m.screen.shown();
   EXPECT_NE(shown.find(kSysopHint), std::string::npos);

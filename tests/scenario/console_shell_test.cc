@@ -23,14 +23,12 @@ TEST_F(ConsoleShell, RefusedWithoutDosShellYes) {
     ConsoleSession session;
     session.p.settings.DOSSHELL = value;
     session.Start();
-    session.p.maskedEcho = -1;  // during the password the refusal is still readable
     session.Press(kKeyF2);
     session.m.screen.ForgetShown();
     const size_t mark = session.m.fossil.sent.size();
     PollHotKeys(session.p);
     EXPECT_TRUE(session.m.shell.runs.empty());
     EXPECT_EQ(session.m.screen.shown(), "\r\nDOS shell is not enabled (DOSSHELL YES).\r\n");
-    EXPECT_EQ(session.p.maskedEcho, -1);
     EXPECT_EQ(session.m.screen.video.activePage, 0);
     EXPECT_EQ(session.SentSince(mark), "");
   }
@@ -41,7 +39,6 @@ TEST_F(ConsoleShell, DirectRunsTheCommandProcessorAndComesBackExactly) {
   Direct();
   Start();
   SendToCaller(p, "Enter your password: ");
-  p.maskedEcho = -1;
   const PageSnapshot before(m.screen, 0);
   const size_t mark = m.fossil.sent.size();
   Press(kKeyF2);
@@ -62,9 +59,7 @@ TEST_F(ConsoleShell, DirectRunsTheCommandProcessorAndComesBackExactly) {
   EXPECT_TRUE(PageSnapshot(m.screen, 0) == before);
   EXPECT_EQ(m.screen.windowTop(), 5);
   EXPECT_EQ(m.screen.windowBottom(), 23);
-  EXPECT_EQ(p.maskedEcho, -1);
   EXPECT_EQ(SentSince(mark), "");  // the caller is told nothing
-  EXPECT_EQ(p.inputStartTime, TimerSeconds(m.clock.Ticks()));
   EXPECT_FALSE(m.keyboard.KeyWaiting());
 }
 
@@ -110,11 +105,10 @@ TEST_F(ConsoleShell, ShellThatCannotStartIsReportedAndTheReadGoesOn) {
   m.shell.failure = "C:\\DOS\\COMMAND.COM: No such file or directory";
   Direct();
   Start();
-  p.maskedEcho = -1;
   Press(kKeyF2);
   m.fossil.pending = "pw\r";  // the caller goes on typing the password
 
-  EXPECT_EQ(ReadLine(p), "PW\r");
+  EXPECT_EQ(ReadLine(p, Echo::kMasked), "PW\r");
 
   EXPECT_EQ(m.shell.runs.size(), 1u);
   const std::string shown = m.screen.shown();

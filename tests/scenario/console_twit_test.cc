@@ -31,13 +31,13 @@ TEST_F(ConsoleTwit, AtTheMenuPromptEndsTheRunWithFourteen) {
   Direct();
   Start();
   p.dialNumber = "5551234567";
-  p.maskedEcho = -1;  // the operator's confirmation is readable even during the password
   CallerReplies("Select: ", "", {kKeyF10});
   SendToCaller(p, "Select: ");
   const size_t mark = m.fossil.sent.size();
   m.screen.ForgetShown();
 
-  EXPECT_EQ(EndCode([&] { ReadLine(p); }), 14);
+  // During the password: the operator's confirmation is still readable.
+  EXPECT_EQ(EndCode([&] { ReadLine(p, Echo::kMasked); }), 14);
 
   EXPECT_EQ(SentSince(mark), kTwitLine);
   EXPECT_NE(m.screen.shown().find(std::string(kTwitLine) + "\r\n\r\nTWITTING this user . . ."),
