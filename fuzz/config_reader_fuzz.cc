@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_end.h"
 #include "config/config_reader.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "io/run_end.h"
 #include "phone/directory_entry.h"
 #include "phone/number_files.h"
 #include "phone/number_rules.h"

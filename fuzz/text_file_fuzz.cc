@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "io/run_end.h"
 #include "io/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.WriteFile("goodbye.txt", file);
 
   try {
-    TextReader reader = OpenOrAbort(p, "GOODBYE.TXT");  // found without regard to case
-    ShowTextFile(p, reader);
+    TextReader reader = OpenOrAbort(p.io, "GOODBYE.TXT");  // found without regard to case
+    ShowTextFile(p.io, reader);
     FUZZ_CHECK(!reader.isOpen());
   } catch (const RunEnded&) {
     fuzz::Fail(__FILE__, __LINE__, "a readable text file ended the run");

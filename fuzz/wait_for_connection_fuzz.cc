@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "io/run_end.h"
 #include "modem/modem_dialogue.h"
 #include "platform/clock.h"
 

@@ -1,8 +1,8 @@
 // The program's configuration reader, driven line by line over the quiet machine.
 #include "admin/quiet_config.h"
 
-#include "app/run_end.h"
 #include "config/config_reader.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 

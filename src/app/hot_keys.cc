@@ -4,10 +4,10 @@
 #include <csignal>
 #include <string>
 
-#include "app/run_end.h"
+#include "app/program.h"
 #include "console/sysop_keys.h"
 #include "io/caller_output.h"
-#include "io/port.h"
+#include "io/run_end.h"
 #include "modem/outcome.h"
 
 namespace ringstay {
@@ -40,16 +40,17 @@ std::string StopReason(int signal) {
 // one that failed; each entry is one append, so none can be left half done.
 [[noreturn]] void EndForStop(Program& p) {
   const std::string reason = StopReason(p.machine.stop.signal);
-  ShowLocal(p, std::string(kCrLf) + reason + "." + kCrLf);
+  ShowLocal(p.io, std::string(kCrLf) + reason + "." + kCrLf);
   if (p.callerReleased) p.port.HangUp();
   p.port.Close();
-  AbortLogEntries(p, Abort{"", reason, true});
-  ExitRun(p, 2);
+  AbortLogEntries(p.io, Abort{"", reason, true});
+  ExitRun(p.io, ExitCode::kNotValidated);
 }
 
 }  // namespace
 
-void TakeStop(Program& p) {
+void HotKeys::TakeStop() {
+  Program& p = p_;
   if (!p.machine.stop.raised || p.runEnding) return;
   // The flag stays raised: the waits of the last steps see it and give way at once.
   p.runEnding = true;
@@ -60,8 +61,16 @@ void TakeStop(Program& p) {
   EndForStop(p);
 }
 
-void PollHotKeys(Program& p) {
-  TakeStop(p);
+// Once the validated caller's upgrade is on file, a caller who goes or stops answering
+// (at "Hit Any Key...") still ends the run as validated: otherwise the upgraded caller
+// would have no directory record, and the number could validate another account.
+void HotKeys::CallerGone() {
+  if (p_.validated && p_.recordSaved) RecordOutcome(p_);
+}
+
+void HotKeys::Poll() {
+  Program& p = p_;
+  TakeStop();
   Keyboard& keyboard = p.machine.keyboard;
   if (!keyboard.hotKeysEnabled() || p.inHotKey) return;
   switch (keyboard.TakeHotKey()) {

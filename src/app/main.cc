@@ -4,8 +4,8 @@
 #include "app/command_line.h"
 #include "app/package_version.h"
 #include "app/program.h"
-#include "app/run_end.h"
 #include "app/startup.h"
+#include "io/run_end.h"
 #include "platform/clock_posix.h"
 #include "platform/command_runner_posix.h"
 #include "platform/fossil_posix.h"
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   PosixShell shell([&console] { return console.terminal(); }, stop);
   DosFiles files;
   PosixCommandRunner commands;
-  Machine machine{fossil, clock,  waiter, keyboard, screen,
+  Machine machine{fossil,      clock, waiter, keyboard, screen,
                   environment, shell, files,  stop,     commands};
   Program program(machine);
   fossil.deviceFor = [&program](uint16_t port) {

@@ -6,7 +6,8 @@
 namespace ringstay {
 
 Program::Program(Machine& m) : machine(m) {
-  log.ReportFailuresTo([this](const std::string& text) { ShowLocal(*this, text); });
+  log.ReportFailuresTo([this](const std::string& text) { ShowLocal(io, text); });
+  io.openFiles.push_back(&directoryFile);
 }
 
 }  // namespace ringstay

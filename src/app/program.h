@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/hot_keys.h"
 #include "config/settings.h"
 #include "io/port.h"
+#include "io/spine.h"
 #include "log/log_writer.h"
 #include "phone/directory_entry.h"
 #include "platform/dos_files.h"
@@ -44,8 +46,6 @@ struct Program {
   // The caller record file holds the record as it is now (the upgrade, once saved).
   bool recordSaved = false;
 
-  float inputStartTime = 0;  // ReadLine's start time; restarted after a chat or shell
-
   // Phone numbers.
   std::vector<std::string> menuNumbers;
   std::string chosenNumber;
@@ -58,6 +58,8 @@ struct Program {
 
   // The activity log; its caller suffix names the number dialled once there is one.
   LogWriter log{settings, machine, record, dialNumber};
+  HotKeys hotKeys{*this};
+  Spine io{machine, settings, record, port, log, hotKeys, configPath, {}, {}};
 
   // Call-back and outcome.
   // The caller was hung up for the call-back: from then on, until a call-back comes up

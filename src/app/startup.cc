@@ -3,18 +3,19 @@
 
 #include "app/command_line.h"
 #include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "config/config_reader.h"
 #include "console/status_screen.h"
 #include "console/sysop_keys.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/caller_record_file.h"
 #include "io/port.h"
+#include "io/run_end.h"
+#include "io/text_window.h"
 #include "modem/call_back.h"
 #include "modem/outcome.h"
 #include "phone/number_menu.h"
 #include "record/password.h"
-#include "record/record_file.h"
 #include "support/delay.h"
 #include "support/strings.h"
 
@@ -61,23 +62,22 @@ namespace {
 // Ends the run with code 6 when no driver answers.
 void OpenPort(Program& p) {
   if (p.port.Open()) return;
-  ShowLocal(p, std::string(kCrLf) + "Ringstay could not Initialize FOSSIL driver." + kCrLf);
+  ShowLocal(p.io, std::string(kCrLf) + "Ringstay could not Initialize FOSSIL driver." + kCrLf);
   const std::string reason = p.port.OpenFailureReason();
-  if (!reason.empty()) ShowLocal(p, reason + kCrLf);
-  AbortRoutine(p, Abort{"", "NO FOSSIL"});
-  p.port.Close();
-  ExitRun(p, 6);
+  if (!reason.empty()) ShowLocal(p.io, reason + kCrLf);
+  AbortRoutine(p.io, Abort{"", "NO FOSSIL"});
+  EndRun(p.io, ExitCode::kNoPort, Line::kKeep);
 }
 
 void Greet(Program& p) {
-  SendToCaller(p, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
+  SendToCaller(p.io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
   p.port.WaitOutputSent();
-  CheckCarrier(p);
-  PollHotKeys(p);
-  SendToCaller(p, kCrLf);
+  CheckCarrier(p.io);
+  p.io.poll.Poll();
+  SendToCaller(p.io, kCrLf);
   p.port.WaitOutputSent();
-  CheckCarrier(p);
-  PollHotKeys(p);
+  CheckCarrier(p.io);
+  p.io.poll.Poll();
 }
 
 }  // namespace
@@ -88,10 +88,10 @@ void RunProgram(Program& p, const std::string& commandTail) {
 
   const std::vector<std::string> words = CommandWords(commandTail);
   if (words.size() > 1) {
-    ShowLocal(p, std::string(kCrLf) + "Invalid # of Command Line Arguments... Aborting" + kCrLf);
-    ShowLocal(p, std::string(kUsageLine) + kCrLf);
+    ShowLocal(p.io, std::string(kCrLf) + "Invalid # of Command Line Arguments... Aborting" + kCrLf);
+    ShowLocal(p.io, std::string(kUsageLine) + kCrLf);
     DelaySeconds(m, 3);
-    ExitRun(p, 13);
+    ExitRun(p.io, ExitCode::kArguments);
   }
   if (words.size() == 1) p.configPath = words[0];
 
@@ -101,21 +101,21 @@ void RunProgram(Program& p, const std::string& commandTail) {
   DrawStatusScreen(p);
   OpenPort(p);
   DelaySeconds(m, 1);
-  if (p.settings.direct()) ClearTextWindow(p);
-  LoadCallerRecord(p);
+  if (p.settings.direct()) ClearTextWindow(p.io);
+  LoadCallerRecord(p.io, p.record);
   ShowStatusLines(p);
-  ShowRecordLayout(p);
+  ShowRecordLayout(p.io);
   RequireKnownPassword(p);
   p.lineParameters = LineParametersFor(p.record.baud());
 
   m.keyboard.EnableHotKeys();
-  PollHotKeys(p);
+  p.io.poll.Poll();
   Greet(p);
 
   ChooseNumber(p);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   RunCallBack(p);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   ConcludeSession(p);
 }
 

@@ -5,10 +5,10 @@
 #include <cfloat>
 #include <cstddef>
 
-#include "app/run_end.h"
 #include "io/caller_output.h"
+#include "io/caller_record_file.h"
 #include "io/port.h"
-#include "record/record_file.h"
+#include "io/run_end.h"
 #include "record/upgrade.h"
 #include "support/strings.h"
 
@@ -43,7 +43,7 @@ std::string Capitals(const std::string& value) { return UpperCased(value); }
 
 void SetFlagLine(Program& p, int set, const std::string& value) {
   // The bits kept by "N" come from the record as the file holds it now.
-  LoadCallerRecord(p);
+  LoadCallerRecord(p.io, p.record);
   Settings& s = p.settings;
   const auto index = static_cast<size_t>(set);
   s.anyFlagGiven = true;
@@ -250,12 +250,12 @@ void ApplyConfigurationLine(Program& p, const std::string& line) {
 }
 
 void ReadConfiguration(Program& p) {
-  TextReader file = OpenOrAbort(p, p.configPath);
+  TextReader file = OpenOrAbort(p.io, p.configPath);
   const std::string name = p.configPath;
   std::string line;
   while (file.NextLine(line)) ApplyConfigurationLine(p, line);
   if (!file.status().ok()) {
-    AbortOnFileError(p, name, "Could not read " + name + " - " + file.status().error);
+    AbortOnFileError(p.io, name, "Could not read " + name + " - " + file.status().error);
   }
   file.Close();
 }
@@ -264,10 +264,9 @@ void CheckSysopName(Program& p) {
   if (!p.settings.SYSOPNAME.empty()) return;
   const std::string detail = "SysopName missing in " + p.configPath;
   // Without a log the operator would not learn why the run ended; tell the screen too.
-  ShowLocal(p, std::string(kCrLf) + detail + kCrLf);
-  AbortRoutine(p, Abort{"", detail});
-  p.port.Close();
-  ExitRun(p, 3);
+  ShowLocal(p.io, std::string(kCrLf) + detail + kCrLf);
+  AbortRoutine(p.io, Abort{"", detail});
+  EndRun(p.io, ExitCode::kNoSysopName, Line::kKeep);
 }
 
 }  // namespace ringstay

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "console/window_drawing.h"
 #include "io/caller_output.h"
+#include "io/text_window.h"
 #include "log/log_writer.h"
 
 namespace ringstay {
@@ -87,10 +88,10 @@ void DrawStatusScreen(Program& p) {
     WriteVideoText(screen.video, p.bannerLine1, 2, 2, StatusAttribute(s), 0);
     WriteVideoText(screen.video, p.bannerLine2, 3, 2, StatusAttribute(s), 0);
   } else {
-    ShowLocal(p, p.bannerLine1 + " " + kCrLf);
-    ShowLocal(p, p.bannerLine2 + " " + kCrLf);
+    ShowLocal(p.io, p.bannerLine1 + " " + kCrLf);
+    ShowLocal(p.io, p.bannerLine2 + " " + kCrLf);
   }
-  SetTextWindow(p);
+  SetTextWindow(p.io);
 }
 
 void ShowStatusLines(Program& p) {
@@ -109,10 +110,10 @@ void ShowStatusLines(Program& p) {
     WriteVideoText(video, line2, 25, 1, StatusAttribute(p.settings), 0);
   } else {
     const std::string rule(80, '-');
-    ShowLocal(p, rule);  // a full line: the cursor is on the next row already
-    ShowLocal(p, line1 + kCrLf);
-    ShowLocal(p, line2 + kCrLf);
-    ShowLocal(p, rule + kCrLf);
+    ShowLocal(p.io, rule);  // a full line: the cursor is on the next row already
+    ShowLocal(p.io, line1 + kCrLf);
+    ShowLocal(p.io, line2 + kCrLf);
+    ShowLocal(p.io, rule + kCrLf);
   }
 }
 
@@ -121,23 +122,6 @@ void ShowStatusPhone(Program& p, const std::string& number) {
   // The field ends before the marks, so a long number cannot cover them.
   const std::string field = ("Phone:" + number).substr(0, kLabelColumn - kPhoneColumn);
   WriteVideoText(p.machine.screen.video, field, 25, kPhoneColumn, StatusAttribute(p.settings), 0);
-}
-
-void SetTextWindow(Program& p) {
-  if (p.settings.direct()) p.machine.screen.SetTextWindow(kTextWindowTop, kTextWindowBottom);
-}
-
-void ClearTextWindow(Program& p) {
-  if (!p.settings.direct()) return;
-  Screen& screen = p.machine.screen;
-  VideoMemory& video = screen.video;
-  for (int row = kTextWindowTop; row <= kTextWindowBottom; ++row) {
-    for (int column = 1; column <= VideoMemory::kColumns; ++column) {
-      video.At(video.activePage, row, column) = Cell{' ', 7};
-    }
-  }
-  screen.cursor().row = kTextWindowTop;
-  screen.cursor().column = 1;
 }
 
 }  // namespace ringstay

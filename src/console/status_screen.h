@@ -8,16 +8,9 @@
 
 namespace ringstay {
 
-// The console's scrolling region with DISPLAY "DIRECT"; rows above and below it hold
-// the banner and the status lines.
-inline constexpr int kTextWindowTop = 5;
-inline constexpr int kTextWindowBottom = 23;
-
 void DrawStatusScreen(Program& p);
 void ShowStatusLines(Program& p);
 void ShowStatusPhone(Program& p, const std::string& number);
-void SetTextWindow(Program& p);
-void ClearTextWindow(Program& p);
 
 // The pieces, for tests.
 std::string ComposeMarkField(const Settings& settings);

@@ -7,6 +7,7 @@
 #include "console/window_drawing.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
+#include "io/text_window.h"
 
 namespace ringstay {
 namespace {
@@ -219,7 +220,7 @@ TEST_F(StatusScreen, ClearTextWindowLeavesBannerAndStatusLines) {
   ShowStatusLines(p);
   screen().cursor() = Cursor{10, 1, true};
   for (char ch : std::string("some text")) screen().ConsoleWrite(static_cast<uint8_t>(ch));
-  ClearTextWindow(p);
+  ClearTextWindow(p.io);
   for (int row = 5; row <= 23; ++row) {
     EXPECT_EQ(screen().video.RowText(0, row), std::string(80, ' ')) << "row " << row;
   }
@@ -232,8 +233,8 @@ TEST_F(StatusScreen, ClearTextWindowLeavesBannerAndStatusLines) {
 TEST_F(StatusScreen, WithoutDirectTextWindowIsLeftAlone) {
   screen().cursor() = Cursor{10, 3, true};
   screen().video.At(0, 10, 1).character = 'x';
-  SetTextWindow(p);
-  ClearTextWindow(p);
+  SetTextWindow(p.io);
+  ClearTextWindow(p.io);
   EXPECT_EQ(screen().video.At(0, 10, 1).character, 'x');
   EXPECT_EQ(screen().cursor().row, 10);
   EXPECT_EQ(screen().windowTop(), 1);

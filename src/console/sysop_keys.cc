@@ -3,13 +3,14 @@
 #include "console/sysop_keys.h"
 
 #include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/caller_record_file.h"
 #include "io/port.h"
+#include "io/run_end.h"
+#include "io/text_window.h"
 #include "log/log_writer.h"
-#include "record/record_file.h"
 #include "support/local_console.h"
 #include "support/strings.h"
 
@@ -65,23 +66,23 @@ bool NextChatKey(Program& p, uint8_t& key) {
 void RunChat(Program& p) {
   SaveScreenState(p);
   SwitchToSparePage(p);
-  ShowLocal(p, std::string(kCrLf) + "Press <ESC> to exit chat mode!" + kCrLf);
-  SendToCaller(p, std::string(kCrLf) + "Here's " + p.settings.SYSOPNAME + kCrLf);
+  ShowLocal(p.io, std::string(kCrLf) + "Press <ESC> to exit chat mode!" + kCrLf);
+  SendToCaller(p.io, std::string(kCrLf) + "Here's " + p.settings.SYSOPNAME + kCrLf);
   p.port.WaitOutputSent();
   for (;;) {
     // Only a stop asked for by the BBS is taken here; hot keys wait for the chat's end.
-    PollHotKeys(p);
-    CheckCarrier(p);
+    p.io.poll.Poll();
+    CheckCarrier(p.io);
     uint8_t key = 0;
     if (!NextChatKey(p, key)) continue;
     p.port.SendToModem(std::string(1, static_cast<char>(key)));
-    ShowLocal(p,
+    ShowLocal(p.io,
               key == kCarriageReturn ? std::string(kCrLf) : std::string(1, static_cast<char>(key)));
     if (key == kEscape) break;
   }
   FlushKeyboard(p.machine);
-  SendToCaller(p, std::string(1, kFormFeed) + kCrLf + kCrLf +
-                      "Returning you to Ringstay - Hit <ENTER> to continue!" + kCrLf);
+  SendToCaller(p.io, std::string(1, kFormFeed) + kCrLf + kCrLf +
+                         "Returning you to Ringstay - Hit <ENTER> to continue!" + kCrLf);
   p.port.WaitOutputSent();
   RestoreScreen(p);
 }
@@ -106,7 +107,7 @@ void RunShell(Program& p) {
   FlushKeyboard(p.machine);
   RestoreScreen(p);
   if (!failure.empty()) {
-    ShowLocal(p, std::string(kCrLf) + "Cannot start the command processor: " + failure + kCrLf);
+    ShowLocal(p.io, std::string(kCrLf) + "Cannot start the command processor: " + failure + kCrLf);
   }
 }
 
@@ -127,14 +128,14 @@ void FindCommandProcessor(Program& p) {
 void SysopChat(Program& p) {
   HotKeyGuard guard(p);
   if (p.record.baud() == 0) {
-    ShowLocal(p, std::string(kCrLf) + "Talking to yourself again??" + kCrLf);
+    ShowLocal(p.io, std::string(kCrLf) + "Talking to yourself again??" + kCrLf);
     PauseOneSecondOrKey(p);
     return;
   }
   // The chat watches the carrier, and while the call-back is dialled there is none by
   // design: the dialling goes on, and the sysop can try again once the caller answers.
   if (p.callerReleased && !p.connected) {
-    ShowLocal(p,
+    ShowLocal(p.io,
               std::string(kCrLf) + "No caller on line: chat after the call-back connects." + kCrLf);
     return;
   }
@@ -146,7 +147,7 @@ void DosShell(Program& p) {
   // The terminal a door runs on may be the caller's own connection, so a shell on this
   // machine is opened only where the configuration asks for it.
   if (p.settings.DOSSHELL != "YES") {
-    ShowLocal(p, std::string(kCrLf) + "DOS shell is not enabled (DOSSHELL YES)." + kCrLf);
+    ShowLocal(p.io, std::string(kCrLf) + "DOS shell is not enabled (DOSSHELL YES)." + kCrLf);
     return;
   }
   RunShell(p);
@@ -156,17 +157,16 @@ void Twit(Program& p) {
   // The run never resumes: no other hot key may break in.
   p.inHotKey = true;
   if (p.settings.direct()) {
-    ClearTextWindow(p);
+    ClearTextWindow(p.io);
   } else {
     p.machine.screen.ClearActivePage();
   }
-  SendToCaller(p, std::string(kCrLf) + p.settings.TWITLINE + kCrLf);
-  ShowLocal(p, std::string(kCrLf) + kCrLf + "TWITTING this user . . .");
-  TwitCallerRecord(p);
+  SendToCaller(p.io, std::string(kCrLf) + p.settings.TWITLINE + kCrLf);
+  ShowLocal(p.io, std::string(kCrLf) + kCrLf + "TWITTING this user . . .");
+  p.record.setSecurityLevel(0);
+  SaveCallerRecord(p.io, p.record);
   p.log.Write(LogEntry{'!', "Twitted User ", true});
-  p.port.HangUp();
-  p.port.Close();
-  ExitRun(p, 14);
+  EndRun(p.io, ExitCode::kTwitted, Line::kHangUp);
 }
 
 void SaveScreenState(Program& p) {
@@ -176,7 +176,7 @@ void SaveScreenState(Program& p) {
 void RestoreScreen(Program& p) {
   Screen& screen = p.machine.screen;
   screen.SetActivePage(0);
-  SetTextWindow(p);
+  SetTextWindow(p.io);
   if (p.settings.direct()) {
     Cursor& cursor = screen.cursor();
     cursor.row = p.savedCursor.row;
@@ -187,7 +187,7 @@ void RestoreScreen(Program& p) {
     DrawStatusScreen(p);
     ShowStatusLines(p);
   }
-  RestartInputClock(p);
+  RestartInputClock(p.io);
 }
 
 }  // namespace ringstay

@@ -3,13 +3,10 @@
 
 #include <optional>
 
-#include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "io/caller_output.h"
-#include "io/port.h"
-#include "log/log_writer.h"
-#include "modem/outcome.h"
+#include "io/run_end.h"
 #include "support/strings.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -17,21 +14,10 @@ namespace {
 
 constexpr size_t kLineLimit = 16;
 
-float TimerNow(Program& p) { return TimerSeconds(p.machine.clock.Ticks()); }
-
-// Once the validated caller's upgrade is on file, a caller who goes or stops answering
-// (at "Hit Any Key...") still ends the run as validated: otherwise the upgraded caller
-// would have no directory record, and the number could validate another account.
-void CompleteSavedValidation(Program& p) {
-  if (p.validated && p.recordSaved) RecordOutcome(p);
-}
-
-[[noreturn]] void EndForInactivity(Program& p) {
-  CompleteSavedValidation(p);
-  p.log.Write(LogEntry{' ', "Inactivity - ", true});
-  p.port.HangUp();
-  p.port.Close();
-  ExitRun(p, 8);
+[[noreturn]] void EndForInactivity(Spine& io) {
+  io.poll.CallerGone();
+  io.log.Write(LogEntry{' ', "Inactivity - ", true});
+  EndRun(io, ExitCode::kInactivity, Line::kHangUp);
 }
 
 // What the screen shows of a key: the key itself, or a star for each of its bytes while
@@ -44,10 +30,10 @@ std::string Shown(const std::string& key, Echo echo) {
 }
 
 // One pass of the input loop: the key read, or empty when none was waiting.
-std::string NextKey(Program& p, Echo echo) {
-  PollHotKeys(p);
-  if (p.record.baud() == 0) {
-    Keyboard& keyboard = p.machine.keyboard;
+std::string NextKey(Spine& io, Echo echo) {
+  io.poll.Poll();
+  if (io.localMode()) {
+    Keyboard& keyboard = io.machine.keyboard;
     if (!keyboard.KeyWaiting()) return {};
     const uint16_t stroke = keyboard.ReadKey();
     std::string key;
@@ -56,45 +42,45 @@ std::string NextKey(Program& p, Echo echo) {
     } else {
       key = std::string(1, static_cast<char>(stroke & 0xFF));
     }
-    ShowLocal(p, Shown(key, echo));
+    ShowLocal(io, Shown(key, echo));
     return key;
   }
-  CheckCarrier(p);
-  if (SecondsBetween(p.inputStartTime, TimerNow(p)) >= p.settings.USERTIMEOUT) {
-    EndForInactivity(p);
+  CheckCarrier(io);
+  if (io.inputClock.SecondsGone(io.machine.clock) >= io.settings.USERTIMEOUT) {
+    EndForInactivity(io);
   }
   uint8_t ch = 0;
-  if (const std::optional<uint8_t> local = p.port.PollLocalKey()) {
+  if (const std::optional<uint8_t> local = io.port.PollLocalKey()) {
     ch = *local;
-  } else if (p.port.PeekChar()) {
+  } else if (io.port.PeekChar()) {
     // The carrier may have gone with the bytes that just arrived (the modem's own "NO
     // CARRIER"): they are not the caller's answer.
-    CheckCarrier(p);
-    ch = p.port.ReceiveChar();
+    CheckCarrier(io);
+    ch = io.port.ReceiveChar();
   } else {
     return {};
   }
   const std::string key(1, static_cast<char>(ch));
   const std::string shown = Shown(key, echo);
-  ShowLocal(p, shown);
-  p.port.TransmitChar(static_cast<uint8_t>(shown[0]));  // a refused echo is not retried
+  ShowLocal(io, shown);
+  io.port.TransmitChar(static_cast<uint8_t>(shown[0]));  // a refused echo is not retried
   return key;
 }
 
-void StartInput(Program& p) {
-  RestartInputClock(p);
-  p.port.PurgeInput();
+void StartInput(Spine& io) {
+  RestartInputClock(io);
+  io.port.PurgeInput();
 }
 
 }  // namespace
 
-void RestartInputClock(Program& p) { p.inputStartTime = TimerNow(p); }
+void RestartInputClock(Spine& io) { io.inputClock.Restart(io.machine.clock); }
 
-std::string ReadLine(Program& p, Echo echo) {
-  StartInput(p);
+std::string ReadLine(Spine& io, Echo echo) {
+  StartInput(io);
   std::string line;
   for (;;) {
-    const std::string key = NextKey(p, echo);
+    const std::string key = NextKey(io, echo);
     if (key.empty()) continue;
     if (key.size() == 1 && static_cast<uint8_t>(key[0]) == kBackspace) {
       if (!line.empty()) line.pop_back();
@@ -110,21 +96,19 @@ std::string ReadLine(Program& p, Echo echo) {
   }
 }
 
-void WaitForAnyKey(Program& p) {
-  StartInput(p);
-  while (NextKey(p, Echo::kPlain).empty()) {
+void WaitForAnyKey(Spine& io) {
+  StartInput(io);
+  while (NextKey(io, Echo::kPlain).empty()) {
   }
 }
 
-void CheckCarrier(Program& p) {
-  if (p.record.baud() == 0) return;
-  if (p.port.CarrierPresent()) return;
-  CompleteSavedValidation(p);
-  ShowLocal(p, "Carrier Lost... Aborting.");
-  p.log.Write(LogEntry{'!', "Lost Carrier ", true});
-  p.port.HangUp();
-  p.port.Close();
-  ExitRun(p, 9);
+void CheckCarrier(Spine& io) {
+  if (io.localMode()) return;
+  if (io.port.CarrierPresent()) return;
+  io.poll.CallerGone();
+  ShowLocal(io, "Carrier Lost... Aborting.");
+  io.log.Write(LogEntry{'!', "Lost Carrier ", true});
+  EndRun(io, ExitCode::kCarrierLost, Line::kHangUp);
 }
 
 }  // namespace ringstay

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "io/spine.h"
 
 namespace ringstay {
 
@@ -12,13 +12,13 @@ namespace ringstay {
 enum class Echo { kPlain, kMasked };
 
 // Up to 16 characters, upper-cased, normally ending in the CR that finished them.
-std::string ReadLine(Program& p, Echo echo = Echo::kPlain);
+std::string ReadLine(Spine& io, Echo echo = Echo::kPlain);
 // The input loop of ReadLine ending after the first key of any kind (Hit Any Key).
-void WaitForAnyKey(Program& p);
+void WaitForAnyKey(Spine& io);
 // Returns only while the carrier is present (or in local mode); ends the run with 9.
-void CheckCarrier(Program& p);
+void CheckCarrier(Spine& io);
 // The caller's time to answer counts from now: at the start of every line, and again
 // when a chat or shell gives the line back.
-void RestartInputClock(Program& p);
+void RestartInputClock(Spine& io);
 
 }  // namespace ringstay

@@ -12,6 +12,7 @@
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/port.h"
+#include "io/text_window.h"
 #include "modem/modem_dialogue.h"
 #include "support/delay.h"
 
@@ -30,9 +31,9 @@ void Announce(Program& p) {
       "When you are ready to start, Press <ENTER>.",
   };
   for (const std::string& text : texts) {
-    SendToCaller(p, text);
+    SendToCaller(p.io, text);
     p.port.WaitOutputSent();
-    PollHotKeys(p);
+    p.io.poll.Poll();
   }
 }
 
@@ -45,33 +46,33 @@ int DialCommandLimit(const Settings& s) {
 
 void RunCallBack(Program& p) {
   Announce(p);
-  ReadLine(p);  // any answer is the go-ahead
-  ShowLocal(p, std::string(kCrLf) + "Proceeding Normally.");
-  SendToCaller(p, std::string(kCrLf) + kCrLf + "Click!");
+  ReadLine(p.io);  // any answer is the go-ahead
+  ShowLocal(p.io, std::string(kCrLf) + "Proceeding Normally.");
+  SendToCaller(p.io, std::string(kCrLf) + kCrLf + "Click!");
   p.port.WaitOutputSent();
   p.callerReleased = true;
   p.port.SetCallerOnLine(false);
   ReleaseLine(p);
-  TakeStop(p);  // the BBS ended the door while the line was let go: no modem reset
-  ClearTextWindow(p);
-  ShowLocal(p, "Initializing Modem using " + Spaced(p.record.baud()) + " baud." + kCrLf);
+  p.io.poll.TakeStop();  // the BBS ended the door while the line was let go: no modem reset
+  ClearTextWindow(p.io);
+  ShowLocal(p.io, "Initializing Modem using " + Spaced(p.record.baud()) + " baud." + kCrLf);
   p.port.SetLineParameters(p.lineParameters);
   ResetAndInitModem(p);
-  PollHotKeys(p);
+  p.io.poll.Poll();
 
   if (p.record.baud() == 0) {
     p.connected = true;
-    ShowLocal(p, std::string("* LOCAL *") + kCrLf);
+    ShowLocal(p.io, std::string("* LOCAL *") + kCrLf);
     p.port.SendToModem(p.settings.OFFHOOK);
     return;
   }
 
   while (!p.connected && p.attempts < p.settings.MAXATTEMPTS &&
          p.dialCommands < DialCommandLimit(p.settings)) {
-    PollHotKeys(p);
+    p.io.poll.Poll();
     p.port.HangUp();
-    TakeStop(p);  // nothing is dialled once the BBS has ended the door
-    if (p.attempts > 0) ClearTextWindow(p);
+    p.io.poll.TakeStop();  // nothing is dialled once the BBS has ended the door
+    if (p.attempts > 0) ClearTextWindow(p.io);
     DialCaller(p);
     WaitForConnection(p);
     if (!p.connected) ReleaseLine(p);
@@ -88,8 +89,8 @@ void ReleaseLine(Program& p) {
 }
 
 void DialCaller(Program& p) {
-  ShowLocal(p, "Calling " + p.record.callerName() + " at " + p.dialNumber + " : Attempt #" +
-                   Spaced(p.attempts + 1) + " ");
+  ShowLocal(p.io, "Calling " + p.record.callerName() + " at " + p.dialNumber + " : Attempt #" +
+                      Spaced(p.attempts + 1) + " ");
   // The only modem command whose line end comes from the program; never paced.
   p.port.SendToModem(p.settings.DIALPREFIX + p.dialNumber + p.settings.MODEMSUFFIX + kCrLf);
   ++p.attempts;

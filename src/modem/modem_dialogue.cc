@@ -4,9 +4,9 @@
 #include "modem/modem_dialogue.h"
 
 #include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "io/caller_output.h"
 #include "io/port.h"
+#include "io/run_end.h"
 #include "phone/number_files.h"
 #include "support/delay.h"
 #include "support/strings.h"
@@ -26,12 +26,11 @@ bool Contains(const std::string& text, const char* word) {
 
 // A person answered: the number is locked out so it is never called again.
 [[noreturn]] void VoiceLockout(Program& p) {
-  ShowLocal(p, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
+  ShowLocal(p.io, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
   AppendBadNumber(p);
-  AbortLogEntries(p, Abort{p.record.callerName() + " at " + p.dialNumber,
-                           "Voice Connection - " + p.chosenNumber});
-  p.port.Close();
-  ExitRun(p, 10);
+  AbortLogEntries(p.io, Abort{p.record.callerName() + " at " + p.dialNumber,
+                              "Voice Connection - " + p.chosenNumber});
+  EndRun(p.io, ExitCode::kVoiceAnswered, Line::kKeep);
 }
 
 // Everything the modem says in one burst: a character per tick until it falls silent.
@@ -53,7 +52,7 @@ void ResetAndInitModem(Program& p) {
     DelaySeconds(p.machine, 1);
     p.port.PurgeInput();  // the modem's answer to the reset
   }
-  PollHotKeys(p);
+  p.io.poll.Poll();
   if (s.SLOWMODEM == "OFF") {
     p.port.SendToModem(s.MODEMINIT);
     DelaySeconds(p.machine, 1);
@@ -64,7 +63,7 @@ void ResetAndInitModem(Program& p) {
   for (char ch : s.MODEMINIT) {
     p.port.SendToModem(std::string(1, ch));
     DelayTicks(p.machine, kPacingTicks);
-    PollHotKeys(p);
+    p.io.poll.Poll();
   }
   p.port.PurgeInput();
 }
@@ -75,13 +74,13 @@ void WaitForConnection(Program& p) {
   // One dial is uncounted at most once, however often the modem repeats the words.
   bool dialUncounted = false;
   for (;;) {
-    PollHotKeys(p);
+    p.io.poll.Poll();
     const float now = TimerSeconds(p.machine.clock.Ticks());
     if (SecondsBetween(start, now) > p.settings.MODEMTIMEOUT) return;
     std::string chunk = GatherChunk(p);
     if (!chunk.empty()) {
       UpperCaseInPlace(chunk);
-      ShowLocal(p, chunk);
+      ShowLocal(p.io, chunk);
       if (p.settings.badNumberOn && Contains(chunk, "VOICE")) VoiceLockout(p);
       if (Contains(chunk, "NO DIAL TONE") && !dialUncounted) {
         --p.attempts;

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/port.h"
+#include "io/run_end.h"
 #include "io/text_file.h"
+#include "io/text_window.h"
 #include "log/log_writer.h"
 #include "phone/number_files.h"
 #include "record/password.h"
@@ -34,9 +35,9 @@ std::string ConnectionStamp(const DateTime& t) {
 }
 
 void SendAndDrain(Program& p, const std::string& text) {
-  SendToCaller(p, text);
+  SendToCaller(p.io, text);
   p.port.WaitOutputSent();
-  PollHotKeys(p);
+  p.io.poll.Poll();
 }
 
 void Greet(Program& p) {
@@ -52,10 +53,10 @@ void Greet(Program& p) {
 
 // The caller's answer without the character that ended it (the Enter, or the 16th).
 std::string AskPassword(Program& p) {
-  SendToCaller(p, std::string(kCrLf) + "Please enter your password carefully: ");
+  SendToCaller(p.io, std::string(kCrLf) + "Please enter your password carefully: ");
   p.port.WaitOutputSent();
   ++p.passwordTries;
-  std::string line = ReadLine(p, Echo::kMasked);
+  std::string line = ReadLine(p.io, Echo::kMasked);
   if (!line.empty()) line.pop_back();
   return line;
 }
@@ -63,13 +64,13 @@ std::string AskPassword(Program& p) {
 }  // namespace
 
 void CheckPassword(Program& p) {
-  ClearTextWindow(p);
-  ShowLocal(p, "Connection on " + ConnectionStamp(p.machine.clock.Now()) + kCrLf);
+  ClearTextWindow(p.io);
+  ShowLocal(p.io, "Connection on " + ConnectionStamp(p.machine.clock.Now()) + kCrLf);
   Greet(p);
   std::string entered;
   do {
     entered = AskPassword(p);
-    PollHotKeys(p);
+    p.io.poll.Poll();
   } while (!PasswordMatches(p.record, entered) && p.passwordTries < kPasswordChances);
 
   p.validated = PasswordMatches(p.record, entered);
@@ -82,24 +83,24 @@ void FinishRun(Program& p) {
   const Settings& s = p.settings;
   if (p.connected) {
     if (p.validated) {
-      ShowLocal(p, std::string(kCrLf) + "Validation Successful - Displaying File...");
-      ShowGoodbyeFile(p, s.VALIDGOODBYE);
+      ShowLocal(p.io, std::string(kCrLf) + "Validation Successful - Displaying File...");
+      ShowGoodbyeFile(p.io, s.VALIDGOODBYE);
       UpgradeCaller(p);
       RunValidCommand(p);
       p.upgradeApplied = true;
     } else {
-      ShowLocal(p, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
-      ShowGoodbyeFile(p, s.INVALIDGOODBYE);
+      ShowLocal(p.io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
+      ShowGoodbyeFile(p.io, s.INVALIDGOODBYE);
     }
-    PollHotKeys(p);
-    SendToCaller(p, s.SYSNAME1 + kCrLf);
-    SendToCaller(p, s.SYSNAME2 + kCrLf + kCrLf);
+    p.io.poll.Poll();
+    SendToCaller(p.io, s.SYSNAME1 + kCrLf);
+    SendToCaller(p.io, s.SYSNAME2 + kCrLf + kCrLf);
     p.port.SendToModem(p.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
     p.port.WaitOutputSent();
     if (s.HITANYKEY == "YES") {
-      SendToCaller(p, "Hit Any Key...");
+      SendToCaller(p.io, "Hit Any Key...");
       p.port.WaitOutputSent();
-      WaitForAnyKey(p);
+      WaitForAnyKey(p.io);
     }
   }
   RecordOutcome(p);
@@ -111,23 +112,23 @@ void RecordOutcome(Program& p) {
   p.port.Close();  // no hang-up: a caller on line goes back to the BBS
   p.log.WriteStaged();
   DelaySeconds(p.machine, 1);
-  if (!p.validated) ExitRun(p, 2);
+  if (!p.validated) ExitRun(p.io, ExitCode::kNotValidated);
 
   if (s.userDirOn) AppendDirectoryEntry(p);
   p.machine.screen.ClearActivePage();
-  ShowLocal(p, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
-  EndValidated(p);
+  ShowLocal(p.io, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
+  EndValidated(p.io);
 }
 
 void ConcludeSession(Program& p) {
   DelaySeconds(p.machine, 1);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   if (p.connected) {
     CheckPassword(p);
   } else {
     p.log.Stage(LogEntry{' ', "NO CONNECT - ", true});
   }
-  PollHotKeys(p);
+  p.io.poll.Poll();
   FinishRun(p);
 }
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/run_end.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/port.h"
+#include "io/run_end.h"
 #include "io/text_file.h"
 #include "log/log_writer.h"
 
@@ -28,10 +28,10 @@ bool StartsWithAreaCode(const std::string& number, const std::string& areaCode) 
 char AskLongDistance(Program& p) {
   char answer = '\0';
   while (answer != 'Y' && answer != 'N') {
-    SendToCaller(p, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
-                        p.settings.YOURCITYST + "? <Y/N>");
+    SendToCaller(p.io, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
+                           p.settings.YOURCITYST + "? <Y/N>");
     p.port.WaitOutputSent();
-    const std::string line = ReadLine(p);
+    const std::string line = ReadLine(p.io);
     answer = line.empty() ? '\0' : line[0];
   }
   return answer;
@@ -39,10 +39,9 @@ char AskLongDistance(Program& p) {
 
 [[noreturn]] void RefuseLongDistance(Program& p) {
   p.log.Write(LogEntry{' ', "Long Distance - ", true});
-  ShowLocal(p, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
-  ShowGoodbyeFile(p, p.settings.LDGOODBYE);
-  p.port.Close();
-  ExitRun(p, 7);
+  ShowLocal(p.io, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
+  ShowGoodbyeFile(p.io, p.settings.LDGOODBYE);
+  EndRun(p.io, ExitCode::kLongDistance, Line::kKeep);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // step that turns the chosen number into chosenNumber and dialNumber.
 #include "phone/number_entry.h"
 
-#include "app/run_end.h"
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/port.h"
+#include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/number_rules.h"
 #include "support/delay.h"
@@ -27,7 +27,7 @@ std::string WithoutLastChar(std::string line) {
 char FirstCharOf(const std::string& line) { return line.empty() ? '\0' : line[0]; }
 
 void RefuseEditing(Program& p) {
-  SendToCaller(p, "Option Not Available!");
+  SendToCaller(p.io, "Option Not Available!");
   p.port.WaitOutputSent();
   p.port.SendToModem("\a");
   p.port.WaitOutputSent();
@@ -48,21 +48,21 @@ std::optional<std::string> EditPhoneNumber(Program& p) {
   }
   std::string newNumber;
   for (;;) {
-    SendToCaller(p, Crlf("Enter New Phone Number: "));
-    newNumber = WithoutLastChar(ReadLine(p));
-    SendToCaller(p, Crlf("You entered " + newNumber));
-    SendToCaller(p, Crlf("Is this correct? "));
-    char answer = FirstCharOf(ReadLine(p));
+    SendToCaller(p.io, Crlf("Enter New Phone Number: "));
+    newNumber = WithoutLastChar(ReadLine(p.io));
+    SendToCaller(p.io, Crlf("You entered " + newNumber));
+    SendToCaller(p.io, Crlf("Is this correct? "));
+    char answer = FirstCharOf(ReadLine(p.io));
     // Asked only after the answer, so the caller sees the number before the refusal.
     if (HasForbiddenFirstDigit(newNumber)) {
-      SendToCaller(p, Crlf("You can't enter a 1 or 0 as your first digit... Try again."));
+      SendToCaller(p.io, Crlf("You can't enter a 1 or 0 as your first digit... Try again."));
       answer = 'N';
     }
     if (answer == 'Y') break;
   }
   LogEdit(p, newNumber);
   if (p.settings.permanentEdit) {
-    SendToCaller(p, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
+    SendToCaller(p.io, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
     p.port.WaitOutputSent();
     // Reaches the record file only with a later save.
     p.record.setDataPhone(newNumber);
@@ -75,17 +75,16 @@ void ValidateNumber(Program& p, const std::string& number) {
   // A number of nothing but dashes and brackets cleans to nothing, which cannot be
   // dialled either.
   if (cleaned.empty() || HasNonDigit(cleaned)) {
-    SendToCaller(p, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
+    SendToCaller(p.io, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
     p.port.WaitOutputSent();
-    p.port.Close();
-    ExitRun(p, 14);
+    EndRun(p.io, ExitCode::kInvalidNumber, Line::kKeep);
   }
   // Only a number that passed the digits test is kept, so only such a number can ever
   // reach the modem.
   p.chosenNumber = cleaned;
   p.dialNumber = p.chosenNumber;
   if (p.settings.direct()) ShowStatusPhone(p, p.chosenNumber);
-  CheckCarrier(p);
+  CheckCarrier(p.io);
 }
 
 }  // namespace ringstay

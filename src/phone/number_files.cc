@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "io/caller_output.h"
 #include "io/port.h"
+#include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/bad_number_scan.h"
 #include "phone/directory_search.h"
@@ -27,7 +27,7 @@ namespace {
 constexpr double kLockSeconds = 5.0;
 
 void Send(Program& p, const std::string& text) {
-  SendToCaller(p, text);
+  SendToCaller(p.io, text);
   p.port.WaitOutputSent();
 }
 
@@ -37,7 +37,7 @@ bool DirectoryHolds(Program& p, uint64_t from, uint64_t& end) {
   bool holds = false;
   const FileStatus searched =
       SearchDirectory(p.directoryFile, from, p.readBlock, p.chosenNumber, holds, end);
-  if (!searched.ok()) AbortOnFileError(p, p.settings.USERDIR, searched.error);
+  if (!searched.ok()) AbortOnFileError(p.io, p.settings.USERDIR, searched.error);
   return holds;
 }
 
@@ -57,17 +57,17 @@ void LockDirectory(Program& p, bool exclusive) {
     const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
     const FileStatus locked = file.Lock(exclusive, std::max(left.count(), 0.0), giveUp);
     if (!locked.ok()) {
-      TakeStop(p);
-      AbortOnFileError(p, name, locked.error);
+      p.io.poll.TakeStop();
+      AbortOnFileError(p.io, name, locked.error);
     }
     const std::string path = p.machine.files.HostPath(name);
     if (file.IsFileAt(path)) return;
     file.Unlock();
     if (std::chrono::steady_clock::now() >= deadline) {
-      AbortOnFileError(p, name, path + ": lock: the file keeps being replaced");
+      AbortOnFileError(p.io, name, path + ": lock: the file keeps being replaced");
     }
     const FileStatus opened = file.Open(path);
-    if (!opened.ok()) AbortOnFileError(p, name, opened.error);
+    if (!opened.ok()) AbortOnFileError(p.io, name, opened.error);
   }
 }
 
@@ -79,18 +79,18 @@ void LockDirectory(Program& p, bool exclusive) {
   Send(p, std::string(kCrLf) + "Returning you to the BBS..." + kCrLf);
   p.log.Write(LogEntry{'#', "Phone Dupe - ", true});
   p.directoryFile.Close();
-  p.port.Close();
-  ExitRun(p, 4);
+  EndRun(p.io, ExitCode::kDuplicate, Line::kKeep);
 }
 
 [[noreturn]] void RefuseBadNumber(Program& p, const LineSearch& match) {
-  SendToCaller(p, std::string(kCrLf) + "Your number has been flagged as a BAD number..." + kCrLf);
-  AbortRoutine(p, Abort{p.record.callerName() + " at " + p.chosenNumber, "Bad Number Detection"});
+  SendToCaller(p.io,
+               std::string(kCrLf) + "Your number has been flagged as a BAD number..." + kCrLf);
+  AbortRoutine(p.io,
+               Abort{p.record.callerName() + " at " + p.chosenNumber, "Bad Number Detection"});
   // Which line refused the number, so that the sysop can find a stray empty line.
   const std::string matched = p.chosenNumber.substr(p.chosenNumber.size() - match.lineLength);
   p.log.Write(LogEntry{' ', BadNumberLineNote(p.settings.BADNUMBER, match.line, matched)});
-  p.port.Close();
-  ExitRun(p, 11);
+  EndRun(p.io, ExitCode::kBadNumber, Line::kKeep);
 }
 
 void PutText(DirectoryEntry& entry, size_t offset, size_t width, const std::string& text) {
@@ -107,7 +107,7 @@ void PutWord(DirectoryEntry& entry, size_t offset, int16_t value) {
 
 // A file that could not take its line: shown to the sysop and logged, the run goes on.
 void ReportUnwritten(Program& p, const std::string& error) {
-  ShowLocal(p, std::string(kCrLf) + error + kCrLf);
+  ShowLocal(p.io, std::string(kCrLf) + error + kCrLf);
   p.log.Write(LogEntry{' ', "ERROR: " + error});
 }
 
@@ -186,7 +186,7 @@ std::string BadNumberHeaderLine() {
 void CheckDirectory(Program& p) {
   const std::string& name = p.settings.USERDIR;
   const FileStatus opened = p.directoryFile.Open(p.machine.files.HostPath(name));
-  if (!opened.ok()) AbortOnFileError(p, name, opened.error);
+  if (!opened.ok()) AbortOnFileError(p.io, name, opened.error);
   // A file just created empty is searched too: another node may have filled it since.
   LockDirectory(p, false);
   uint64_t end = 0;
@@ -206,19 +206,19 @@ void CheckBadNumbers(Program& p) {
     // Something there that cannot be read must not pass for a missing list.
     std::error_code ignored;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
-      AbortOnFileError(p, name, name + ": cannot be read");
+      AbortOnFileError(p.io, name, name + ": cannot be read");
     }
     // A new list refuses nothing; the sysop fills it in, and voice answers add to it.
     // Of two nodes that find it missing at once, only one writes the header.
     const FileStatus created = AppendToFile(path, "", BadNumberHeaderLine() + kCrLf);
-    if (!created.ok()) AbortOnFileError(p, name, created.error);
+    if (!created.ok()) AbortOnFileError(p.io, name, created.error);
     return;
   }
   LineSearch match;
   const FileStatus searched = SearchBadNumberFile(file, p.readBlock, p.chosenNumber, match);
   file.Close();
   // A list that could not be read to its end cannot clear the number.
-  if (!searched.ok()) AbortOnFileError(p, name, searched.error);
+  if (!searched.ok()) AbortOnFileError(p.io, name, searched.error);
   if (match.found) RefuseBadNumber(p, match);
 }
 
@@ -247,7 +247,7 @@ void AppendDirectoryEntry(Program& p) {
     // next append overwrote. Any other file is searched whole.
     FileStamp now;
     FileStatus status = file.Stamp(now);
-    if (!status.ok()) AbortOnFileError(p, p.settings.USERDIR, status.error);
+    if (!status.ok()) AbortOnFileError(p.io, p.settings.USERDIR, status.error);
     const FileStamp& seen = p.directorySeen;
     const bool grown =
         now.device == seen.device && now.inode == seen.inode && now.size >= seen.size;
@@ -269,7 +269,7 @@ void AppendDirectoryEntry(Program& p) {
       // A record that could not be written is not on file (a partial one is taken back):
       // the run ends as a file fault, so that neither the BBS nor the sysop takes the
       // number for recorded.
-      if (!status.ok()) AbortOnFileError(p, p.settings.USERDIR, status.error);
+      if (!status.ok()) AbortOnFileError(p.io, p.settings.USERDIR, status.error);
     }
   }
   file.Close();

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/port.h"
+#include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/long_distance.h"
 #include "phone/number_entry.h"
@@ -19,7 +19,7 @@ namespace ringstay {
 namespace {
 
 void Send(Program& p, const std::string& text) {
-  SendToCaller(p, text);
+  SendToCaller(p.io, text);
   p.port.WaitOutputSent();
 }
 
@@ -80,15 +80,15 @@ void ShowMenu(Program& p) {
 char ReadMenuChoice(Program& p) {
   char choice = '\0';
   while (!IsMenuChoice(choice)) {
-    PollHotKeys(p);
+    p.io.poll.Poll();
     ShowMenu(p);
-    const std::string line = ReadLine(p);
+    const std::string line = ReadLine(p.io);
     choice = line.empty() ? '\0' : line[0];
     if (choice >= '0' && choice <= '9' &&
         static_cast<size_t>(choice - '0') > p.menuNumbers.size()) {
       choice = 'x';
     }
-    SendToCaller(p, kCrLf);
+    SendToCaller(p.io, kCrLf);
   }
   return choice;
 }
@@ -96,8 +96,7 @@ char ReadMenuChoice(Program& p) {
 [[noreturn]] void AbortByCaller(Program& p) {
   Send(p, std::string(kCrLf) + kCrLf + "Returning you to the BBS..." + kCrLf);
   p.log.Write(LogEntry{'*', "User Abort - ", true});
-  p.port.Close();
-  ExitRun(p, 5);
+  EndRun(p.io, ExitCode::kCallerAborted, Line::kKeep);
 }
 
 // The number the caller settles on: never empty, and a menu entry never starts with
@@ -115,7 +114,7 @@ std::string MenuLoop(Program& p) {
       number = p.menuNumbers[static_cast<size_t>(choice - '1')];
       if (HasForbiddenFirstDigit(number)) {
         SendToCaller(
-            p, std::string(kCrLf) + "Can't have 1 or 0 as a first digit... Edit your number!!");
+            p.io, std::string(kCrLf) + "Can't have 1 or 0 as a first digit... Edit your number!!");
         continue;
       }
     }
@@ -127,22 +126,22 @@ std::string MenuLoop(Program& p) {
 
 void ChooseNumber(Program& p) {
   Send(p, kCrLf);
-  CheckCarrier(p);
+  CheckCarrier(p.io);
   ResolveMenuNumbers(p);
-  PollHotKeys(p);
+  p.io.poll.Poll();
 
   ValidateNumber(p, MenuLoop(p));
-  PollHotKeys(p);
+  p.io.poll.Poll();
   if (p.settings.userDirOn) {
     CheckDirectory(p);
-    PollHotKeys(p);
+    p.io.poll.Poll();
   }
   if (p.settings.badNumberOn) {
     CheckBadNumbers(p);
-    PollHotKeys(p);
+    p.io.poll.Poll();
   }
   PrepareDirectoryEntry(p);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   DecideLongDistance(p);
 }
 

@@ -5,10 +5,10 @@
 
 #include <map>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
+#include "io/caller_record_file.h"
+#include "io/run_end.h"
 #include "record/password.h"
-#include "record/record_file.h"
 
 namespace ringstay {
 namespace {
@@ -171,14 +171,15 @@ TEST(DoorSys, LoadedAndSavedByName) {
   p.settings.EXITINFOPATH = "door.sys";
   const std::string original = DoorSys(52, kCaller);
   m.WriteFile("DOOR.SYS", original);
-  LoadCallerRecord(p);
+  LoadCallerRecord(p.io, p.record);
   EXPECT_EQ(p.record.layout, RecordLayout::kDoorSys);
   EXPECT_EQ(DescribeRecord(p.record), "DOOR.SYS record, 52 lines");
-  TwitCallerRecord(p);
+  p.record.setSecurityLevel(0);
+  SaveCallerRecord(p.io, p.record);
   EXPECT_EQ(m.ReadFile("DOOR.SYS"), DoorSys(52, With(kCaller, 15, "0")));
 
   m.WriteFile("DOOR.SYS", "");
-  EXPECT_EQ(ExitCodeOf([&] { LoadCallerRecord(p); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { LoadCallerRecord(p.io, p.record); }), 1);
   EXPECT_NE(m.screen.shown().find("door.sys is empty: it holds no caller record"),
             std::string::npos);
 }

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "app/run_end.h"
 #include "io/caller_output.h"
+#include "io/run_end.h"
 #include "record/door_sys.h"
 #include "support/strings.h"
 
@@ -76,11 +76,11 @@ bool PasswordMatches(const CallerRecord& record, const std::string& typed) {
 void RequireKnownPassword(Program& p) {
   if (PasswordKnown(p.record)) return;
   const std::string reason = RecordFileKind(p.record.layout) + " holds no password for this caller";
-  ShowLocal(p, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + reason + kCrLf);
+  ShowLocal(p.io, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + reason + kCrLf);
   const std::string hint = MissingPasswordHint(p.record);
-  if (!hint.empty()) ShowLocal(p, "(" + hint + ")" + kCrLf);
+  if (!hint.empty()) ShowLocal(p.io, "(" + hint + ")" + kCrLf);
   // The entry names the caller who could not be validated.
-  AbortRun(p, Abort{"", reason, true});
+  AbortRun(p.io, Abort{"", reason, true});
 }
 
 }  // namespace ringstay

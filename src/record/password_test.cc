@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
 #include "io/port.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 namespace {

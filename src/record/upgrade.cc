@@ -2,7 +2,7 @@
 #include "record/upgrade.h"
 
 #include "io/caller_output.h"
-#include "record/record_file.h"
+#include "io/caller_record_file.h"
 
 namespace ringstay {
 
@@ -32,20 +32,21 @@ uint8_t ApplyFlagSpec(const std::string& spec, uint8_t current) {
 void UpgradeCaller(Program& p) {
   const Settings& s = p.settings;
   if (s.secLevelGiven) {
-    ShowLocal(p, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
+    ShowLocal(p.io, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
     p.record.setSecurityLevel(s.SECLEVEL);
     if (s.TIMELIMIT != 0) p.record.setTimeLimit(s.TIMELIMIT);
   }
   if (s.anyFlagGiven) {
-    ShowLocal(p, std::string(kCrLf) + "Updating User's Flags...");
+    ShowLocal(p.io, std::string(kCrLf) + "Updating User's Flags...");
     for (int set = 0; set < 4; ++set) {
       if (s.flagGiven[static_cast<size_t>(set)])
         p.record.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
     }
   }
   if (s.secLevelGiven || s.anyFlagGiven) {
-    ShowLocal(p, std::string(kCrLf) + "Updating " + RecordFileKind(p.record.layout) + "...");
-    SaveCallerRecord(p);
+    ShowLocal(p.io, std::string(kCrLf) + "Updating " + RecordFileKind(p.record.layout) + "...");
+    SaveCallerRecord(p.io, p.record);
+    p.recordSaved = true;
   }
 }
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 namespace {

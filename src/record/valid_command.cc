@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/run_end.h"
 #include "io/caller_output.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 
@@ -44,9 +44,9 @@ std::string ForTheScreen(const std::string& output, char& previous) {
 
 [[noreturn]] void CommandFailed(Program& p, const std::string& command, const std::string& why) {
   const std::string reason = "VALIDCOMMAND " + command + ": " + why;
-  ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
+  ShowLocal(p.io, std::string(kCrLf) + reason + kCrLf);
   // The caller flag is set by now: the abort entry names the caller and the number.
-  AbortRun(p, Abort{"", reason});
+  AbortRun(p.io, Abort{"", reason});
 }
 
 std::string RecordFilePath(Program& p) {
@@ -133,7 +133,7 @@ void RunValidCommand(Program& p) {
       "RINGSTAY_RECORD_FILE=" + RecordFilePath(p),
   };
   const std::string shown = Shown(words);
-  ShowLocal(p, std::string(kCrLf) + "Running " + shown + kCrLf);
+  ShowLocal(p.io, std::string(kCrLf) + "Running " + shown + kCrLf);
 
   CommandRunner& runner = p.machine.commands;
   const std::string failure = runner.Start(command);
@@ -144,14 +144,14 @@ void RunValidCommand(Program& p) {
   for (;;) {
     std::string output;
     const bool ended = runner.Wait(output, end);
-    if (!output.empty()) ShowLocal(p, ForTheScreen(output, previous));
+    if (!output.empty()) ShowLocal(p.io, ForTheScreen(output, previous));
     if (ended) break;
     if (TicksBetween(start, p.machine.clock.Ticks()) >= kLimitTicks) {
       runner.Stop();
       CommandFailed(p, shown, "stopped after " + std::to_string(kValidCommandSeconds) + " seconds");
     }
   }
-  if (previous != '\0' && previous != '\n') ShowLocal(p, kCrLf);
+  if (previous != '\0' && previous != '\n') ShowLocal(p.io, kCrLf);
   if (!end.exited || end.code != 0) CommandFailed(p, shown, EndText(end));
 }
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/run_end.h"
 #include "app/startup.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
 #include "golden/transcript.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 namespace {
@@ -139,11 +139,15 @@ std::vector<GoldenRun> Runs() {
   return {
       {"validated", {}, none, Validates, "", ""},
       {"validated-direct", direct, none, Validates, "", ""},
-      {"validated-local", direct, [](FakeMachine& m, CallerSpec& c) {
+      {"validated-local", direct,
+       [](FakeMachine& m, CallerSpec& c) {
          c.baud = 0;
          m.keys.Type("1\rn\r\rsecret\r");
-       }, [](FakeFossil&) {}, "", ""},
-      {"validated-after-edit", {"EDITPHONE 2", "QUICKPHONE HOMEPHONE", "-QUICKPHONE"}, none,
+       },
+       [](FakeFossil&) {}, "", ""},
+      {"validated-after-edit",
+       {"EDITPHONE 2", "QUICKPHONE HOMEPHONE", "-QUICKPHONE"},
+       none,
        [](FakeFossil& f) {
          f.When("<1,A,E>: ", "e\r")
              .When("Enter New Phone Number: ", "555-987-6543\r")
@@ -152,104 +156,174 @@ std::vector<GoldenRun> Runs() {
              .When("Press <ENTER>.", "\r");
          Answers(f);
          TypesPassword(f);
-       }, "", ""},
-      {"validated-hit-any-key", {"HITANYKEY YES"}, none, [](FakeFossil& f) {
+       },
+       "",
+       ""},
+      {"validated-hit-any-key",
+       {"HITANYKEY YES"},
+       none,
+       [](FakeFossil& f) {
          Validates(f);
          f.When("Hit Any Key...", "x");
-       }, "", ""},
-      {"wrong-passwords", direct, none, [](FakeFossil& f) {
+       },
+       "",
+       ""},
+      {"wrong-passwords", direct, none,
+       [](FakeFossil& f) {
          ReachesTheCallBack(f);
          Answers(f);
          TypesPassword(f, "guess1\r");
          TypesPassword(f, "guess2\r");
          TypesPassword(f, "guess3\r");
-       }, "", ""},
-      {"no-connect", {}, none, [](FakeFossil& f) {
+       },
+       "", ""},
+      {"no-connect",
+       {},
+       none,
+       [](FakeFossil& f) {
          ReachesTheCallBack(f);
          f.When(kDial, "\r\nBUSY\r\n").When(kDial, "\r\nNO CARRIER\r\n");
-       }, "", ""},
-      {"voice-lockout", {}, none, [](FakeFossil& f) {
+       },
+       "",
+       ""},
+      {"voice-lockout",
+       {},
+       none,
+       [](FakeFossil& f) {
          ReachesTheCallBack(f);
          f.When(kDial, "\r\nVOICE\r\n");
-       }, "", ""},
-      {"bad-number", {}, [](FakeMachine& m, CallerSpec&) {
+       },
+       "",
+       ""},
+      {"bad-number",
+       {},
+       [](FakeMachine& m, CallerSpec&) {
          m.WriteFile("bad.txt", "%%% bad numbers %%%\r\n5559876543\r\n");
-       }, [](FakeFossil& f) { f.When(kMenu, "1\r"); }, "", ""},
-      {"duplicate", {}, [](FakeMachine& m, CallerSpec&) {
+       },
+       [](FakeFossil& f) { f.When(kMenu, "1\r"); },
+       "",
+       ""},
+      {"duplicate",
+       {},
+       [](FakeMachine& m, CallerSpec&) {
          std::string record = "5559876543  Jane Other";
          record.resize(60, ' ');
          m.WriteFile("users.dir", record);
-       }, [](FakeFossil& f) { f.When(kMenu, "1\r"); }, "", ""},
+       },
+       [](FakeFossil& f) { f.When(kMenu, "1\r"); },
+       "",
+       ""},
       {"caller-aborts", direct, none, [](FakeFossil& f) { f.When(kMenu, "a\r"); }, "", ""},
-      {"long-distance-refused", {"LONGDISTANCE NOLDCALL"}, none, [](FakeFossil& f) {
-         f.When(kMenu, "2\r").When("<Y/N>", "y\r");
-       }, "", ""},
+      {"long-distance-refused",
+       {"LONGDISTANCE NOLDCALL"},
+       none,
+       [](FakeFossil& f) { f.When(kMenu, "2\r").When("<Y/N>", "y\r"); },
+       "",
+       ""},
       {"inactivity", {"USERTIMEOUT 3"}, none, [](FakeFossil&) {}, "", ""},
-      {"carrier-lost", direct, none, [](FakeFossil& f) {
+      {"carrier-lost", direct, none,
+       [](FakeFossil& f) {
          f.script.push_back(FakeFossil::Reaction{kMenu, "", {}, true, false});
-       }, "", ""},
-      {"invalid-number", {"EDITPHONE 1"}, none, [](FakeFossil& f) {
+       },
+       "", ""},
+      {"invalid-number",
+       {"EDITPHONE 1"},
+       none,
+       [](FakeFossil& f) {
          f.When(kMenu, "e\r")
              .When("Enter New Phone Number: ", "555-CALL-ME\r")
              .When("Is this correct? ", "y\r");
-       }, "", ""},
-      {"twit-at-password", direct, none, [](FakeFossil& f) {
+       },
+       "",
+       ""},
+      {"twit-at-password", direct, none,
+       [](FakeFossil& f) {
          ReachesTheCallBack(f);
          Answers(f);
          KeyAtPassword(f, kKeyF10);
-       }, "", ""},
-      {"chat-at-password", direct, none, [](FakeFossil& f) {
+       },
+       "", ""},
+      {"chat-at-password", direct, none,
+       [](FakeFossil& f) {
          ReachesTheCallBack(f);
          Answers(f);
          KeyAtPassword(f, kKeyF1);
          f.When("Here's Pat Sysop\r\n", "hi");
          f.script.push_back(FakeFossil::Reaction{"hi", "", {'!', 27}, false, false});
          f.When("continue!", "secret\r");
-       }, "", ""},
-      {"shell-at-password", {"DOSSHELL YES"}, [](FakeMachine& m, CallerSpec&) {
-         m.environment.strings = {"COMSPEC=/bin/sh"};
-       }, [](FakeFossil& f) {
+       },
+       "", ""},
+      {"shell-at-password",
+       {"DOSSHELL YES"},
+       [](FakeMachine& m, CallerSpec&) { m.environment.strings = {"COMSPEC=/bin/sh"}; },
+       [](FakeFossil& f) {
          ReachesTheCallBack(f);
          Answers(f);
-         f.script.push_back(FakeFossil::Reaction{kPasswordPrompt, "secret\r", {kKeyF2}, false,
-                                                 false});
-       }, "", ""},
-      {"missing-config", {}, [](FakeMachine& m, CallerSpec&) {
-         std::filesystem::remove(m.Path("rg.cfg"));
-       }, [](FakeFossil&) {}, "", ""},
+         f.script.push_back(
+             FakeFossil::Reaction{kPasswordPrompt, "secret\r", {kKeyF2}, false, false});
+       },
+       "",
+       ""},
+      {"missing-config",
+       {},
+       [](FakeMachine& m, CallerSpec&) { std::filesystem::remove(m.Path("rg.cfg")); },
+       [](FakeFossil&) {},
+       "",
+       ""},
       {"sysopname-missing", {"-SYSOPNAME"}, none, [](FakeFossil&) {}, "", ""},
-      {"port-fails", {}, none, [](FakeFossil& f) {
+      {"port-fails",
+       {},
+       none,
+       [](FakeFossil& f) {
          f.openResult = 0;
          f.openFailure = "/dev/ttyS0: No such file or directory";
-       }, "", ""},
+       },
+       "",
+       ""},
       {"two-arguments", {}, none, [](FakeFossil&) {}, "", "rg.cfg extra"},
       {"missing-record", {"EXITINFOPATH missing.bbs"}, none, [](FakeFossil&) {}, "", ""},
       {"missing-valid-goodbye", {"VALIDGOODBYE gone.txt"}, none, Validates, "", ""},
       {"stop-at-menu", {}, none, [](FakeFossil&) {}, kMenu, ""},
       {"stop-while-dialling", {}, none, ReachesTheCallBack, kDial, ""},
-      {"stop-at-password", direct, none, [](FakeFossil& f) {
+      {"stop-at-password", direct, none,
+       [](FakeFossil& f) {
          ReachesTheCallBack(f);
          Answers(f);
-       }, kPasswordPrompt, ""},
+       },
+       kPasswordPrompt, ""},
       {"stop-after-upgrade", {}, none, Validates, "Welcome aboard.\r\n", ""},
-      {"log-unwritable", {"LOGPATH logdir"}, [](FakeMachine& m, CallerSpec&) {
-         std::filesystem::create_directory(m.Path("logdir"));
-       }, Validates, "", ""},
+      {"log-unwritable",
+       {"LOGPATH logdir"},
+       [](FakeMachine& m, CallerSpec&) { std::filesystem::create_directory(m.Path("logdir")); },
+       Validates,
+       "",
+       ""},
       {"validated-ra2", {}, none, Validates, "", "", RecordLayout::kRemoteAccess2},
-      {"validated-doorsys", {"EXITINFOPATH door.sys"}, [](FakeMachine& m, CallerSpec&) {
-         m.WriteFile("door.sys", DoorSys());
-       }, [](FakeFossil& f) {
+      {"validated-doorsys",
+       {"EXITINFOPATH door.sys"},
+       [](FakeMachine& m, CallerSpec&) { m.WriteFile("door.sys", DoorSys()); },
+       [](FakeFossil& f) {
          ReachesTheCallBack(f);
          Answers(f);
          TypesPassword(f, "moonbeam\r");
-       }, "", ""},
+       },
+       "",
+       ""},
       {"no-password", {}, none, [](FakeFossil&) {}, "", "", RecordLayout::kQuickBbs},
-      {"validated-with-command", {"VALIDCOMMAND update --user={user} --level={security}"},
+      {"validated-with-command",
+       {"VALIDCOMMAND update --user={user} --level={security}"},
        [](FakeMachine& m, CallerSpec&) { m.commands.output = "user 42 now at 50\n"; },
-       Validates, "", ""},
-      {"validation-command-fails", {"VALIDCOMMAND update {number}"},
-       [](FakeMachine& m, CallerSpec&) { m.commands.end = CommandEnd{true, 3, 0}; }, Validates,
-       "", ""},
+       Validates,
+       "",
+       ""},
+      {"validation-command-fails",
+       {"VALIDCOMMAND update {number}"},
+       [](FakeMachine& m, CallerSpec&) {
+         m.commands.end = CommandEnd{true, 3, 0};
+       },
+       Validates,
+       "",
+       ""},
   };
 }
 
@@ -268,7 +342,7 @@ std::string Transcript(const GoldenRun& run) {
   FakeMachine m;
   RecordingFossil recorder{m.fossil, m.clock, m.stop};
   Machine machine{recorder,      m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop,  m.commands};
+                  m.environment, m.shell, m.files,  m.stop,     m.commands};
   Program p{machine};
 
   CallerSpec caller;

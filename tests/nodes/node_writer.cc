@@ -14,9 +14,9 @@
 #include <iostream>
 #include <string>
 
-#include "app/run_end.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
+#include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/number_files.h"
 

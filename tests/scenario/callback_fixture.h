@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/program.h"
-#include "app/run_end.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
 #include "fakes/timed_fossil.h"
 #include "io/port.h"
+#include "io/run_end.h"
 #include "modem/call_back.h"
 #include "modem/outcome.h"
 

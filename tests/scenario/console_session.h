@@ -6,11 +6,12 @@
 #include <string>
 
 #include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "console/status_screen.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
 #include "io/port.h"
+#include "io/run_end.h"
+#include "io/text_window.h"
 
 namespace ringstay {
 
@@ -35,7 +36,7 @@ class ConsoleSession {
     p.record = RecordOf(ExitInfoBytes(spec));
     DrawStatusScreen(p);
     p.port.Open();
-    ClearTextWindow(p);
+    ClearTextWindow(p.io);
     ShowStatusLines(p);
     m.keyboard.EnableHotKeys();
   }

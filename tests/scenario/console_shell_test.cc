@@ -26,7 +26,7 @@ TEST_F(ConsoleShell, RefusedWithoutDosShellYes) {
     session.Press(kKeyF2);
     session.m.screen.ForgetShown();
     const size_t mark = session.m.fossil.sent.size();
-    PollHotKeys(session.p);
+    session.p.io.poll.Poll();
     EXPECT_TRUE(session.m.shell.runs.empty());
     EXPECT_EQ(session.m.screen.shown(), "\r\nDOS shell is not enabled (DOSSHELL YES).\r\n");
     EXPECT_EQ(session.m.screen.video.activePage, 0);
@@ -38,13 +38,13 @@ TEST_F(ConsoleShell, DirectRunsTheCommandProcessorAndComesBackExactly) {
   p.settings.DOSSHELL = "YES";
   Direct();
   Start();
-  SendToCaller(p, "Enter your password: ");
+  SendToCaller(p.io, "Enter your password: ");
   const PageSnapshot before(m.screen, 0);
   const size_t mark = m.fossil.sent.size();
   Press(kKeyF2);
   m.keys.Type("q");  // typed in the shell and never read there
 
-  PollHotKeys(p);
+  p.io.poll.Poll();
 
   ASSERT_EQ(m.shell.runs.size(), 1u);
   EXPECT_EQ(m.shell.runs[0].first, "C:\\DOS\\COMMAND.COM");
@@ -67,9 +67,9 @@ TEST_F(ConsoleShell, WithoutDirectTheStatusScreenIsRedrawn) {
   p.settings.DOSSHELL = "YES";
   Start();
   const std::string statusScreen = m.screen.PageText(0);
-  SendToCaller(p, "Enter your password: ");
+  SendToCaller(p.io, "Enter your password: ");
   Press(kKeyF2);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   ASSERT_EQ(m.shell.runs.size(), 1u);
   EXPECT_EQ(m.screen.video.activePage, 0);
   EXPECT_EQ(m.screen.PageText(0), statusScreen);
@@ -83,7 +83,7 @@ TEST_F(ConsoleShell, EmptyPathStillOpensAShell) {
   p.settings.DOSSHELL = "YES";
   Start();
   Press(kKeyF2);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   ASSERT_EQ(m.shell.runs.size(), 1u);
   EXPECT_EQ(m.shell.runs[0], (std::pair<std::string, std::string>{"", ""}));
 }
@@ -95,7 +95,7 @@ TEST_F(ConsoleShell, CapitalisedUnixPathIsFoundWithoutRegardToCase) {
   p.settings.DOSSHELL = "YES";
   Start();
   Press(kKeyF2);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   ASSERT_EQ(m.shell.runs.size(), 1u);
   EXPECT_EQ(m.shell.runs[0].first, "/bin/sh");
 }
@@ -108,7 +108,7 @@ TEST_F(ConsoleShell, ShellThatCannotStartIsReportedAndTheReadGoesOn) {
   Press(kKeyF2);
   m.fossil.pending = "pw\r";  // the caller goes on typing the password
 
-  EXPECT_EQ(ReadLine(p, Echo::kMasked), "PW\r");
+  EXPECT_EQ(ReadLine(p.io, Echo::kMasked), "PW\r");
 
   EXPECT_EQ(m.shell.runs.size(), 1u);
   const std::string shown = m.screen.shown();

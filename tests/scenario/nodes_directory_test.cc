@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/run_end.h"
 #include "fakes/lock_holder.h"
+#include "io/run_end.h"
 #include "phone/number_files.h"
 #include "scenario/callback_fixture.h"
 #include "scenario/phone_run.h"
@@ -36,7 +36,9 @@ class DirectoryNode : public PhoneSession {
     ASSERT_TRUE(p.directoryFile.isOpen());
   }
   // AppendDirectoryEntry's exit code, or -1 when it returned.
-  int Append() { return ExitCodeOf([&] { AppendDirectoryEntry(p); }); }
+  int Append() {
+    return ExitCodeOf([&] { AppendDirectoryEntry(p); });
+  }
 };
 
 class SharedDirectory : public ::testing::Test, public DirectoryNode {};
@@ -109,9 +111,10 @@ TEST_F(SharedDirectory, DirectoryRewrittenSinceTheCheckGetsTheEntry) {
 
   EXPECT_EQ(-1, Append());
 
-  EXPECT_EQ(m.ReadFile("users.dat"),
-            DirectoryRecord("7770002222") + DirectoryRecord("7770003333") + p.directoryEntry.Bytes());
-  EXPECT_EQ(m.ReadFile("old.dat"), DirectoryRecord("7770001111")) << "the replaced file is left alone";
+  EXPECT_EQ(m.ReadFile("users.dat"), DirectoryRecord("7770002222") + DirectoryRecord("7770003333") +
+                                         p.directoryEntry.Bytes());
+  EXPECT_EQ(m.ReadFile("old.dat"), DirectoryRecord("7770001111"))
+      << "the replaced file is left alone";
 }
 
 TEST_F(SharedDirectory, RewrittenDirectoryHoldingTheNumberIsNotWrittenTwice) {

@@ -1,7 +1,7 @@
 // The number-steps fixture.
 #include "scenario/phone_run.h"
 
-#include "app/run_end.h"
+#include "io/run_end.h"
 #include "phone/number_menu.h"
 
 namespace ringstay {

@@ -13,11 +13,11 @@
 #include <functional>
 #include <thread>
 
-#include "app/run_end.h"
 #include "app/startup.h"
 #include "fakes/fake_machine.h"
 #include "fakes/lock_holder.h"
 #include "fakes/scenario.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 namespace {
@@ -101,7 +101,9 @@ class StopRun {
     m.fossil.script.push_back(FakeFossil::Reaction{kDial, "\r\nCONNECT 2400\r\n", {}, false, true});
     m.fossil.When("carefully: ", "secret\r");
   }
-  int Run() { return ExitCodeOf([&] { RunProgram(p, ""); }); }
+  int Run() {
+    return ExitCodeOf([&] { RunProgram(p, ""); });
+  }
   // The log entries as mark + text, header block left out.
   std::vector<std::string> LogEntries() const {
     const std::string log = m.ReadFile("rg.log");

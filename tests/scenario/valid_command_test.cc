@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/caller_record_file.h"
 #include "phone/number_files.h"
-#include "record/record_file.h"
 #include "scenario/callback_fixture.h"
 
 namespace ringstay {
@@ -40,7 +40,7 @@ class ValidCommandRig : public CallBackRig {
     s.USERDIR = "users.dir";
     s.userDirOn = true;
     m.WriteFile("exitinfo.bbs", ExitInfoBytes(caller));
-    LoadCallerRecord(p);
+    LoadCallerRecord(p.io, p.record);
     m.WriteFile("users.dir", "");
     EXPECT_TRUE(p.directoryFile.Open(m.Path("users.dir")).ok());
     PrepareDirectoryEntry(p);

@@ -1,14 +1,15 @@
 // The caller record file: its layout chosen when it is read, and only the changed
 // fields written back. A file that fails after its open ends the run with code 1.
-#include "record/record_file.h"
+#include "io/caller_record_file.h"
 
 #include <algorithm>
 
-#include "app/run_end.h"
 #include "io/caller_output.h"
+#include "io/run_end.h"
 #include "record/door_sys.h"
 #include "record/drop_file.h"
 #include "record/exitinfo_layouts.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -16,40 +17,39 @@ namespace {
 
 // Ends the run with `reason` on the screen and in the log, the caller told that the
 // door is aborting.
-[[noreturn]] void RefuseRecord(Program& p, const std::string& reason) {
-  ShowLocal(p, std::string(kCrLf) + reason + kCrLf);
-  AbortRun(p, Abort{"", reason});
+[[noreturn]] void RefuseRecord(Spine& io, const std::string& reason) {
+  ShowLocal(io, std::string(kCrLf) + reason + kCrLf);
+  AbortRun(io, Abort{"", reason});
 }
 
 }  // namespace
 
-void LoadCallerRecord(Program& p) {
-  const std::string name = p.settings.EXITINFOPATH;
-  RequireReadable(p, name);
+void LoadCallerRecord(Spine& io, CallerRecord& record) {
+  const std::string name = io.settings.EXITINFOPATH;
+  RequireReadable(io, name);
   std::string bytes;
   const FileStatus status =
-      ReadFilePrefix(p.machine.files.HostPath(name), kDropFileReadLimit, bytes);
-  if (!status.ok()) AbortOnFileError(p, name, "Could not read " + name + " - " + status.error);
+      ReadFilePrefix(io.machine.files.HostPath(name), kDropFileReadLimit, bytes);
+  if (!status.ok()) AbortOnFileError(io, name, "Could not read " + name + " - " + status.error);
   const std::optional<RecordLayout> layout = DropFileLayout(name, bytes);
   // A short or empty file would read as a local caller whom no time-out ends.
-  if (!layout) RefuseRecord(p, TooShortReason(name, bytes.size()));
-  p.record = DecodeDropFile(*layout, bytes);
+  if (!layout) RefuseRecord(io, TooShortReason(name, bytes.size()));
+  record = DecodeDropFile(*layout, bytes);
 }
 
-void SaveCallerRecord(Program& p) {
-  const std::string name = p.settings.EXITINFOPATH;
-  RequireReadable(p, name);
-  const std::string hostPath = p.machine.files.HostPath(name);
-  const CallerRecord& record = p.record;
+void SaveCallerRecord(Spine& io, const CallerRecord& record) {
+  const std::string name = io.settings.EXITINFOPATH;
+  RequireReadable(io, name);
+  const std::string hostPath = io.machine.files.HostPath(name);
   const bool doorSys = record.layout == RecordLayout::kDoorSys;
   std::string bytes;
   FileStatus status = doorSys ? ReadWholeFile(hostPath, bytes)
                               : ReadFilePrefix(hostPath, kLargestRecordSize, bytes);
-  if (!status.ok()) AbortOnFileError(p, name, "Could not read " + name + " - " + status.error);
+  if (!status.ok()) AbortOnFileError(io, name, "Could not read " + name + " - " + status.error);
   // Fields written with another layout than they were read with would land elsewhere.
   if (DropFileLayout(name, bytes) != record.layout ||
       (!doorSys && bytes.size() != std::min(record.sizeRead, kLargestRecordSize))) {
-    RefuseRecord(p, name + " has changed since it was read: not updated");
+    RefuseRecord(io, name + " has changed since it was read: not updated");
   }
   if (doorSys) {
     EncodeDoorSysChanges(record.fields, record.changed, bytes);
@@ -59,17 +59,11 @@ void SaveCallerRecord(Program& p) {
     EncodeChangedFields(ExitInfoLayoutOf(record.layout), record.fields, record.changed, bytes);
     status = ReplaceFilePrefix(hostPath, bytes);
   }
-  if (!status.ok()) AbortOnFileError(p, name, "Could not write " + name + " - " + status.error);
-  p.recordSaved = true;
+  if (!status.ok()) AbortOnFileError(io, name, "Could not write " + name + " - " + status.error);
 }
 
-void TwitCallerRecord(Program& p) {
-  p.record.setSecurityLevel(0);
-  SaveCallerRecord(p);
-}
-
-void ShowRecordLayout(Program& p) {
-  ShowLocal(p, p.settings.EXITINFOPATH + ": " + DescribeRecord(p.record) + kCrLf);
+void ShowRecordLayout(Spine& io) {
+  ShowLocal(io, io.settings.EXITINFOPATH + ": " + DescribeRecord(io.record) + kCrLf);
 }
 
 }  // namespace ringstay

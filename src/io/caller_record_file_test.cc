@@ -1,13 +1,13 @@
 // Loading and saving the caller record in each layout the hosts write.
-#include "record/record_file.h"
+#include "io/caller_record_file.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "app/run_end.h"
 #include "fakes/file_size_limit.h"
 #include "fakes/scenario.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 namespace {
@@ -65,8 +65,11 @@ std::string Fixture(size_t size, const Offsets& o) {
 
 class RecordFileTest : public ::testing::Test {
  protected:
-  int Ends(void (*routine)(Program&)) {
-    return ExitCodeOf([&] { routine(p); });
+  int Ends(void (*routine)(Spine&, const CallerRecord&)) {
+    return ExitCodeOf([&] { routine(p.io, p.record); });
+  }
+  int EndsLoading() {
+    return ExitCodeOf([&] { LoadCallerRecord(p.io, p.record); });
   }
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
@@ -108,7 +111,7 @@ TEST_F(RecordFileTest, EachLayoutIsReadAndWrittenAtItsOwnOffsets) {
     const Offsets& o = c.offsets;
     const std::string original = Fixture(c.size, o);
     machine.WriteFile("exitinfo.bbs", original);
-    LoadCallerRecord(run);
+    LoadCallerRecord(run.io, run.record);
 
     const CallerRecord& record = run.record;
     EXPECT_EQ(record.layout, c.layout);
@@ -130,7 +133,7 @@ TEST_F(RecordFileTest, EachLayoutIsReadAndWrittenAtItsOwnOffsets) {
     run.record.setSecurityLevel(50);
     run.record.setTimeLimit(60);
     run.record.setDataPhone("555000111122223333");
-    SaveCallerRecord(run);
+    SaveCallerRecord(run.io, run.record);
 
     std::string expected = original;
     expected[o.flags] = 0x11;
@@ -152,10 +155,10 @@ TEST_F(RecordFileTest, EachLayoutIsReadAndWrittenAtItsOwnOffsets) {
 TEST_F(RecordFileTest, SaveWritesOnlyTheChangedFields) {
   const std::string original = Fixture(2363, kRa2);
   m.WriteFile("exitinfo.bbs", original);
-  LoadCallerRecord(p);
+  LoadCallerRecord(p.io, p.record);
   p.record.fields.timeLimit = 999;  // not through the setter: not a change of the run
   p.record.setFlags(1, 0x22);
-  SaveCallerRecord(p);
+  SaveCallerRecord(p.io, p.record);
   std::string expected = original;
   expected[677 + 1] = 0x22;
   EXPECT_EQ(m.ReadFile("exitinfo.bbs"), expected);
@@ -182,7 +185,7 @@ TEST_F(RecordFileTest, TooShortAFileEndsTheRunWithCodeOne) {
     run.settings.loggingOn = true;
     const std::string file = Fixture(1493, kRa1).substr(0, c.size);
     machine.WriteFile("exitinfo.bbs", file);
-    EXPECT_EQ(ExitCodeOf([&] { LoadCallerRecord(run); }), 1);
+    EXPECT_EQ(ExitCodeOf([&] { LoadCallerRecord(run.io, run.record); }), 1);
     EXPECT_TRUE(Contains(machine.screen.shown(), "\r\n" + c.reason + "\r\n"));
     EXPECT_TRUE(
         Contains(machine.screen.shown(), "Ringstay is aborting... Please notify the Sysop."));
@@ -193,7 +196,7 @@ TEST_F(RecordFileTest, TooShortAFileEndsTheRunWithCodeOne) {
 
 TEST_F(RecordFileTest, ARecordThatChangedSizeSinceItWasReadIsNotWritten) {
   m.WriteFile("exitinfo.bbs", Fixture(903, kQuickBbs));
-  LoadCallerRecord(p);
+  LoadCallerRecord(p.io, p.record);
   const std::string grown = Fixture(1493, kRa1);  // the RA 1.x password would be overwritten
   m.WriteFile("exitinfo.bbs", grown);
   p.record.setSecurityLevel(50);
@@ -206,9 +209,9 @@ TEST_F(RecordFileTest, ARecordThatChangedSizeSinceItWasReadIsNotWritten) {
 TEST_F(RecordFileTest, LongerFileKeepsItsTail) {
   const std::string tail = "record two and more\r\n\x1A\xFF";
   m.WriteFile("EXITINFO.BBS", ExitInfoBytes(CallerSpec{}, RecordLayout::kRemoteAccess2) + tail);
-  LoadCallerRecord(p);  // found without regard to case
+  LoadCallerRecord(p.io, p.record);  // found without regard to case
   p.record.setSecurityLevel(99);
-  SaveCallerRecord(p);
+  SaveCallerRecord(p.io, p.record);
   const std::string saved = m.ReadFile("EXITINFO.BBS");
   ASSERT_EQ(saved.size(), kLargestRecordSize + tail.size());
   EXPECT_EQ(saved.substr(kLargestRecordSize), tail);
@@ -221,20 +224,21 @@ TEST_F(RecordFileTest, LoadReadsTheFileNamedAtThatMoment) {
   other.name = "Jane Doe";
   m.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
   m.WriteFile("node2.bbs", ExitInfoBytes(other, RecordLayout::kRemoteAccess2));
-  LoadCallerRecord(p);
+  LoadCallerRecord(p.io, p.record);
   EXPECT_EQ(p.record.callerName(), "John Smith");
   p.settings.EXITINFOPATH = "NODE2.BBS";
-  LoadCallerRecord(p);
+  LoadCallerRecord(p.io, p.record);
   EXPECT_EQ(p.record.callerName(), "Jane Doe");
   EXPECT_EQ(p.record.layout, RecordLayout::kRemoteAccess2);
 }
 
-TEST_F(RecordFileTest, TwitSavesTheRunsChangesWithLevelZero) {
+TEST_F(RecordFileTest, ASaveKeepsTheRunsEarlierChanges) {
   m.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
-  LoadCallerRecord(p);
+  LoadCallerRecord(p.io, p.record);
   p.record.setDataPhone("5557654321");
   p.record.setTimeLimit(60);
-  TwitCallerRecord(p);
+  p.record.setSecurityLevel(0);
+  SaveCallerRecord(p.io, p.record);
   const CallerRecord saved = RecordOf(m.ReadFile("exitinfo.bbs"));
   EXPECT_EQ(saved.securityLevel(), 0);
   EXPECT_EQ(saved.dataPhone(), "5557654321");
@@ -242,9 +246,9 @@ TEST_F(RecordFileTest, TwitSavesTheRunsChangesWithLevelZero) {
 }
 
 TEST_F(RecordFileTest, MissingFileEndsTheRunWithCodeOne) {
-  for (auto routine : {&LoadCallerRecord, &SaveCallerRecord}) {
+  for (bool loading : {true, false}) {
     m.screen.ForgetShown();
-    EXPECT_EQ(Ends(routine), 1);
+    EXPECT_EQ(loading ? EndsLoading() : Ends(&SaveCallerRecord), 1);
     EXPECT_TRUE(Contains(m.screen.shown(), "\r\nCould not open exitinfo.bbs - aborting run.\r\n"));
     EXPECT_TRUE(Contains(m.screen.shown(), "Ringstay is aborting... Please notify the Sysop."));
     EXPECT_FALSE(m.HasFile("exitinfo.bbs"));
@@ -258,7 +262,7 @@ TEST_F(RecordFileTest, FailedSaveLeavesTheFileUntouched) {
     SCOPED_TRACE(static_cast<int>(layout));
     const std::string original = ExitInfoBytes(CallerSpec{}, layout) + "tail";
     m.WriteFile("exitinfo.bbs", original);
-    LoadCallerRecord(p);
+    LoadCallerRecord(p.io, p.record);
     p.record.setSecurityLevel(0);
     m.screen.ForgetShown();
     int code = 0;
@@ -277,7 +281,7 @@ TEST_F(RecordFileTest, SaveIntoAReadOnlyFolderFailsCleanly) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const std::string original = ExitInfoBytes(CallerSpec{});
   m.WriteFile("exitinfo.bbs", original);
-  LoadCallerRecord(p);
+  LoadCallerRecord(p.io, p.record);
   p.record.setSecurityLevel(0);
   ASSERT_EQ(::chmod(m.dir.c_str(), 0555), 0);
   const int code = Ends(&SaveCallerRecord);
