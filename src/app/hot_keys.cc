@@ -72,20 +72,20 @@ void HotKeys::Poll() {
   Program& p = p_;
   TakeStop();
   Keyboard& keyboard = p.machine.keyboard;
-  if (!keyboard.hotKeysEnabled() || p.inHotKey) return;
+  if (!keyboard.hotKeysEnabled() || p.console.inHotKey) return;
   switch (keyboard.TakeHotKey()) {
     case kKeyF1:
-      p.inHotKey = true;
-      SysopChat(p);
-      p.inHotKey = false;
+      p.console.inHotKey = true;
+      SysopChat(p.io, p.console);
+      p.console.inHotKey = false;
       break;
     case kKeyF2:
-      p.inHotKey = true;
-      DosShell(p);
-      p.inHotKey = false;
+      p.console.inHotKey = true;
+      DosShell(p.io, p.console, p.commandProcessor);
+      p.console.inHotKey = false;
       break;
     case kKeyF10:
-      Twit(p);
+      Twit(p.io, p.console, p.record);
     default:
       break;
   }

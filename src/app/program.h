@@ -9,6 +9,7 @@
 
 #include "app/hot_keys.h"
 #include "config/settings.h"
+#include "console/console_state.h"
 #include "io/port.h"
 #include "io/spine.h"
 #include "log/log_writer.h"
@@ -72,12 +73,7 @@ struct Program {
   int16_t passwordTries = 0;
   bool validated = false;
 
-  // Status screen.
-  std::string bannerLine1;
-  std::string bannerLine2;
-  std::string markField = std::string(15, ' ');
-  Cursor savedCursor;
-  bool inHotKey = false;  // a chat or shell is running; other hot keys wait
+  ConsoleState console;
 };
 
 }  // namespace ringstay

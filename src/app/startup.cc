@@ -95,15 +95,15 @@ void RunProgram(Program& p, const std::string& commandTail) {
   }
   if (words.size() == 1) p.configPath = words[0];
 
-  FindCommandProcessor(p);
+  p.commandProcessor = FindCommandProcessor(p.machine.environment);
   ReadConfiguration(p);
   CheckSysopName(p);
-  DrawStatusScreen(p);
+  DrawStatusScreen(p.io, p.console);
   OpenPort(p);
   DelaySeconds(m, 1);
   if (p.settings.direct()) ClearTextWindow(p.io);
   LoadCallerRecord(p.io, p.record);
-  ShowStatusLines(p);
+  ShowStatusLines(p.io, p.console);
   ShowRecordLayout(p.io);
   RequireKnownPassword(p);
   p.lineParameters = LineParametersFor(p.record.baud());

@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
+#include "config/settings.h"
+#include "console/console_state.h"
+#include "io/spine.h"
+#include "record/caller_record.h"
 
 namespace ringstay {
 
-void DrawStatusScreen(Program& p);
-void ShowStatusLines(Program& p);
-void ShowStatusPhone(Program& p, const std::string& number);
+// Also composes the log's header, which names the time the screen was drawn.
+void DrawStatusScreen(Spine& io, ConsoleState& console);
+void ShowStatusLines(Spine& io, ConsoleState& console);
+void ShowStatusPhone(Spine& io, const std::string& number);
 
 // The pieces, for tests.
 std::string ComposeMarkField(const Settings& settings);

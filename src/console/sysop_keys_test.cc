@@ -33,7 +33,7 @@ TEST(FindCommandProcessor, TakesComspecInCapitalsWithoutBlanksOrEquals) {
     Program p{m.machine};
     p.commandProcessor = "stale";
     m.environment.strings = c.strings;
-    FindCommandProcessor(p);
+    p.commandProcessor = FindCommandProcessor(p.machine.environment);
     EXPECT_EQ(p.commandProcessor, c.path);
   }
 }

@@ -95,7 +95,7 @@ void FinishRun(Program& p) {
     p.io.poll.Poll();
     SendToCaller(p.io, s.SYSNAME1 + kCrLf);
     SendToCaller(p.io, s.SYSNAME2 + kCrLf + kCrLf);
-    p.port.SendToModem(p.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
+    p.port.SendToModem(p.console.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
     p.port.WaitOutputSent();
     if (s.HITANYKEY == "YES") {
       SendToCaller(p.io, "Hit Any Key...");

@@ -83,7 +83,7 @@ void ValidateNumber(Program& p, const std::string& number) {
   // reach the modem.
   p.chosenNumber = cleaned;
   p.dialNumber = p.chosenNumber;
-  if (p.settings.direct()) ShowStatusPhone(p, p.chosenNumber);
+  if (p.settings.direct()) ShowStatusPhone(p.io, p.chosenNumber);
   CheckCarrier(p.io);
 }
 

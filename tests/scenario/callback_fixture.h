@@ -46,7 +46,7 @@ class CallBackRig {
     p.chosenNumber = "5551234";
     p.dialNumber = "5551234";
     p.lineParameters = 0xA3;
-    p.bannerLine1 = "The Test Board - running Ringstay";
+    p.console.bannerLine1 = "The Test Board - running Ringstay";
     m.fossil.dtrDropsCarrier = true;
     m.fossil.When("Press <ENTER>.", "\r");  // the caller's go-ahead
   }

@@ -34,10 +34,10 @@ class ConsoleSession {
     spec.baud = baud;
     m.WriteFile("exitinfo.bbs", ExitInfoBytes(spec));
     p.record = RecordOf(ExitInfoBytes(spec));
-    DrawStatusScreen(p);
+    DrawStatusScreen(p.io, p.console);
     p.port.Open();
     ClearTextWindow(p.io);
-    ShowStatusLines(p);
+    ShowStatusLines(p.io, p.console);
     m.keyboard.EnableHotKeys();
   }
 

@@ -13,7 +13,7 @@ class ConsoleShell : public ::testing::Test, public ConsoleSession {
  protected:
   ConsoleShell() {
     m.environment.strings = {"PATH=C:\\DOS", "COMSPEC=C:\\DOS\\COMMAND.COM"};
-    FindCommandProcessor(p);
+    p.commandProcessor = FindCommandProcessor(p.machine.environment);
   }
 };
 
@@ -74,12 +74,12 @@ TEST_F(ConsoleShell, WithoutDirectTheStatusScreenIsRedrawn) {
   EXPECT_EQ(m.screen.video.activePage, 0);
   EXPECT_EQ(m.screen.PageText(0), statusScreen);
   EXPECT_EQ(m.screen.PageText(0).find("Enter your password"), std::string::npos);
-  EXPECT_EQ(m.screen.PageText(0).rfind(p.bannerLine1, 0), 0u);
+  EXPECT_EQ(m.screen.PageText(0).rfind(p.console.bannerLine1, 0), 0u);
 }
 
 TEST_F(ConsoleShell, EmptyPathStillOpensAShell) {
   m.environment.strings = {"PATH=/usr/bin"};
-  FindCommandProcessor(p);
+  p.commandProcessor = FindCommandProcessor(p.machine.environment);
   p.settings.DOSSHELL = "YES";
   Start();
   Press(kKeyF2);
@@ -90,7 +90,7 @@ TEST_F(ConsoleShell, EmptyPathStillOpensAShell) {
 
 TEST_F(ConsoleShell, CapitalisedUnixPathIsFoundWithoutRegardToCase) {
   m.environment.strings = {"COMSPEC=/bin/sh"};
-  FindCommandProcessor(p);
+  p.commandProcessor = FindCommandProcessor(p.machine.environment);
   EXPECT_EQ(p.commandProcessor, "/BIN/SH");
   p.settings.DOSSHELL = "YES";
   Start();
