@@ -111,17 +111,17 @@ std::string BadNumberFile(const std::string& data, long lines) {
 struct Run {
   explicit Run(const std::string& number) {
     p.record = RecordOf(ExitInfoBytes(CallerSpec{}));
-    p.chosenNumber = number;
-    p.dialNumber = number;
+    p.number.chosenNumber = number;
+    p.number.dialNumber = number;
     m.fossil.isOpen = true;
   }
   FakeMachine m;
   Program p{m.machine};
 };
 
-int CodeOf(void (*step)(Program&), Program& p) {
+int CodeOf(void (*step)(Spine&, NumberChoice&), Program& p) {
   try {
-    step(p);
+    step(p.io, p.number);
   } catch (const RunEnded& end) {
     return end.code;
   }
@@ -156,7 +156,7 @@ int Sample(const std::string& kind, const std::string& path) {
     const int code = CodeOf(CheckDirectory, run.p);
     if (code != (kind == "append" ? -1 : 4)) return 1;
     if (kind == "append") {
-      PrepareDirectoryEntry(run.p);
+      PrepareDirectoryEntry(run.p.io, run.p.number);
       start = Clock::now();
       if (CodeOf(AppendDirectoryEntry, run.p) != -1) return 1;
     }

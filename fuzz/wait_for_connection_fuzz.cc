@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options & 2) s.DISPLAY = "DIRECT";
   s.LOGPATH = "rg.log";
   s.loggingOn = true;
-  p.chosenNumber = "5551234567";
-  p.dialNumber = "15551234567";
+  p.number.chosenNumber = "5551234567";
+  p.number.dialNumber = "15551234567";
   m.fossil.isOpen = true;
   p.port.Open();
   m.fossil.carrier = options & 8;
@@ -67,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == 10) {
     FUZZ_CHECK(s.badNumberOn);
     const std::string list = m.ReadFile("badnum.txt");
-    const std::string line = "\r\n" + p.chosenNumber + "\r\n";
+    const std::string line = "\r\n" + p.number.chosenNumber + "\r\n";
     const bool endsWithLine = list.size() >= line.size() &&
                               list.compare(list.size() - line.size(), line.size(), line) == 0;
-    FUZZ_CHECK(endsWithLine || list == p.chosenNumber + "\r\n");
+    FUZZ_CHECK(endsWithLine || list == p.number.chosenNumber + "\r\n");
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "io/caller_output.h"
 #include "io/run_end.h"
 #include "modem/outcome.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 

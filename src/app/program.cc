@@ -7,7 +7,7 @@ namespace ringstay {
 
 Program::Program(Machine& m) : machine(m) {
   log.ReportFailuresTo([this](const std::string& text) { ShowLocal(io, text); });
-  io.openFiles.push_back(&directoryFile);
+  io.openFiles.push_back(&number.directoryFile);
 }
 
 }  // namespace ringstay

@@ -13,7 +13,7 @@
 #include "io/port.h"
 #include "io/spine.h"
 #include "log/log_writer.h"
-#include "phone/directory_entry.h"
+#include "phone/number_choice.h"
 #include "platform/dos_files.h"
 #include "platform/file_block.h"
 #include "platform/machine.h"
@@ -47,18 +47,10 @@ struct Program {
   // The caller record file holds the record as it is now (the upgrade, once saved).
   bool recordSaved = false;
 
-  // Phone numbers.
-  std::vector<std::string> menuNumbers;
-  std::string chosenNumber;
-  std::string dialNumber;
-  std::string longDistanceAnswer;
-  DirectoryEntry directoryEntry;
-  RandomFile directoryFile;  // open from the duplicate check to the end of the run
-  FileStamp directorySeen;   // the directory's file and the length its check searched
-  FileBlock readBlock;       // the one buffer the directory and bad-number scans read into
+  NumberChoice number;
 
   // The activity log; its caller suffix names the number dialled once there is one.
-  LogWriter log{settings, machine, record, dialNumber};
+  LogWriter log{settings, machine, record, number.dialNumber};
   HotKeys hotKeys{*this};
   Spine io{machine, settings, record, port, log, hotKeys, configPath, {}, {}};
 

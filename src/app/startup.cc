@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/hot_keys.h"
+#include "app/session.h"
 #include "config/config_reader.h"
 #include "console/status_screen.h"
 #include "console/sysop_keys.h"
@@ -14,10 +15,10 @@
 #include "io/text_window.h"
 #include "modem/call_back.h"
 #include "modem/outcome.h"
-#include "phone/number_menu.h"
 #include "record/password.h"
 #include "support/delay.h"
 #include "support/strings.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 

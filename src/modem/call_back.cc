@@ -15,6 +15,7 @@
 #include "io/text_window.h"
 #include "modem/modem_dialogue.h"
 #include "support/delay.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -89,10 +90,10 @@ void ReleaseLine(Program& p) {
 }
 
 void DialCaller(Program& p) {
-  ShowLocal(p.io, "Calling " + p.record.callerName() + " at " + p.dialNumber + " : Attempt #" +
-                      Spaced(p.attempts + 1) + " ");
+  ShowLocal(p.io, "Calling " + p.record.callerName() + " at " + p.number.dialNumber +
+                      " : Attempt #" + Spaced(p.attempts + 1) + " ");
   // The only modem command whose line end comes from the program; never paced.
-  p.port.SendToModem(p.settings.DIALPREFIX + p.dialNumber + p.settings.MODEMSUFFIX + kCrLf);
+  p.port.SendToModem(p.settings.DIALPREFIX + p.number.dialNumber + p.settings.MODEMSUFFIX + kCrLf);
   ++p.attempts;
   ++p.dialCommands;
 }

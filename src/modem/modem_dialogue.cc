@@ -10,6 +10,7 @@
 #include "phone/number_files.h"
 #include "support/delay.h"
 #include "support/strings.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -27,9 +28,9 @@ bool Contains(const std::string& text, const char* word) {
 // A person answered: the number is locked out so it is never called again.
 [[noreturn]] void VoiceLockout(Program& p) {
   ShowLocal(p.io, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
-  AppendBadNumber(p);
-  AbortLogEntries(p.io, Abort{p.record.callerName() + " at " + p.dialNumber,
-                              "Voice Connection - " + p.chosenNumber});
+  AppendBadNumber(p.io, p.number);
+  AbortLogEntries(p.io, Abort{p.record.callerName() + " at " + p.number.dialNumber,
+                              "Voice Connection - " + p.number.chosenNumber});
   EndRun(p.io, ExitCode::kVoiceAnswered, Line::kKeep);
 }
 

@@ -20,6 +20,7 @@
 #include "record/upgrade.h"
 #include "record/valid_command.h"
 #include "support/delay.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -114,7 +115,7 @@ void RecordOutcome(Program& p) {
   DelaySeconds(p.machine, 1);
   if (!p.validated) ExitRun(p.io, ExitCode::kNotValidated);
 
-  if (s.userDirOn) AppendDirectoryEntry(p);
+  if (s.userDirOn) AppendDirectoryEntry(p.io, p.number);
   p.machine.screen.ClearActivePage();
   ShowLocal(p.io, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
   EndValidated(p.io);

@@ -10,6 +10,7 @@
 #include "io/run_end.h"
 #include "io/text_file.h"
 #include "log/log_writer.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -25,23 +26,23 @@ bool StartsWithAreaCode(const std::string& number, const std::string& areaCode) 
   return number.compare(0, 3, areaCode) == 0;
 }
 
-char AskLongDistance(Program& p) {
+char AskLongDistance(Spine& io) {
   char answer = '\0';
   while (answer != 'Y' && answer != 'N') {
-    SendToCaller(p.io, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
-                           p.settings.YOURCITYST + "? <Y/N>");
-    p.port.WaitOutputSent();
-    const std::string line = ReadLine(p.io);
+    SendToCaller(io, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
+                         io.settings.YOURCITYST + "? <Y/N>");
+    io.port.WaitOutputSent();
+    const std::string line = ReadLine(io);
     answer = line.empty() ? '\0' : line[0];
   }
   return answer;
 }
 
-[[noreturn]] void RefuseLongDistance(Program& p) {
-  p.log.Write(LogEntry{' ', "Long Distance - ", true});
-  ShowLocal(p.io, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
-  ShowGoodbyeFile(p.io, p.settings.LDGOODBYE);
-  EndRun(p.io, ExitCode::kLongDistance, Line::kKeep);
+[[noreturn]] void RefuseLongDistance(Spine& io) {
+  io.log.Write(LogEntry{' ', "Long Distance - ", true});
+  ShowLocal(io, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
+  ShowGoodbyeFile(io, io.settings.LDGOODBYE);
+  EndRun(io, ExitCode::kLongDistance, Line::kKeep);
 }
 
 }  // namespace
@@ -74,20 +75,19 @@ bool OutsideLongDistanceHours(const Settings& settings, int now) {
   return settings.ldHoursGiven && now < settings.LDSTART && now > settings.LDSTOP;
 }
 
-void CheckLongDistanceHours(Program& p) {
-  if (!p.settings.ldHoursGiven) return;
-  const DateTime now = p.machine.clock.Now();
-  if (OutsideLongDistanceHours(p.settings, now.hour * 100 + now.minute)) {
-    p.settings.LONGDISTANCE = "NOLDCALL";
+void CheckLongDistanceHours(Settings& settings, const DateTime& now) {
+  if (!settings.ldHoursGiven) return;
+  if (OutsideLongDistanceHours(settings, now.hour * 100 + now.minute)) {
+    settings.LONGDISTANCE = "NOLDCALL";
   }
 }
 
-void DecideLongDistance(Program& p) {
-  const char answer = AskLongDistance(p);
-  p.longDistanceAnswer = std::string(1, answer);
-  p.dialNumber = DialStringFor(p.settings, p.dialNumber, answer);
-  CheckLongDistanceHours(p);
-  if (p.settings.LONGDISTANCE == "NOLDCALL" && answer == 'Y') RefuseLongDistance(p);
+void DecideLongDistance(Spine& io, Settings& settings, NumberChoice& choice) {
+  const char answer = AskLongDistance(io);
+  choice.dialNumber = DialStringFor(settings, choice.dialNumber, answer);
+  // The hours are looked at only once the caller has answered.
+  CheckLongDistanceHours(settings, io.machine.clock.Now());
+  if (settings.LONGDISTANCE == "NOLDCALL" && answer == 'Y') RefuseLongDistance(io);
 }
 
 }  // namespace ringstay

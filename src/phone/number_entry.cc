@@ -2,7 +2,6 @@
 // step that turns the chosen number into chosenNumber and dialNumber.
 #include "phone/number_entry.h"
 
-#include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/port.h"
@@ -10,6 +9,7 @@
 #include "log/log_writer.h"
 #include "phone/number_rules.h"
 #include "support/delay.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -26,65 +26,62 @@ std::string WithoutLastChar(std::string line) {
 
 char FirstCharOf(const std::string& line) { return line.empty() ? '\0' : line[0]; }
 
-void RefuseEditing(Program& p) {
-  SendToCaller(p.io, "Option Not Available!");
-  p.port.WaitOutputSent();
-  p.port.SendToModem("\a");
-  p.port.WaitOutputSent();
-  DelaySeconds(p.machine, 1);
+void RefuseEditing(Spine& io) {
+  SendToCaller(io, "Option Not Available!");
+  io.port.WaitOutputSent();
+  io.port.SendToModem("\a");
+  io.port.WaitOutputSent();
+  DelaySeconds(io.machine, 1);
 }
 
-void LogEdit(Program& p, const std::string& newNumber) {
-  p.log.Write(LogEntry{'!', "EDIT - ", true});
-  p.log.Write(LogEntry{'!', "OLD: " + p.record.dataPhone() + " NEW: " + newNumber});
+void LogEdit(Spine& io, const CallerRecord& record, const std::string& newNumber) {
+  io.log.Write(LogEntry{'!', "EDIT - ", true});
+  io.log.Write(LogEntry{'!', "OLD: " + record.dataPhone() + " NEW: " + newNumber});
 }
 
 }  // namespace
 
-std::optional<std::string> EditPhoneNumber(Program& p) {
-  if (!p.settings.editingAllowed) {
-    RefuseEditing(p);
+std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record) {
+  if (!io.settings.editingAllowed) {
+    RefuseEditing(io);
     return std::nullopt;
   }
   std::string newNumber;
   for (;;) {
-    SendToCaller(p.io, Crlf("Enter New Phone Number: "));
-    newNumber = WithoutLastChar(ReadLine(p.io));
-    SendToCaller(p.io, Crlf("You entered " + newNumber));
-    SendToCaller(p.io, Crlf("Is this correct? "));
-    char answer = FirstCharOf(ReadLine(p.io));
+    SendToCaller(io, Crlf("Enter New Phone Number: "));
+    newNumber = WithoutLastChar(ReadLine(io));
+    SendToCaller(io, Crlf("You entered " + newNumber));
+    SendToCaller(io, Crlf("Is this correct? "));
+    char answer = FirstCharOf(ReadLine(io));
     // Asked only after the answer, so the caller sees the number before the refusal.
     if (HasForbiddenFirstDigit(newNumber)) {
-      SendToCaller(p.io, Crlf("You can't enter a 1 or 0 as your first digit... Try again."));
+      SendToCaller(io, Crlf("You can't enter a 1 or 0 as your first digit... Try again."));
       answer = 'N';
     }
     if (answer == 'Y') break;
   }
-  LogEdit(p, newNumber);
-  if (p.settings.permanentEdit) {
-    SendToCaller(p.io, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
-    p.port.WaitOutputSent();
+  LogEdit(io, record, newNumber);
+  if (io.settings.permanentEdit) {
+    SendToCaller(io, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
+    io.port.WaitOutputSent();
     // Reaches the record file only with a later save.
-    p.record.setDataPhone(newNumber);
+    record.setDataPhone(newNumber);
   }
   return newNumber;
 }
 
-void ValidateNumber(Program& p, const std::string& number) {
+std::string ValidateNumber(Spine& io, const std::string& number) {
   const std::string cleaned = CleanPhoneNumber(number);
   // A number of nothing but dashes and brackets cleans to nothing, which cannot be
   // dialled either.
   if (cleaned.empty() || HasNonDigit(cleaned)) {
-    SendToCaller(p.io, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
-    p.port.WaitOutputSent();
-    EndRun(p.io, ExitCode::kInvalidNumber, Line::kKeep);
+    SendToCaller(io, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
+    io.port.WaitOutputSent();
+    EndRun(io, ExitCode::kInvalidNumber, Line::kKeep);
   }
   // Only a number that passed the digits test is kept, so only such a number can ever
   // reach the modem.
-  p.chosenNumber = cleaned;
-  p.dialNumber = p.chosenNumber;
-  if (p.settings.direct()) ShowStatusPhone(p.io, p.chosenNumber);
-  CheckCarrier(p.io);
+  return cleaned;
 }
 
 }  // namespace ringstay

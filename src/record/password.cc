@@ -7,6 +7,7 @@
 #include "io/run_end.h"
 #include "record/door_sys.h"
 #include "support/strings.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 

@@ -3,6 +3,7 @@
 
 #include "io/caller_output.h"
 #include "io/caller_record_file.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 

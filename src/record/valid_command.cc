@@ -8,6 +8,7 @@
 
 #include "io/caller_output.h"
 #include "io/run_end.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -118,7 +119,8 @@ void RunValidCommand(Program& p) {
   const CallerRecord& record = p.record;
   const std::string user = std::to_string(record.userRecordNumber());
   const std::string security = std::to_string(record.securityLevel());
-  for (std::string& word : words) word = ReplacePlaceholders(word, user, security, p.chosenNumber);
+  for (std::string& word : words)
+    word = ReplacePlaceholders(word, user, security, p.number.chosenNumber);
 
   CommandSpec command;
   command.arguments = words;
@@ -129,7 +131,7 @@ void RunValidCommand(Program& p) {
       "RINGSTAY_SECURITY=" + security,
       "RINGSTAY_TIME_LIMIT=" + std::to_string(record.timeLimit()),
       "RINGSTAY_FLAGS=" + FlagBits(record),
-      "RINGSTAY_NUMBER=" + p.chosenNumber,
+      "RINGSTAY_NUMBER=" + p.number.chosenNumber,
       "RINGSTAY_RECORD_FILE=" + RecordFilePath(p),
   };
   const std::string shown = Shown(words);

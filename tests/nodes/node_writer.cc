@@ -35,16 +35,16 @@ void Log(Program& p, const std::string& text, char mark, bool callerFlag) {
 // What a validated run does with the shared files, in the order a run does it: the
 // check before the call-back, the outcome entry and the record after it.
 void CheckNumber(Program& p, const std::string& number) {
-  p.chosenNumber = number;
-  p.dialNumber = number;
-  CheckDirectory(p);
-  PrepareDirectoryEntry(p);
+  p.number.chosenNumber = number;
+  p.number.dialNumber = number;
+  CheckDirectory(p.io, p.number);
+  PrepareDirectoryEntry(p.io, p.number);
 }
 
 void RecordValidation(Program& p, const std::string& note) {
   Log(p, note, ' ', false);
   Log(p, "User Validated - ", '+', true);
-  AppendDirectoryEntry(p);
+  AppendDirectoryEntry(p.io, p.number);
 }
 
 int RunNode(const std::string& folder, int node, int count, const std::string& mode) {
@@ -84,8 +84,8 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
     } else if (mode == "same") {
       RecordValidation(p, "NOTE node " + Digits(node, 2));
     } else if (mode == "bad") {
-      p.chosenNumber = "5" + Digits(node, 2) + "7654321";
-      AppendBadNumber(p);
+      p.number.chosenNumber = "5" + Digits(node, 2) + "7654321";
+      AppendBadNumber(p.io, p.number);
     } else {
       std::cerr << "unknown mode " << mode << "\n";
       return 2;

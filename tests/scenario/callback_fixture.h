@@ -43,8 +43,8 @@ class CallBackRig {
     m.WriteFile("valid.txt", "Welcome aboard.\r\n");
     m.WriteFile("invalid.txt", "That was not your password.\r\n");
     p.record = RecordOf(ExitInfoBytes(caller));
-    p.chosenNumber = "5551234";
-    p.dialNumber = "5551234";
+    p.number.chosenNumber = "5551234";
+    p.number.dialNumber = "5551234";
     p.lineParameters = 0xA3;
     p.console.bannerLine1 = "The Test Board - running Ringstay";
     m.fossil.dtrDropsCarrier = true;

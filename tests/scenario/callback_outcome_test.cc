@@ -157,7 +157,7 @@ TEST_F(CallBackOutcome, MissingValidGoodbyeAbortsBeforeTheUpgrade) {
   m.WriteFile("users.dir", "");
   p.settings.USERDIR = "users.dir";
   p.settings.userDirOn = true;
-  ASSERT_TRUE(p.directoryFile.Open(m.Path("users.dir")).ok());
+  ASSERT_TRUE(p.number.directoryFile.Open(m.Path("users.dir")).ok());
   OnPasswordPrompt("secret\r");
 
   EXPECT_EQ(RunToEnd(), 1);
@@ -242,8 +242,8 @@ class CallBackDirectory : public CallBackOutcome {
     p.settings.userDirOn = true;
   }
   void OpenDirectory() {
-    ASSERT_TRUE(p.directoryFile.Open(m.Path("users.dir")).ok());
-    PrepareDirectoryEntry(p);
+    ASSERT_TRUE(p.number.directoryFile.Open(m.Path("users.dir")).ok());
+    PrepareDirectoryEntry(p.io, p.number);
   }
 };
 
@@ -254,7 +254,7 @@ TEST_F(CallBackDirectory, ValidatedCallerIsRecorded) {
   const std::string directory = m.ReadFile("users.dir");
   ASSERT_EQ(directory.size(), 60u);
   EXPECT_EQ(directory.substr(0, 12), "5551234     ");
-  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_FALSE(p.number.directoryFile.isOpen());
 }
 
 TEST_F(CallBackDirectory, LocalModeDialsNothingAndRecordsNothing) {
@@ -270,7 +270,7 @@ TEST_F(CallBackDirectory, LocalModeDialsNothingAndRecordsNothing) {
   EXPECT_NE(sent.find("ATZ\rATE0\rATH1\r"), std::string::npos);  // OFFHOOK after the init
   EXPECT_NE(sent.find(kPasswordPrompt), std::string::npos);
   EXPECT_EQ(m.ReadFile("users.dir"), "");
-  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_FALSE(p.number.directoryFile.isOpen());
   EXPECT_NE(Log().find(" RGST User Validated - John Smith at 5551234\r\n"), std::string::npos);
 }
 
@@ -303,8 +303,8 @@ TEST(CallBackHitAnyKey, AnEndAfterTheSavedUpgradeCompletesTheValidation) {
     run.p.settings.userDirOn = true;
     run.m.WriteFile("users.dir", "");
     run.m.WriteFile("exitinfo.bbs", ExitInfoBytes(run.caller));
-    ASSERT_TRUE(run.p.directoryFile.Open(run.m.Path("users.dir")).ok());
-    PrepareDirectoryEntry(run.p);
+    ASSERT_TRUE(run.p.number.directoryFile.Open(run.m.Path("users.dir")).ok());
+    PrepareDirectoryEntry(run.p.io, run.p.number);
     run.OnDial("\r\nCONNECT 2400\r\n", true);
     run.OnPasswordPrompt("secret\r");
     if (*c.dropCarrierAt != '\0') {

@@ -30,7 +30,7 @@ class ConsoleTwit : public ::testing::Test, public ConsoleSession {
 TEST_F(ConsoleTwit, AtTheMenuPromptEndsTheRunWithFourteen) {
   Direct();
   Start();
-  p.dialNumber = "5551234567";
+  p.number.dialNumber = "5551234567";
   CallerReplies("Select: ", "", {kKeyF10});
   SendToCaller(p.io, "Select: ");
   const size_t mark = m.fossil.sent.size();

@@ -33,11 +33,11 @@ class DirectoryNode : public PhoneSession {
   void PassTheCheck() {
     PickFirstEntry();
     ASSERT_EQ(-1, RunSteps());
-    ASSERT_TRUE(p.directoryFile.isOpen());
+    ASSERT_TRUE(p.number.directoryFile.isOpen());
   }
   // AppendDirectoryEntry's exit code, or -1 when it returned.
   int Append() {
-    return ExitCodeOf([&] { AppendDirectoryEntry(p); });
+    return ExitCodeOf([&] { AppendDirectoryEntry(p.io, p.number); });
   }
 };
 
@@ -64,10 +64,10 @@ TEST_F(SharedDirectory, NumberRecordedMeanwhileByAnotherNodeIsNotWrittenTwice) {
       EXPECT_EQ(std::vector<std::string>{"#Phone Dupe - John Smith at 5551234567"},
                 run.LogEntries());
     } else {
-      EXPECT_EQ(before + run.p.directoryEntry.Bytes(), after);
+      EXPECT_EQ(before + run.p.number.directoryEntry.Bytes(), after);
       EXPECT_TRUE(run.LogEntries().empty());
     }
-    EXPECT_FALSE(run.p.directoryFile.isOpen());
+    EXPECT_FALSE(run.p.number.directoryFile.isOpen());
   }
 }
 
@@ -97,7 +97,7 @@ TEST_F(SharedDirectory, AppendSearchesOnlyWhatWasAddedSinceTheCheck) {
     EXPECT_EQ(-1, run.Append());
 
     const std::string after = run.m.ReadFile("users.dat");
-    EXPECT_EQ(c.duplicate ? c.atAppend : c.atAppend + run.p.directoryEntry.Bytes(), after);
+    EXPECT_EQ(c.duplicate ? c.atAppend : c.atAppend + run.p.number.directoryEntry.Bytes(), after);
     EXPECT_EQ(c.duplicate, !run.LogEntries().empty());
   }
 }
@@ -112,7 +112,7 @@ TEST_F(SharedDirectory, DirectoryRewrittenSinceTheCheckGetsTheEntry) {
   EXPECT_EQ(-1, Append());
 
   EXPECT_EQ(m.ReadFile("users.dat"), DirectoryRecord("7770002222") + DirectoryRecord("7770003333") +
-                                         p.directoryEntry.Bytes());
+                                         p.number.directoryEntry.Bytes());
   EXPECT_EQ(m.ReadFile("old.dat"), DirectoryRecord("7770001111"))
       << "the replaced file is left alone";
 }
@@ -141,7 +141,7 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
     EXPECT_TRUE(Contains(run.OperatorSaw(), "users.dat: lock: ")) << run.OperatorSaw();
     EXPECT_TRUE(Contains(run.CallerSaw(), "Ringstay is aborting... Please notify the Sysop."));
     EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: users.dat"}), run.LogEntries());
-    EXPECT_FALSE(run.p.directoryFile.isOpen());
+    EXPECT_FALSE(run.p.number.directoryFile.isOpen());
   }
   {
     SCOPED_TRACE("at the append");
@@ -190,8 +190,8 @@ TEST(SharedDirectoryOutcome, ValidatedCallerStaysValidatedWhenTheNumberArrivedMe
   rig.OnDial("\r\nCONNECT 2400\r\n", true);
   rig.OnPasswordPrompt("secret\r");
   rig.m.WriteFile("users.dat", "");
-  CheckDirectory(rig.p);
-  PrepareDirectoryEntry(rig.p);
+  CheckDirectory(rig.p.io, rig.p.number);
+  PrepareDirectoryEntry(rig.p.io, rig.p.number);
   rig.m.WriteFile("users.dat", DirectoryRecord("5551234", "Jane Doe"));
 
   EXPECT_EQ(0, rig.RunToEnd());

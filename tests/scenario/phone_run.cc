@@ -1,8 +1,8 @@
 // The number-steps fixture.
 #include "scenario/phone_run.h"
 
+#include "app/session.h"
 #include "io/run_end.h"
-#include "phone/number_menu.h"
 
 namespace ringstay {
 

@@ -1,0 +1,42 @@
+// The order of the number steps; each step is its subsystem's.
+#include "app/session.h"
+
+#include "console/status_screen.h"
+#include "io/caller_input.h"
+#include "io/caller_output.h"
+#include "phone/long_distance.h"
+#include "phone/number_entry.h"
+#include "phone/number_files.h"
+#include "phone/number_menu.h"
+#include "support/text_codes.h"
+
+namespace ringstay {
+
+void ChooseNumber(Program& p) {
+  Spine& io = p.io;
+  NumberChoice& number = p.number;
+  SendToCaller(io, kCrLf);
+  io.port.WaitOutputSent();
+  CheckCarrier(io);
+  number.menuNumbers = ResolveMenuNumbers(p.settings, p.record);
+  io.poll.Poll();
+
+  number.chosenNumber = ValidateNumber(io, ChooseMenuNumber(io, p.record, number.menuNumbers));
+  number.dialNumber = number.chosenNumber;
+  ShowStatusPhone(io, number.chosenNumber);
+  CheckCarrier(io);
+  io.poll.Poll();
+  if (p.settings.userDirOn) {
+    CheckDirectory(io, number);
+    io.poll.Poll();
+  }
+  if (p.settings.badNumberOn) {
+    CheckBadNumbers(io, number);
+    io.poll.Poll();
+  }
+  PrepareDirectoryEntry(io, number);
+  io.poll.Poll();
+  DecideLongDistance(io, p.settings, number);
+}
+
+}  // namespace ringstay
