@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/session.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
 #include "io/run_end.h"
@@ -43,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   schedule.Attach();
   int code = -1;
   try {
-    for (int dial = 0; dial < 3 && !p.connected; ++dial) {
-      ++p.attempts;
-      const int16_t attempts = p.attempts;
+    for (int dial = 0; dial < 3 && !p.callBack.connected; ++dial) {
+      ++p.callBack.attempts;
+      const int16_t attempts = p.callBack.attempts;
       const uint32_t start = m.clock.ticks;
-      WaitForConnection(p);
-      FUZZ_CHECK(p.attempts == attempts || p.attempts == attempts - 1);
+      if (WaitForConnection(p.io, p.callBack) == DialAnswer::kVoice) VoiceLockout(p);
+      FUZZ_CHECK(p.callBack.attempts == attempts || p.callBack.attempts == attempts - 1);
       if (!hotKeys) {
         // The time limit, then at most one chunk of 256 characters and the settling pause.
         const double limit = s.MODEMTIMEOUT / kSecondsPerTick + 2 + 256 + 2 * 18 + 2;

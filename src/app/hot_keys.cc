@@ -4,11 +4,11 @@
 #include <csignal>
 #include <string>
 
+#include "app/closing.h"
 #include "app/program.h"
 #include "console/sysop_keys.h"
 #include "io/caller_output.h"
 #include "io/run_end.h"
-#include "modem/outcome.h"
 #include "support/text_codes.h"
 
 namespace ringstay {
@@ -42,7 +42,7 @@ std::string StopReason(int signal) {
 [[noreturn]] void EndForStop(Program& p) {
   const std::string reason = StopReason(p.machine.stop.signal);
   ShowLocal(p.io, std::string(kCrLf) + reason + "." + kCrLf);
-  if (p.callerReleased) p.port.HangUp();
+  if (p.callBack.released) p.port.HangUp();
   p.port.Close();
   AbortLogEntries(p.io, Abort{"", reason, true});
   ExitRun(p.io, ExitCode::kNotValidated);
@@ -52,13 +52,13 @@ std::string StopReason(int signal) {
 
 void HotKeys::TakeStop() {
   Program& p = p_;
-  if (!p.machine.stop.raised || p.runEnding) return;
+  if (!p.machine.stop.raised || p.outcome.closing) return;
   // The flag stays raised: the waits of the last steps see it and give way at once.
-  p.runEnding = true;
+  p.outcome.closing = true;
   // The caller's record already holds the upgrade: undoing the validation now would
   // leave an upgraded caller without a directory record. What the caller would still
   // have seen is skipped; the outcome is recorded as usual.
-  if (p.upgradeApplied) RecordOutcome(p);
+  if (p.outcome.upgradeApplied) RecordOutcome(p);
   EndForStop(p);
 }
 
@@ -66,7 +66,7 @@ void HotKeys::TakeStop() {
 // (at "Hit Any Key...") still ends the run as validated: otherwise the upgraded caller
 // would have no directory record, and the number could validate another account.
 void HotKeys::CallerGone() {
-  if (p_.validated && p_.recordSaved) RecordOutcome(p_);
+  if (p_.outcome.validated && p_.outcome.recordSaved) RecordOutcome(p_);
 }
 
 void HotKeys::Poll() {

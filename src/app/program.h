@@ -13,6 +13,8 @@
 #include "io/port.h"
 #include "io/spine.h"
 #include "log/log_writer.h"
+#include "modem/call_back_state.h"
+#include "modem/password_check.h"
 #include "phone/number_choice.h"
 #include "platform/dos_files.h"
 #include "platform/file_block.h"
@@ -38,15 +40,6 @@ struct Program {
   CallerRecord record;
   Port port{machine, settings};
 
-  // A stop asked for by the BBS is taken at the next polling point, unless the run's
-  // last steps are already under way (its outcome being recorded, or the stop's own
-  // end). Once the validated caller's upgrade is applied, a stop completes the
-  // validation instead of turning it into a refusal.
-  bool runEnding = false;
-  bool upgradeApplied = false;
-  // The caller record file holds the record as it is now (the upgrade, once saved).
-  bool recordSaved = false;
-
   NumberChoice number;
 
   // The activity log; its caller suffix names the number dialled once there is one.
@@ -54,17 +47,8 @@ struct Program {
   HotKeys hotKeys{*this};
   Spine io{machine, settings, record, port, log, hotKeys, configPath, {}, {}};
 
-  // Call-back and outcome.
-  // The caller was hung up for the call-back: from then on, until a call-back comes up
-  // (`connected`), nobody is on line and the line's bytes reach the modem's command
-  // interpreter; a stop hangs up.
-  bool callerReleased = false;
-  bool connected = false;
-  int16_t attempts = 0;
-  int16_t dialCommands = 0;  // every dial sent, NO DIAL TONE included
-  int16_t passwordTries = 0;
-  bool validated = false;
-
+  CallBack callBack;
+  Outcome outcome;
   ConsoleState console;
 };
 

@@ -4,6 +4,8 @@
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/run_end.h"
+#include "modem/call_back.h"
 #include "phone/long_distance.h"
 #include "phone/number_entry.h"
 #include "phone/number_files.h"
@@ -37,6 +39,19 @@ void ChooseNumber(Program& p) {
   PrepareDirectoryEntry(io, number);
   io.poll.Poll();
   DecideLongDistance(io, p.settings, number);
+}
+
+// A person answered: the number is locked out so it is never called again.
+void VoiceLockout(Program& p) {
+  ShowLocal(p.io, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
+  AppendBadNumber(p.io, p.number);
+  AbortLogEntries(p.io, Abort{p.record.callerName() + " at " + p.number.dialNumber,
+                              "Voice Connection - " + p.number.chosenNumber});
+  EndRun(p.io, ExitCode::kVoiceAnswered, Line::kKeep);
+}
+
+void CallBackCaller(Program& p) {
+  if (!RunCallBack(p.io, p.callBack, p.number.dialNumber, p.lineParameters)) VoiceLockout(p);
 }
 
 }  // namespace ringstay

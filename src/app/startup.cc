@@ -1,6 +1,7 @@
 // Start-up steps 1 to 19 and the fixed order of the session's steps.
 #include "app/startup.h"
 
+#include "app/closing.h"
 #include "app/command_line.h"
 #include "app/hot_keys.h"
 #include "app/session.h"
@@ -14,7 +15,6 @@
 #include "io/run_end.h"
 #include "io/text_window.h"
 #include "modem/call_back.h"
-#include "modem/outcome.h"
 #include "record/password.h"
 #include "support/delay.h"
 #include "support/strings.h"
@@ -81,7 +81,34 @@ void Greet(Program& p) {
   p.io.poll.Poll();
 }
 
+// What the sysop can do about it, where there is something to say.
+std::string MissingPasswordHint(const CallerRecord& record) {
+  switch (record.layout) {
+    case RecordLayout::kQuickBbs:
+      return "a QuickBBS-style record has no password field; let the BBS write DOOR.SYS or "
+             "an RA 2.x record";
+    case RecordLayout::kDoorSys:
+      return record.password().empty()
+                 ? "line 14 of DOOR.SYS is empty"
+                 : "line 14 of DOOR.SYS holds a stand-in that hosts write instead of the "
+                   "password";
+    default:
+      return {};
+  }
+}
+
 }  // namespace
+
+// A call-back that whoever answers can complete proves nothing.
+void RequireKnownPassword(Program& p) {
+  if (PasswordKnown(p.record)) return;
+  const std::string reason = RecordFileKind(p.record.layout) + " holds no password for this caller";
+  ShowLocal(p.io, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + reason + kCrLf);
+  const std::string hint = MissingPasswordHint(p.record);
+  if (!hint.empty()) ShowLocal(p.io, "(" + hint + ")" + kCrLf);
+  // The entry names the caller who could not be validated.
+  AbortRun(p.io, Abort{"", reason, true});
+}
 
 void RunProgram(Program& p, const std::string& commandTail) {
   Machine& m = p.machine;
@@ -115,7 +142,7 @@ void RunProgram(Program& p, const std::string& commandTail) {
 
   ChooseNumber(p);
   p.io.poll.Poll();
-  RunCallBack(p);
+  CallBackCaller(p);
   p.io.poll.Poll();
   ConcludeSession(p);
 }

@@ -1,8 +1,6 @@
 // Flag specifications and the upgrade of a validated caller's record.
 #include "record/upgrade.h"
 
-#include "io/caller_output.h"
-#include "io/caller_record_file.h"
 #include "support/text_codes.h"
 
 namespace ringstay {
@@ -28,27 +26,6 @@ uint8_t ApplyFlagSpec(const std::string& spec, uint8_t current) {
     }
   }
   return result;
-}
-
-void UpgradeCaller(Program& p) {
-  const Settings& s = p.settings;
-  if (s.secLevelGiven) {
-    ShowLocal(p.io, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
-    p.record.setSecurityLevel(s.SECLEVEL);
-    if (s.TIMELIMIT != 0) p.record.setTimeLimit(s.TIMELIMIT);
-  }
-  if (s.anyFlagGiven) {
-    ShowLocal(p.io, std::string(kCrLf) + "Updating User's Flags...");
-    for (int set = 0; set < 4; ++set) {
-      if (s.flagGiven[static_cast<size_t>(set)])
-        p.record.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
-    }
-  }
-  if (s.secLevelGiven || s.anyFlagGiven) {
-    ShowLocal(p.io, std::string(kCrLf) + "Updating " + RecordFileKind(p.record.layout) + "...");
-    SaveCallerRecord(p.io, p.record);
-    p.recordSaved = true;
-  }
 }
 
 }  // namespace ringstay

@@ -7,14 +7,15 @@
 
 #include <string>
 
+#include "app/closing.h"
 #include "app/program.h"
+#include "app/session.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
 #include "fakes/timed_fossil.h"
 #include "io/port.h"
 #include "io/run_end.h"
 #include "modem/call_back.h"
-#include "modem/outcome.h"
 
 namespace ringstay {
 
@@ -75,7 +76,7 @@ class CallBackRig {
   int RunToEnd() {
     p.port.Open();
     return ExitCodeOf([&] {
-      RunCallBack(p);
+      CallBackCaller(p);
       ConcludeSession(p);
     });
   }
@@ -83,7 +84,7 @@ class CallBackRig {
   bool RunDialling() {
     p.port.Open();
     try {
-      RunCallBack(p);
+      CallBackCaller(p);
     } catch (const RunEnded& end) {
       endCode = end.code;
       return false;

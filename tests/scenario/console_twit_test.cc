@@ -1,11 +1,11 @@
 // F10: the caller gets a fake error line, loses his security level, is logged and cut off.
 #include <gtest/gtest.h>
 
+#include "app/closing.h"
 #include "console/sysop_keys.h"
 #include "console_session.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
-#include "record/upgrade.h"
 
 namespace ringstay {
 namespace {

@@ -1,6 +1,6 @@
 // VALIDCOMMAND after a validation: what the command is given, its output on the
 // screen, and the ends of a command that fails, cannot start or hangs.
-#include "record/valid_command.h"
+#include "app/valid_command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The sysop's command for a validated caller. No shell ever sees it: the words are the
 // sysop's, and the only value that came from the caller is the verified number, which
 // is digits only.
-#include "record/valid_command.h"
+#include "app/valid_command.h"
 
 #include <cmath>
 #include <filesystem>
@@ -43,16 +43,16 @@ std::string ForTheScreen(const std::string& output, char& previous) {
   return shown;
 }
 
-[[noreturn]] void CommandFailed(Program& p, const std::string& command, const std::string& why) {
+[[noreturn]] void CommandFailed(Spine& io, const std::string& command, const std::string& why) {
   const std::string reason = "VALIDCOMMAND " + command + ": " + why;
-  ShowLocal(p.io, std::string(kCrLf) + reason + kCrLf);
+  ShowLocal(io, std::string(kCrLf) + reason + kCrLf);
   // The caller flag is set by now: the abort entry names the caller and the number.
-  AbortRun(p.io, Abort{"", reason});
+  AbortRun(io, Abort{"", reason});
 }
 
-std::string RecordFilePath(Program& p) {
+std::string RecordFilePath(Spine& io) {
   std::error_code ignored;
-  const std::filesystem::path path = p.machine.files.HostPath(p.settings.EXITINFOPATH);
+  const std::filesystem::path path = io.machine.files.HostPath(io.settings.EXITINFOPATH);
   const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
   return absolute.empty() ? path.string() : absolute.lexically_normal().string();
 }
@@ -113,48 +113,47 @@ std::string FlagBits(const CallerRecord& record) {
   return bits;
 }
 
-void RunValidCommand(Program& p) {
-  std::vector<std::string> words = SplitCommandWords(p.settings.VALIDCOMMAND);
+void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& chosenNumber) {
+  std::vector<std::string> words = SplitCommandWords(io.settings.VALIDCOMMAND);
   if (words.empty()) return;
-  const CallerRecord& record = p.record;
   const std::string user = std::to_string(record.userRecordNumber());
   const std::string security = std::to_string(record.securityLevel());
-  for (std::string& word : words)
-    word = ReplacePlaceholders(word, user, security, p.number.chosenNumber);
+  for (std::string& word : words) word = ReplacePlaceholders(word, user, security, chosenNumber);
 
   CommandSpec command;
   command.arguments = words;
-  command.folder = p.machine.files.HostPath(".");
+  command.folder = io.machine.files.HostPath(".");
   command.environment = {
       "RINGSTAY_USER_RECORD=" + user,
       "RINGSTAY_NAME=" + record.callerName(),
       "RINGSTAY_SECURITY=" + security,
       "RINGSTAY_TIME_LIMIT=" + std::to_string(record.timeLimit()),
       "RINGSTAY_FLAGS=" + FlagBits(record),
-      "RINGSTAY_NUMBER=" + p.number.chosenNumber,
-      "RINGSTAY_RECORD_FILE=" + RecordFilePath(p),
+      "RINGSTAY_NUMBER=" + chosenNumber,
+      "RINGSTAY_RECORD_FILE=" + RecordFilePath(io),
   };
   const std::string shown = Shown(words);
-  ShowLocal(p.io, std::string(kCrLf) + "Running " + shown + kCrLf);
+  ShowLocal(io, std::string(kCrLf) + "Running " + shown + kCrLf);
 
-  CommandRunner& runner = p.machine.commands;
+  CommandRunner& runner = io.machine.commands;
   const std::string failure = runner.Start(command);
-  if (!failure.empty()) CommandFailed(p, shown, "cannot be started: " + failure);
-  const uint32_t start = p.machine.clock.Ticks();
+  if (!failure.empty()) CommandFailed(io, shown, "cannot be started: " + failure);
+  const uint32_t start = io.machine.clock.Ticks();
   char previous = '\0';
   CommandEnd end;
   for (;;) {
     std::string output;
     const bool ended = runner.Wait(output, end);
-    if (!output.empty()) ShowLocal(p.io, ForTheScreen(output, previous));
+    if (!output.empty()) ShowLocal(io, ForTheScreen(output, previous));
     if (ended) break;
-    if (TicksBetween(start, p.machine.clock.Ticks()) >= kLimitTicks) {
+    if (TicksBetween(start, io.machine.clock.Ticks()) >= kLimitTicks) {
       runner.Stop();
-      CommandFailed(p, shown, "stopped after " + std::to_string(kValidCommandSeconds) + " seconds");
+      CommandFailed(io, shown,
+                    "stopped after " + std::to_string(kValidCommandSeconds) + " seconds");
     }
   }
-  if (previous != '\0' && previous != '\n') ShowLocal(p.io, kCrLf);
-  if (!end.exited || end.code != 0) CommandFailed(p, shown, EndText(end));
+  if (previous != '\0' && previous != '\n') ShowLocal(io, kCrLf);
+  if (!end.exited || end.code != 0) CommandFailed(io, shown, EndText(end));
 }
 
 }  // namespace ringstay

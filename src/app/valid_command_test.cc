@@ -1,5 +1,5 @@
 // The command line of VALIDCOMMAND: its words, its placeholders, and the flags as bits.
-#include "record/valid_command.h"
+#include "app/valid_command.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "io/spine.h"
+#include "record/caller_record.h"
 
 namespace ringstay {
 
@@ -25,6 +26,6 @@ std::string FlagBits(const CallerRecord& record);
 // Runs VALIDCOMMAND when it is configured; its output goes to the local screen. A
 // command that cannot be started, fails or runs too long ends the run through the
 // abort routine with code 1, before the directory record is written.
-void RunValidCommand(Program& p);
+void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& chosenNumber);
 
 }  // namespace ringstay
