@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/closing.h"
+#include "config/flag_spec.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
 #include "io/caller_record_file.h"
@@ -14,7 +16,6 @@
 #include "record/door_sys.h"
 #include "record/drop_file.h"
 #include "record/exitinfo_layouts.h"
-#include "record/upgrade.h"
 
 namespace ringstay {
 namespace {

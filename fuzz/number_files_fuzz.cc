@@ -78,7 +78,7 @@ class Run {
   template <typename Step>
   int CodeOf(Step step) {
     try {
-      step(p);
+      step(p.io, p.number);
     } catch (const RunEnded& end) {
       return end.code;
     }

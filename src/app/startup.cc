@@ -3,9 +3,9 @@
 
 #include "app/closing.h"
 #include "app/command_line.h"
+#include "app/configuration.h"
 #include "app/hot_keys.h"
 #include "app/session.h"
-#include "config/config_reader.h"
 #include "console/status_screen.h"
 #include "console/sysop_keys.h"
 #include "io/caller_input.h"

@@ -1,7 +1,5 @@
-// Flag specifications and the upgrade of a validated caller's record.
-#include "record/upgrade.h"
-
-#include "support/text_codes.h"
+// Flag specifications.
+#include "config/flag_spec.h"
 
 namespace ringstay {
 

@@ -1,5 +1,5 @@
 // Flag specifications.
-#include "record/upgrade.h"
+#include "config/flag_spec.h"
 
 #include <gtest/gtest.h>
 
