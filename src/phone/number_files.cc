@@ -5,7 +5,7 @@
 #include "phone/number_files.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <filesystem>
 
 #include "io/caller_output.h"
@@ -24,7 +24,24 @@ namespace {
 // How long a node waits for another that holds a lock on a shared file. Other nodes
 // hold one only for a search or a write; a lock that lasts longer is a fault, and the
 // caller must not be kept waiting for it.
-constexpr double kLockSeconds = 5.0;
+constexpr int kLockSeconds = 5;
+const uint32_t kLockTicks = static_cast<uint32_t>(std::ceil(kLockSeconds / kSecondsPerTick));
+
+// Tries for the lock once a tick until `deadline` (ticks since `start`). A stop asked
+// for meanwhile ends the wait when `stopCutsWait`; the error says why the lock was not
+// had.
+FileStatus WaitForLock(Spine& io, RandomFile& file, bool exclusive, bool stopCutsWait,
+                       uint32_t start) {
+  Machine& m = io.machine;
+  for (;;) {
+    bool held = false;
+    const FileStatus tried = file.TryLock(exclusive, held);
+    if (tried.ok() || !held) return tried;
+    if (stopCutsWait && m.stop.raised) return tried;
+    if (TicksBetween(start, m.clock.Ticks()) >= kLockTicks) return tried;
+    m.waiter.Pause();
+  }
+}
 
 void Send(Spine& io, const std::string& text) {
   SendToCaller(io, text);
@@ -49,12 +66,9 @@ bool DirectoryHolds(Spine& io, NumberChoice& choice, uint64_t from, uint64_t& en
 // (`stopCutsWait` false): that record is then still worth the wait.
 void LockDirectory(Spine& io, RandomFile& file, bool exclusive, bool stopCutsWait) {
   const std::string& name = io.settings.USERDIR;
-  const StopFlag* giveUp = stopCutsWait ? &io.machine.stop : nullptr;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(kLockSeconds);
+  const uint32_t start = io.machine.clock.Ticks();
   for (;;) {
-    const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
-    const FileStatus locked = file.Lock(exclusive, std::max(left.count(), 0.0), giveUp);
+    const FileStatus locked = WaitForLock(io, file, exclusive, stopCutsWait, start);
     if (!locked.ok()) {
       io.poll.TakeStop();
       AbortOnFileError(io, name, locked.error);
@@ -62,7 +76,7 @@ void LockDirectory(Spine& io, RandomFile& file, bool exclusive, bool stopCutsWai
     const std::string path = io.machine.files.HostPath(name);
     if (file.IsFileAt(path)) return;
     file.Unlock();
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (TicksBetween(start, io.machine.clock.Ticks()) >= kLockTicks) {
       AbortOnFileError(io, name, path + ": lock: the file keeps being replaced");
     }
     const FileStatus opened = file.Open(path);
@@ -134,12 +148,12 @@ FileStatus TextEnd(const RandomFile& file, uint64_t size, uint64_t& end) {
 // file when the text runs to it, else in place of the Ctrl-Z, which moves behind it.
 // What lay after a Ctrl-Z was never part of the list, and a line written there would
 // never be read.
-FileStatus AddListLine(const std::string& path, const std::string& number) {
+FileStatus AddListLine(Spine& io, const std::string& path, const std::string& number) {
   RandomFile file;
   FileStatus status = file.Open(path);
   if (!status.ok()) return status;
   // Another node's lockout may be writing too: the scan and the write go together.
-  status = file.Lock(true, kLockSeconds);
+  status = WaitForLock(io, file, true, false, io.machine.clock.Ticks());
   if (!status.ok()) return status;
   uint64_t size = 0;
   uint64_t end = 0;
@@ -277,7 +291,7 @@ void AppendDirectoryEntry(Spine& io, NumberChoice& choice) {
 
 void AppendBadNumber(Spine& io, const NumberChoice& choice) {
   const std::string path = io.machine.files.HostPath(io.settings.BADNUMBER);
-  const FileStatus added = AddListLine(path, choice.chosenNumber);
+  const FileStatus added = AddListLine(io, path, choice.chosenNumber);
   if (!added.ok()) ReportUnwritten(io, added.error);
 }
 

@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <thread>
 
 #include "fakes/lock_holder.h"
 #include "io/run_end.h"
@@ -158,18 +157,17 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
 TEST_F(SharedDirectory, StopDuringTheLockWaitEndsTheRunAsTheBbsAsked) {
   LockHolder other(m.Path("users.dat"), /*exclusive=*/true);
   ASSERT_TRUE(other.held());
-  InstallStopSignals(m.stop);
-  const pid_t self = ::getpid();
   PickFirstEntry();
-  // The signal comes while the check waits: the menu and the question are behind by
-  // then, since the fake machine answers at once.
-  std::thread bbs([self] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ::kill(self, SIGTERM);
-  });
+  // The BBS's signal comes a second into the check's wait for the lock, as the signal
+  // handler raises it.
+  int waitsForTheLock = 0;
+  m.waiter.onWait = [&] {
+    if (p.number.directoryFile.isOpen() && ++waitsForTheLock == 18) {
+      m.stop.signal = SIGTERM;
+      m.stop.raised = 1;
+    }
+  };
   const int code = RunSteps();
-  bbs.join();
-  for (int signal : {SIGHUP, SIGTERM, SIGINT}) std::signal(signal, SIG_DFL);
 
   EXPECT_EQ(2, code);
   EXPECT_EQ((std::vector<std::string>{"!ABORTED - John Smith at 5551234567",
