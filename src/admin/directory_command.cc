@@ -329,7 +329,7 @@ int DirectoryCommand::Add(const std::string& number, const NewRecord& record) {
     return kExitWarning;
   }
   const DirectoryEntry entry =
-      MakeDirectoryEntry(number, record.name, record.date, record.userRecord);
+      MakeDirectoryEntry(number, DirectoryNameField(record.name), record.date, record.userRecord);
   const size_t index = content.records.size();
   FileStatus status;
   if (content.tail.empty()) {

@@ -3,10 +3,10 @@
 
 #include "admin/admin_files.h"
 #include "admin/display_text.h"
-#include "app/valid_command.h"
 #include "platform/command_runner_posix.h"
 #include "record/drop_file.h"
 #include "record/password.h"
+#include "support/command_words.h"
 
 namespace ringstay {
 

@@ -28,8 +28,8 @@ class RecordFlags : public FlagSource {
 }  // namespace
 
 void ReadConfiguration(Program& p) {
-  TextReader file = OpenOrAbort(p.io, p.configPath);
-  const std::string name = p.configPath;
+  TextReader file = OpenOrAbort(p.io, p.start.configPath);
+  const std::string name = p.start.configPath;
   RecordFlags flags(p);
   ReadSettings(file, p.settings, flags);
   if (!file.status().ok()) {
@@ -40,7 +40,7 @@ void ReadConfiguration(Program& p) {
 
 void CheckSysopName(Program& p) {
   if (!p.settings.SYSOPNAME.empty()) return;
-  const std::string detail = "SysopName missing in " + p.configPath;
+  const std::string detail = "SysopName missing in " + p.start.configPath;
   // Without a log the operator would not learn why the run ended; tell the screen too.
   ShowLocal(p.io, std::string(kCrLf) + detail + kCrLf);
   AbortRoutine(p.io, Abort{"", detail});

@@ -25,7 +25,7 @@ class ConfigFile : public ::testing::Test {
 
 TEST_F(ConfigFile, ReadsEveryLineWhateverItsLineEnd) {
   m.WriteFile("RG.CFG", "SYSOPNAME Jim\r\nPORT 1\nMAXATTEMPTS 2\rLOGSTYLE FD\x1AUSERDIR x");
-  p.configPath = "rg.cfg";
+  p.start.configPath = "rg.cfg";
   ReadConfiguration(p);
   EXPECT_EQ(s().SYSOPNAME, "Jim");
   EXPECT_EQ(s().PORT, 1);
@@ -36,7 +36,7 @@ TEST_F(ConfigFile, ReadsEveryLineWhateverItsLineEnd) {
 }
 
 TEST_F(ConfigFile, MissingFileEndsWithCodeOneAndNoAbortRoutine) {
-  p.configPath = "RG.CFG";
+  p.start.configPath = "RG.CFG";
   EXPECT_EQ(Ends(&ReadConfiguration), 1);
   EXPECT_EQ(m.screen.shown(), "\r\nCould not open RG.CFG - aborting run.\r\n");
 }

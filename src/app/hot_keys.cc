@@ -82,7 +82,7 @@ void HotKeys::Poll() {
       break;
     case kKeyF2:
       p.console.inHotKey = true;
-      DosShell(p.io, p.console, p.commandProcessor);
+      DosShell(p.io, p.console, p.start.commandProcessor);
       p.console.inHotKey = false;
       break;
     case kKeyF10:

@@ -2,7 +2,6 @@
 #include <iostream>
 
 #include "app/command_line.h"
-#include "app/package_version.h"
 #include "app/program.h"
 #include "app/startup.h"
 #include "io/run_end.h"
@@ -12,6 +11,7 @@
 #include "platform/operator_console_posix.h"
 #include "platform/shell_posix.h"
 #include "platform/waiter_posix.h"
+#include "support/package_version.h"
 
 int main(int argc, char** argv) {
   using namespace ringstay;

@@ -31,10 +31,12 @@ struct Program {
 
   Machine& machine;
 
-  // Start-up.
-  std::string configPath = "rg.cfg";
-  std::string commandProcessor;  // found in COMSPEC, in capitals
-  uint8_t lineParameters = 0;    // FOSSIL port-initialisation byte for the call-back
+  // What start-up finds out for the later steps.
+  struct StartUp {
+    std::string configPath = "rg.cfg";
+    std::string commandProcessor;  // found in COMSPEC, in capitals
+    uint8_t lineParameters = 0;    // FOSSIL port-initialisation byte for the call-back
+  } start;
 
   Settings settings;
   CallerRecord record;
@@ -45,7 +47,7 @@ struct Program {
   // The activity log; its caller suffix names the number dialled once there is one.
   LogWriter log{settings, machine, record, number.dialNumber};
   HotKeys hotKeys{*this};
-  Spine io{machine, settings, record, port, log, hotKeys, configPath, {}, {}};
+  Spine io{machine, settings, record, port, log, hotKeys, start.configPath, {}, {}};
 
   CallBack callBack;
   Outcome outcome;

@@ -51,7 +51,7 @@ void VoiceLockout(Program& p) {
 }
 
 void CallBackCaller(Program& p) {
-  if (!RunCallBack(p.io, p.callBack, p.number.dialNumber, p.lineParameters)) VoiceLockout(p);
+  if (!RunCallBack(p.io, p.callBack, p.number.dialNumber, p.start.lineParameters)) VoiceLockout(p);
 }
 
 }  // namespace ringstay

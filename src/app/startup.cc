@@ -121,9 +121,9 @@ void RunProgram(Program& p, const std::string& commandTail) {
     DelaySeconds(m, 3);
     ExitRun(p.io, ExitCode::kArguments);
   }
-  if (words.size() == 1) p.configPath = words[0];
+  if (words.size() == 1) p.start.configPath = words[0];
 
-  p.commandProcessor = FindCommandProcessor(p.machine.environment);
+  p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
   ReadConfiguration(p);
   CheckSysopName(p);
   DrawStatusScreen(p.io, p.console);
@@ -134,7 +134,7 @@ void RunProgram(Program& p, const std::string& commandTail) {
   ShowStatusLines(p.io, p.console);
   ShowRecordLayout(p.io);
   RequireKnownPassword(p);
-  p.lineParameters = LineParametersFor(p.record.baud());
+  p.start.lineParameters = LineParametersFor(p.record.baud());
 
   m.keyboard.EnableHotKeys();
   p.io.poll.Poll();

@@ -59,28 +59,6 @@ std::string RecordFilePath(Spine& io) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false;
-  bool quoted = false;
-  for (char ch : text) {
-    if (ch == '"') {
-      quoted = !quoted;
-      inWord = true;  // "" is an empty word
-    } else if ((ch == ' ' || ch == '\t') && !quoted) {
-      if (inWord) words.push_back(word);
-      word.clear();
-      inWord = false;
-    } else {
-      word += ch;
-      inWord = true;
-    }
-  }
-  if (inWord) words.push_back(word);
-  return words;
-}
-
 std::string ReplacePlaceholders(const std::string& word, const std::string& user,
                                 const std::string& security, const std::string& number) {
   const struct {

@@ -9,14 +9,13 @@
 
 #include "io/spine.h"
 #include "record/caller_record.h"
+#include "support/command_words.h"
 
 namespace ringstay {
 
 // The longest the command may run before it is stopped and the run fails.
 inline constexpr int kValidCommandSeconds = 30;
 
-// The words of a command line: split on blanks, double quotes group (and are dropped).
-std::vector<std::string> SplitCommandWords(const std::string& text);
 // `word` with {user}, {security} and {number} replaced by the values.
 std::string ReplacePlaceholders(const std::string& word, const std::string& user,
                                 const std::string& security, const std::string& number);

@@ -1,29 +1,10 @@
-// The command line of VALIDCOMMAND: its words, its placeholders, and the flags as bits.
+// The command line of VALIDCOMMAND: its placeholders, and the flags as bits.
 #include "app/valid_command.h"
 
 #include <gtest/gtest.h>
 
 namespace ringstay {
 namespace {
-
-TEST(ValidCommandLine, WordsSplitOnBlanksAndQuotesGroup) {
-  const struct {
-    std::string text;
-    std::vector<std::string> words;
-  } cases[] = {
-      {"wwivutil users asv --user={user}", {"wwivutil", "users", "asv", "--user={user}"}},
-      {"  a \t b  ", {"a", "b"}},
-      {"run \"two words\" x\"y z\"", {"run", "two words", "xy z"}},
-      {"say \"\" end", {"say", "", "end"}},
-      {"open \"never closed", {"open", "never closed"}},
-      {"", {}},
-      {"   ", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(SplitCommandWords(c.text), c.words);
-  }
-}
 
 TEST(ValidCommandLine, PlaceholdersAreReplacedOnceEach) {
   const struct {

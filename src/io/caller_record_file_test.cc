@@ -290,5 +290,34 @@ TEST_F(RecordFileTest, SaveIntoAReadOnlyFolderFailsCleanly) {
   EXPECT_EQ(m.ReadFile("exitinfo.bbs"), original);
 }
 
+// A DOOR.SYS through the same load and save: the file's name tells the layout, and a
+// changed level reaches line 15 and nothing else.
+TEST_F(RecordFileTest, DoorSysIsLoadedAndSavedByName) {
+  std::string lines[53];
+  for (int i = 1; i <= 52; ++i) lines[i] = "L" + std::to_string(i);
+  lines[1] = "COM1:";
+  lines[10] = "John Smith";
+  lines[14] = "Hunter2";
+  lines[15] = "20";
+  const auto file = [&lines] {
+    std::string text;
+    for (int i = 1; i <= 52; ++i) text += lines[i] + "\r\n";
+    return text;
+  };
+  p.settings.EXITINFOPATH = "door.sys";
+  m.WriteFile("DOOR.SYS", file());
+  LoadCallerRecord(p.io, p.record);
+  EXPECT_EQ(p.record.layout, RecordLayout::kDoorSys);
+  EXPECT_EQ(DescribeRecord(p.record), "DOOR.SYS record, 52 lines");
+  p.record.setSecurityLevel(0);
+  SaveCallerRecord(p.io, p.record);
+  lines[15] = "0";
+  EXPECT_EQ(m.ReadFile("DOOR.SYS"), file());
+
+  m.WriteFile("DOOR.SYS", "");
+  EXPECT_EQ(EndsLoading(), 1);
+  EXPECT_TRUE(Contains(m.screen.shown(), "door.sys is empty: it holds no caller record"));
+}
+
 }  // namespace
 }  // namespace ringstay

@@ -106,18 +106,6 @@ void LockDirectory(Spine& io, RandomFile& file, bool exclusive, bool stopCutsWai
   EndRun(io, ExitCode::kBadNumber, Line::kKeep);
 }
 
-void PutText(DirectoryEntry& entry, size_t offset, size_t width, const std::string& text) {
-  for (size_t i = 0; i < width; ++i) {
-    entry.bytes[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{' '};
-  }
-}
-
-void PutWord(DirectoryEntry& entry, size_t offset, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  entry.bytes[offset] = static_cast<uint8_t>(bits & 0xFF);
-  entry.bytes[offset + 1] = static_cast<uint8_t>(bits >> 8);
-}
-
 // A file that could not take its line: shown to the sysop and logged, the run goes on.
 void ReportUnwritten(Spine& io, const std::string& error) {
   ShowLocal(io, std::string(kCrLf) + error + kCrLf);
@@ -237,17 +225,12 @@ void CheckBadNumbers(Spine& io, NumberChoice& choice) {
 }
 
 void PrepareDirectoryEntry(Spine& io, NumberChoice& choice) {
-  DirectoryEntry& entry = choice.directoryEntry;
-  PutText(entry, kDirectoryPhoneAt, kDirectoryPhoneWidth, choice.chosenNumber);
   // The name's length byte and all 35 bytes of its area, exactly as the record holds them.
-  for (size_t i = 0; i < 1 + kCallerNameField.width; ++i) {
-    entry.bytes[kDirectoryNameAt + i] = io.record.bytes[kCallerNameField.offset + i];
-  }
-  const DateTime now = io.machine.clock.Now();
-  PutText(entry, kDirectoryDateAt, kDirectoryDateWidth,
-          TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year));
-  PutWord(entry, kDirectoryUserRecordAt, io.record.userRecordNumber());
-  PutWord(entry, kDirectorySpareAt, 0);
+  const auto name = io.record.bytes.begin() + static_cast<std::ptrdiff_t>(kCallerNameField.offset);
+  const std::string nameField(name, name + static_cast<std::ptrdiff_t>(1 + kCallerNameField.width));
+  choice.directoryEntry =
+      MakeDirectoryEntry(choice.chosenNumber, nameField, DirectoryDate(io.machine.clock.Now()),
+                         static_cast<uint16_t>(io.record.userRecordNumber()));
 }
 
 void AppendDirectoryEntry(Spine& io, NumberChoice& choice) {

@@ -46,7 +46,7 @@ class CallBackRig {
     p.record = RecordOf(ExitInfoBytes(caller));
     p.number.chosenNumber = "5551234";
     p.number.dialNumber = "5551234";
-    p.lineParameters = 0xA3;
+    p.start.lineParameters = 0xA3;
     p.console.bannerLine1 = "The Test Board - running Ringstay";
     m.fossil.dtrDropsCarrier = true;
     m.fossil.When("Press <ENTER>.", "\r");  // the caller's go-ahead

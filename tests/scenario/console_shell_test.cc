@@ -13,7 +13,7 @@ class ConsoleShell : public ::testing::Test, public ConsoleSession {
  protected:
   ConsoleShell() {
     m.environment.strings = {"PATH=C:\\DOS", "COMSPEC=C:\\DOS\\COMMAND.COM"};
-    p.commandProcessor = FindCommandProcessor(p.machine.environment);
+    p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
   }
 };
 
@@ -79,7 +79,7 @@ TEST_F(ConsoleShell, WithoutDirectTheStatusScreenIsRedrawn) {
 
 TEST_F(ConsoleShell, EmptyPathStillOpensAShell) {
   m.environment.strings = {"PATH=/usr/bin"};
-  p.commandProcessor = FindCommandProcessor(p.machine.environment);
+  p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
   p.settings.DOSSHELL = "YES";
   Start();
   Press(kKeyF2);
@@ -90,8 +90,8 @@ TEST_F(ConsoleShell, EmptyPathStillOpensAShell) {
 
 TEST_F(ConsoleShell, CapitalisedUnixPathIsFoundWithoutRegardToCase) {
   m.environment.strings = {"COMSPEC=/bin/sh"};
-  p.commandProcessor = FindCommandProcessor(p.machine.environment);
-  EXPECT_EQ(p.commandProcessor, "/BIN/SH");
+  p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
+  EXPECT_EQ(p.start.commandProcessor, "/BIN/SH");
   p.settings.DOSSHELL = "YES";
   Start();
   Press(kKeyF2);
