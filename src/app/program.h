@@ -1,5 +1,6 @@
-// The whole run's state. The routines are plain functions that take `Program&`; every
-// test builds a fresh one over a fake machine.
+// The wiring of one run: each part of its state, owned by what it belongs to, and the
+// spine that hands the steps what they share. Only app/ sees it; every test builds a
+// fresh one over a fake machine.
 #pragma once
 
 #include <cstdint>
