@@ -1,6 +1,7 @@
 // One node of a multi-line BBS, for the stress test of the shared files: the program's
 // own directory, bad-number and log routines over a fake machine whose files are those
-// of a folder that every node shares.
+// of a folder that every node shares, and whose clock is the real one, since the nodes
+// wait for each other's locks in real time.
 //
 //   ringstay_node_writer FOLDER NODE COUNT MODE
 //
@@ -19,6 +20,8 @@
 #include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/number_files.h"
+#include "platform/clock_posix.h"
+#include "platform/waiter_posix.h"
 
 namespace ringstay {
 namespace {
@@ -27,6 +30,12 @@ std::string Digits(int value, int width) {
   std::string text = std::to_string(value);
   return std::string(width > static_cast<int>(text.size()) ? width - text.size() : 0, '0') + text;
 }
+
+// Real time for the waits, the test's own day for the records and the log.
+class NodeClock : public RealClock {
+ public:
+  DateTime Now() override { return DateTime{2026, 3, 5, 14, 3, 22}; }
+};
 
 void Log(Program& p, const std::string& text, char mark, bool callerFlag) {
   p.log.Write(LogEntry{mark, text, callerFlag});
@@ -50,8 +59,10 @@ void RecordValidation(Program& p, const std::string& note) {
 int RunNode(const std::string& folder, int node, int count, const std::string& mode) {
   FakeMachine m;
   DosFiles shared(folder);
-  Machine machine{m.fossil,      m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, shared,   m.stop,     m.commands};
+  NodeClock clock;
+  PosixWaiter waiter(clock);
+  Machine machine{m.fossil,      clock,   waiter, m.keyboard, m.screen,
+                  m.environment, m.shell, shared, m.stop,     m.commands};
   Program p(machine);
   CallerSpec caller;
   caller.name = "Node " + Digits(node, 2);
