@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "app/run_end.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
+#include "io/run_end.h"
 #include "phone/number_files.h"
 
 extern char** environ;
@@ -42,7 +42,9 @@ constexpr char kSelf[] = "/proc/self/exe";
 
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 std::string Padded(const std::string& text, size_t width) {
   return text + std::string(width - std::min(width, text.size()), ' ');
@@ -109,17 +111,17 @@ std::string BadNumberFile(const std::string& data, long lines) {
 struct Run {
   explicit Run(const std::string& number) {
     p.record = RecordOf(ExitInfoBytes(CallerSpec{}));
-    p.chosenNumber = number;
-    p.dialNumber = number;
+    p.number.chosenNumber = number;
+    p.number.dialNumber = number;
     m.fossil.isOpen = true;
   }
   FakeMachine m;
   Program p{m.machine};
 };
 
-int CodeOf(void (*step)(Program&), Program& p) {
+int CodeOf(void (*step)(Spine&, NumberChoice&), Program& p) {
   try {
-    step(p);
+    step(p.io, p.number);
   } catch (const RunEnded& end) {
     return end.code;
   }
@@ -154,7 +156,7 @@ int Sample(const std::string& kind, const std::string& path) {
     const int code = CodeOf(CheckDirectory, run.p);
     if (code != (kind == "append" ? -1 : 4)) return 1;
     if (kind == "append") {
-      PrepareDirectoryEntry(run.p);
+      PrepareDirectoryEntry(run.p.io, run.p.number);
       start = Clock::now();
       if (CodeOf(AppendDirectoryEntry, run.p) != -1) return 1;
     }
@@ -230,7 +232,7 @@ struct Row {
   std::string figure;
   std::string kind;
   std::string path;
-  double goal;        // the most allowed: a ratio to cat, or milliseconds; 0 for none
+  double goal;  // the most allowed: a ratio to cat, or milliseconds; 0 for none
   bool goalIsRatio;
 };
 
@@ -262,9 +264,12 @@ bool Measure(const Row& row, int runs) {
   if (row.goal != 0) {
     std::snprintf(goal, sizeof goal, row.goalIsRatio ? "<= %.1fx cat" : "< %.1f ms", row.goal);
   }
-  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(),
-              Shown(ms).c_str(), Shown(SpreadOf(read)).c_str(), Shown(SpreadOf(cat)).c_str(),
-              Shown(ratio).c_str(), Shown(SpreadOf(vsRead)).c_str(), goal, row.goal == 0 ? "" : met ? "met" : "MISSED");
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(), Shown(ms).c_str(),
+              Shown(SpreadOf(read)).c_str(), Shown(SpreadOf(cat)).c_str(), Shown(ratio).c_str(),
+              Shown(SpreadOf(vsRead)).c_str(), goal,
+              row.goal == 0 ? ""
+              : met         ? "met"
+                            : "MISSED");
   std::fflush(stdout);
   return met;
 }
@@ -273,8 +278,8 @@ int Main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--sample") == 0) return Sample(argv[2], argv[3]);
   int runs = 11;
   bool tenMillion = true;
-  std::string data = std::filesystem::path(std::filesystem::read_symlink(kSelf)).parent_path() /
-                     "bench-data";
+  std::string data =
+      std::filesystem::path(std::filesystem::read_symlink(kSelf)).parent_path() / "bench-data";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
@@ -310,12 +315,14 @@ int Main(int argc, char** argv) {
   for (const Row& row : rows) Spawned({"cat", row.path}, nullptr);
 
   std::printf("\n%d samples each, every one a fresh process; median (lowest-highest)\n\n", runs);
-  std::printf("| figure | check ms | aligned read ms | cat ms | check / cat | check / read | goal | |\n");
+  std::printf(
+      "| figure | check ms | aligned read ms | cat ms | check / cat | check / read | goal | |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   bool all = true;
   for (const Row& row : rows) all = Measure(row, runs) && all;
-  std::printf("| a validated run's wall time beyond its designed pauses | through the binary: "
-              "bench/run_costs.py | | | | | < 0.15 s | |\n");
+  std::printf(
+      "| a validated run's wall time beyond its designed pauses | through the binary: "
+      "bench/run_costs.py | | | | | < 0.15 s | |\n");
   return all ? 0 : 1;
 }
 

@@ -7,14 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_end.h"
+#include "app/closing.h"
+#include "config/flag_spec.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "io/caller_record_file.h"
+#include "io/run_end.h"
 #include "record/door_sys.h"
 #include "record/drop_file.h"
 #include "record/exitinfo_layouts.h"
-#include "record/record_file.h"
-#include "record/upgrade.h"
 
 namespace ringstay {
 namespace {
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<RecordLayout> layout =
       DropFileLayout(name, file.substr(0, kDropFileReadLimit));
   try {
-    LoadCallerRecord(p);
+    LoadCallerRecord(p.io, p.record);
   } catch (const RunEnded& end) {
     FUZZ_CHECK(end.code == 1);
     FUZZ_CHECK(!layout);  // only a file too short for any layout is refused

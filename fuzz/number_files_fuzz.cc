@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "io/run_end.h"
 #include "phone/directory_entry.h"
 #include "phone/number_files.h"
 #include "phone/number_rules.h"
@@ -56,9 +56,8 @@ class Run {
  public:
   // `blockSize` 0 reads the files in the program's own blocks; a few bytes put block
   // edges all through a small file.
-  Run(FakeMachine& m, const std::string& chosen, bool local, size_t blockSize)
-      : p(m.machine) {
-    if (blockSize != 0) p.readBlock = FileBlock(blockSize);
+  Run(FakeMachine& m, const std::string& chosen, bool local, size_t blockSize) : p(m.machine) {
+    if (blockSize != 0) p.number.readBlock = FileBlock(blockSize);
     CallerSpec caller;
     caller.baud = local ? 0 : 2400;
     p.record = RecordOf(ExitInfoBytes(caller));
@@ -70,16 +69,16 @@ class Run {
     s.LOGPATH = "rg.log";
     s.loggingOn = true;
     m.fossil.isOpen = true;
-    p.fossilOpen = true;
-    p.chosenNumber = chosen;
-    p.dialNumber = chosen;
+    p.port.Open();
+    p.number.chosenNumber = chosen;
+    p.number.dialNumber = chosen;
   }
 
   // The exit code of `step`, or -1 when the run goes on.
   template <typename Step>
   int CodeOf(Step step) {
     try {
-      step(p);
+      step(p.io, p.number);
     } catch (const RunEnded& end) {
       return end.code;
     }
@@ -129,10 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(m.HasFile(kDirectory) && m.HasFile(kBadNumbers));
     // The voice lockout's line, and the validated caller's record.
-    AppendBadNumber(run.p);
-    PrepareDirectoryEntry(run.p);
-    AppendDirectoryEntry(run.p);
-    entry = run.p.directoryEntry.Bytes();
+    AppendBadNumber(run.p.io, run.p.number);
+    PrepareDirectoryEntry(run.p.io, run.p.number);
+    AppendDirectoryEntry(run.p.io, run.p.number);
+    entry = run.p.number.directoryEntry.Bytes();
   }
   const std::string before = directoryThere ? directory : "";
   const std::string after = m.ReadFile(kDirectory);

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
 #include "io/caller_input.h"
+#include "io/run_end.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   m.fossil.refuseEvery = (options >> 6) * 2;  // an echo the driver refuses is dropped
   m.fossil.isOpen = true;
-  p.fossilOpen = true;
-  p.maskedEcho = masked ? -1 : 0;
+  p.port.Open();
   if (hotKeys) m.keyboard.EnableHotKeys();
 
   // A remote caller who sends nothing more times out within 20 s, 365 waits.
@@ -58,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (;;) {
       const size_t sentBefore = m.fossil.sent.size();
       const size_t shownBefore = m.screen.shown().size();
-      const std::string line = ReadLine(p);
+      const std::string line = ReadLine(p.io, masked ? Echo::kMasked : Echo::kPlain);
       FUZZ_CHECK(!line.empty() && line.size() <= 16);
       FUZZ_CHECK(line.back() == '\r' || line.size() == 16);
       FUZZ_CHECK(

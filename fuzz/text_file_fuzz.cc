@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "io/run_end.h"
 #include "io/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,13 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.record = RecordOf(ExitInfoBytes(caller));
   if (options & 2) p.settings.DISPLAY = "DIRECT";
   m.fossil.isOpen = true;
-  p.fossilOpen = true;
+  p.port.Open();
   m.WriteFile("goodbye.txt", file);
-  p.abortDetail = "GOODBYE.TXT";  // found without regard to case
 
   try {
-    TextReader reader = OpenOrAbort(p);
-    ShowTextFile(p, reader);
+    TextReader reader = OpenOrAbort(p.io, "GOODBYE.TXT");  // found without regard to case
+    ShowTextFile(p.io, reader);
     FUZZ_CHECK(!reader.isOpen());
   } catch (const RunEnded&) {
     fuzz::Fail(__FILE__, __LINE__, "a readable text file ended the run");

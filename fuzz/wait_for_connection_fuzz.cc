@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_end.h"
+#include "app/session.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "io/run_end.h"
 #include "modem/modem_dialogue.h"
 #include "platform/clock.h"
 
@@ -31,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (options & 2) s.DISPLAY = "DIRECT";
   s.LOGPATH = "rg.log";
   s.loggingOn = true;
-  p.chosenNumber = "5551234567";
-  p.dialNumber = "15551234567";
+  p.number.chosenNumber = "5551234567";
+  p.number.dialNumber = "15551234567";
   m.fossil.isOpen = true;
-  p.fossilOpen = true;
+  p.port.Open();
   m.fossil.carrier = options & 8;
   if (hotKeys) m.keyboard.EnableHotKeys();
 
@@ -43,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   schedule.Attach();
   int code = -1;
   try {
-    for (int dial = 0; dial < 3 && !p.connected; ++dial) {
-      ++p.attempts;
-      const int16_t attempts = p.attempts;
+    for (int dial = 0; dial < 3 && !p.callBack.connected; ++dial) {
+      ++p.callBack.attempts;
+      const int16_t attempts = p.callBack.attempts;
       const uint32_t start = m.clock.ticks;
-      WaitForConnection(p);
-      FUZZ_CHECK(p.attempts == attempts || p.attempts == attempts - 1);
+      if (WaitForConnection(p.io, p.callBack) == DialAnswer::kVoice) VoiceLockout(p);
+      FUZZ_CHECK(p.callBack.attempts == attempts || p.callBack.attempts == attempts - 1);
       if (!hotKeys) {
         // The time limit, then at most one chunk of 256 characters and the settling pause.
         const double limit = s.MODEMTIMEOUT / kSecondsPerTick + 2 + 256 + 2 * 18 + 2;
@@ -67,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == 10) {
     FUZZ_CHECK(s.badNumberOn);
     const std::string list = m.ReadFile("badnum.txt");
-    const std::string line = "\r\n" + p.chosenNumber + "\r\n";
+    const std::string line = "\r\n" + p.number.chosenNumber + "\r\n";
     const bool endsWithLine = list.size() >= line.size() &&
                               list.compare(list.size() - line.size(), line.size(), line) == 0;
-    FUZZ_CHECK(endsWithLine || list == p.chosenNumber + "\r\n");
+    FUZZ_CHECK(endsWithLine || list == p.number.chosenNumber + "\r\n");
   }
   return 0;
 }

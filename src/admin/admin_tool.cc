@@ -6,7 +6,7 @@
 #include "admin/display_text.h"
 #include "admin/exitinfo_command.h"
 #include "admin/usage_error.h"
-#include "app/package_version.h"
+#include "support/package_version.h"
 
 namespace ringstay {
 

@@ -9,14 +9,14 @@
 #include <map>
 
 #include "admin/admin_files.h"
+#include "admin/configuration_file.h"
 #include "admin/display_text.h"
 #include "admin/keyword_table.h"
 #include "admin/options.h"
-#include "admin/quiet_config.h"
+#include "admin/record_check.h"
 #include "admin/usage_error.h"
 #include "admin/value_checks.h"
 #include "platform/serial_rfc2217.h"
-#include "admin/record_check.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -109,9 +109,9 @@ class Checker {
   std::string path_;
   std::string folder_;
   std::ostream& out_;
-  QuietConfiguration configuration_;
+  ConfigurationFile configuration_;
   std::vector<Warning> warnings_;
-  std::vector<Warning> notes_;  // what the operator should know, which is no fault
+  std::vector<Warning> notes_;           // what the operator should know, which is no fault
   std::map<std::string, int> lastLine_;  // the last line that gave each keyword
   struct EarlyFlagLine {
     size_t warning;
@@ -148,21 +148,20 @@ void Checker::CheckLine(int number, const std::string& line) {
   }
 
   const std::string recordName = configuration_.settings().EXITINFOPATH;
-  const int code = configuration_.Apply(line);
+  const bool runGoesOn = configuration_.Apply(line);
   lastLine_[keyword] = number;
   Show(number, keyword, info->stored(configuration_.settings()) + "  -- " + info->purpose);
 
-  if (code != kRunGoesOn) {
+  if (!runGoesOn) {
     if (info->rule == ValueRule::kFlagSpecification) {
-      const bool exists = configuration_.program().machine.files.Exists(recordName);
-      Warn(number, keyword + " loads the caller record " + Quoted(recordName) +
-                       (exists ? ", which ringstay cannot read as one"
-                               : ", which cannot be opened") +
-                       ": ringstay would end the run here with exit code " + std::to_string(code));
+      const bool exists = configuration_.files().Exists(recordName);
+      Warn(number,
+           keyword + " loads the caller record " + Quoted(recordName) +
+               (exists ? ", which ringstay cannot read as one" : ", which cannot be opened") +
+               ": ringstay would end the run here with exit code 1");
       earlyFlagLines_.push_back({warnings_.size() - 1, recordName});
     } else {
-      Warn(number,
-           "ringstay would end the run on this line with exit code " + std::to_string(code));
+      Warn(number, "ringstay would end the run on this line with exit code 1");
     }
   }
   if (blank == std::string::npos) {
@@ -206,7 +205,7 @@ void Checker::CheckFile(const std::string& keyword, const std::string& name,
   const int line = LineOf(keyword);
   if (line == 0 && keyword != "EXITINFOPATH") {
     Warn(0, keyword + " is not given: " + why);
-  } else if (!configuration_.program().machine.files.Exists(name)) {
+  } else if (!configuration_.files().Exists(name)) {
     Warn(line, keyword + " " + Quoted(name) + " does not exist: " + why);
   }
 }
@@ -310,10 +309,10 @@ void Checker::CheckWholeFile() {
             "the BBS writes it before it starts the door; without it ringstay ends with exit "
             "code 1");
   AddFindings(LineOf("EXITINFOPATH"),
-         CheckCallerRecordFile(settings.EXITINFOPATH, configuration_.program().machine.files));
+              CheckCallerRecordFile(settings.EXITINFOPATH, configuration_.files()));
   const char* path = std::getenv("PATH");
   AddFindings(LineOf("VALIDCOMMAND"),
-         CheckValidCommand(settings.VALIDCOMMAND, folder_, path != nullptr ? path : ""));
+              CheckValidCommand(settings.VALIDCOMMAND, folder_, path != nullptr ? path : ""));
   CheckDevice();
   CheckBadNumberList();
 }
@@ -323,7 +322,7 @@ void Checker::CheckBadNumberList() {
   if (LineOf("BADNUMBER") == 0 || name.empty()) return;
   // A missing list is created by the first run, with a header line only.
   TextReader list;
-  if (!list.Open(configuration_.program().machine.files.HostPath(name)).ok()) return;
+  if (!list.Open(configuration_.files().HostPath(name)).ok()) return;
   std::string line;
   int number = 0;
   while (list.NextLine(line)) {

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "admin/admin_files.h"
+#include "admin/configuration_file.h"
 #include "admin/directory_records.h"
 #include "admin/display_text.h"
 #include "admin/options.h"
-#include "admin/quiet_config.h"
 #include "admin/usage_error.h"
 #include "phone/number_files.h"
 #include "phone/number_rules.h"
@@ -131,7 +131,7 @@ bool DirectoryCommand::ResolveTarget() {
     return false;
   }
   Settings settings;
-  const FileStatus read = ReadSettingsQuietly(config, context_.folder, settings);
+  const FileStatus read = ReadSettingsFile(config, context_.folder, settings);
   if (!read.ok()) {
     Failure(read.error);
     return false;
@@ -329,7 +329,7 @@ int DirectoryCommand::Add(const std::string& number, const NewRecord& record) {
     return kExitWarning;
   }
   const DirectoryEntry entry =
-      MakeDirectoryEntry(number, record.name, record.date, record.userRecord);
+      MakeDirectoryEntry(number, DirectoryNameField(record.name), record.date, record.userRecord);
   const size_t index = content.records.size();
   FileStatus status;
   if (content.tail.empty()) {

@@ -14,7 +14,7 @@ namespace {
 
 std::string Record(const std::string& phone, const std::string& name, const std::string& date,
                    uint16_t userRecord) {
-  return MakeDirectoryEntry(phone, name, date, userRecord).Bytes();
+  return MakeDirectoryEntry(phone, DirectoryNameField(name), date, userRecord).Bytes();
 }
 
 class DirectoryTool : public ::testing::Test {

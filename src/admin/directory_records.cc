@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "phone/number_rules.h"
+#include "support/little_endian.h"
 
 namespace ringstay {
 
@@ -39,8 +40,7 @@ std::string EntryDate(const DirectoryEntry& entry) {
 }
 
 uint16_t EntryUserRecord(const DirectoryEntry& entry) {
-  return static_cast<uint16_t>(entry.bytes[kDirectoryUserRecordAt] |
-                               (entry.bytes[kDirectoryUserRecordAt + 1] << 8));
+  return WordAt(entry.bytes, kDirectoryUserRecordAt);
 }
 
 std::string EntryNumber(const DirectoryEntry& entry) {
@@ -49,34 +49,6 @@ std::string EntryNumber(const DirectoryEntry& entry) {
   if (first == std::string::npos) return {};
   phone = phone.substr(first, phone.find_last_not_of(' ') - first + 1);
   return CleanPhoneNumber(phone);
-}
-
-DirectoryEntry MakeDirectoryEntry(const std::string& number, const std::string& name,
-                                  const std::string& date, uint16_t userRecord) {
-  DirectoryEntry entry;
-  for (size_t i = 0; i < kDirectoryPhoneWidth; ++i) {
-    entry.bytes[i] = i < number.size() ? static_cast<uint8_t>(number[i]) : uint8_t{' '};
-  }
-  const size_t kept = std::min(name.size(), kDirectoryNameWidth);
-  entry.bytes[kDirectoryNameAt] = static_cast<uint8_t>(kept);
-  for (size_t i = 0; i < kDirectoryNameWidth; ++i) {
-    entry.bytes[kDirectoryNameAt + 1 + i] = i < kept ? static_cast<uint8_t>(name[i]) : uint8_t{' '};
-  }
-  for (size_t i = 0; i < kDirectoryDateWidth; ++i) {
-    entry.bytes[kDirectoryDateAt + i] = i < date.size() ? static_cast<uint8_t>(date[i]) : uint8_t{' '};
-  }
-  entry.bytes[kDirectoryUserRecordAt] = static_cast<uint8_t>(userRecord & 0xFF);
-  entry.bytes[kDirectoryUserRecordAt + 1] = static_cast<uint8_t>(userRecord >> 8);
-  entry.bytes[kDirectorySpareAt] = 0;
-  entry.bytes[kDirectorySpareAt + 1] = 0;
-  return entry;
-}
-
-std::string DirectoryDate(const DateTime& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%02d", date.month % 100, date.day % 100,
-                date.year % 100);
-  return text;
 }
 
 bool ValidDirectoryDate(const std::string& date) {

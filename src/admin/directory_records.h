@@ -25,12 +25,6 @@ uint16_t EntryUserRecord(const DirectoryEntry& entry);
 // program compares.
 std::string EntryNumber(const DirectoryEntry& entry);
 
-// A record as the program writes it: the number cut or blank-padded to 12, the name
-// cut to 35 and blank-padded, the spare word 0.
-DirectoryEntry MakeDirectoryEntry(const std::string& number, const std::string& name,
-                                  const std::string& date, uint16_t userRecord);
-
-std::string DirectoryDate(const DateTime& date);   // mm-dd-yy
 bool ValidDirectoryDate(const std::string& date);  // mm-dd-yy, a real month and day
 
 }  // namespace ringstay

@@ -6,7 +6,7 @@
 #include "platform/command_runner_posix.h"
 #include "record/drop_file.h"
 #include "record/password.h"
-#include "record/valid_command.h"
+#include "support/command_words.h"
 
 namespace ringstay {
 

@@ -4,11 +4,12 @@
 #include <csignal>
 #include <string>
 
-#include "app/run_end.h"
+#include "app/closing.h"
+#include "app/program.h"
 #include "console/sysop_keys.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
-#include "modem/outcome.h"
+#include "io/run_end.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -40,47 +41,52 @@ std::string StopReason(int signal) {
 // one that failed; each entry is one append, so none can be left half done.
 [[noreturn]] void EndForStop(Program& p) {
   const std::string reason = StopReason(p.machine.stop.signal);
-  p.maskedEcho = 0;  // the operator reads this in clear even during the password
-  ShowLocal(p, std::string(kCrLf) + reason + "." + kCrLf);
-  if (p.callerReleased) HangUp(p);
-  FossilClose(p);
-  p.abortSubject.clear();
-  p.abortDetail = reason;
-  p.callerFlag = true;
-  AbortLogEntries(p);
-  ExitRun(p, 2);
+  ShowLocal(p.io, std::string(kCrLf) + reason + "." + kCrLf);
+  if (p.callBack.released) p.port.HangUp();
+  p.port.Close();
+  AbortLogEntries(p.io, Abort{"", reason, true});
+  ExitRun(p.io, ExitCode::kNotValidated);
 }
 
 }  // namespace
 
-void TakeStop(Program& p) {
-  if (!p.machine.stop.raised || p.runEnding) return;
+void HotKeys::TakeStop() {
+  Program& p = p_;
+  if (!p.machine.stop.raised || p.outcome.closing) return;
   // The flag stays raised: the waits of the last steps see it and give way at once.
-  p.runEnding = true;
+  p.outcome.closing = true;
   // The caller's record already holds the upgrade: undoing the validation now would
   // leave an upgraded caller without a directory record. What the caller would still
   // have seen is skipped; the outcome is recorded as usual.
-  if (p.upgradeApplied) RecordOutcome(p);
+  if (p.outcome.upgradeApplied) RecordOutcome(p);
   EndForStop(p);
 }
 
-void PollHotKeys(Program& p) {
-  TakeStop(p);
+// Once the validated caller's upgrade is on file, a caller who goes or stops answering
+// (at "Hit Any Key...") still ends the run as validated: otherwise the upgraded caller
+// would have no directory record, and the number could validate another account.
+void HotKeys::CallerGone() {
+  if (p_.outcome.validated && p_.outcome.recordSaved) RecordOutcome(p_);
+}
+
+void HotKeys::Poll() {
+  Program& p = p_;
+  TakeStop();
   Keyboard& keyboard = p.machine.keyboard;
-  if (!keyboard.hotKeysEnabled() || p.inHotKey) return;
+  if (!keyboard.hotKeysEnabled() || p.console.inHotKey) return;
   switch (keyboard.TakeHotKey()) {
     case kKeyF1:
-      p.inHotKey = true;
-      SysopChat(p);
-      p.inHotKey = false;
+      p.console.inHotKey = true;
+      SysopChat(p.io, p.console);
+      p.console.inHotKey = false;
       break;
     case kKeyF2:
-      p.inHotKey = true;
-      DosShell(p);
-      p.inHotKey = false;
+      p.console.inHotKey = true;
+      DosShell(p.io, p.console, p.start.commandProcessor);
+      p.console.inHotKey = false;
       break;
     case kKeyF10:
-      Twit(p);
+      Twit(p.io, p.console, p.record);
     default:
       break;
   }

@@ -2,16 +2,16 @@
 #include <iostream>
 
 #include "app/command_line.h"
-#include "app/package_version.h"
 #include "app/program.h"
-#include "app/run_end.h"
 #include "app/startup.h"
+#include "io/run_end.h"
 #include "platform/clock_posix.h"
 #include "platform/command_runner_posix.h"
 #include "platform/fossil_posix.h"
 #include "platform/operator_console_posix.h"
 #include "platform/shell_posix.h"
 #include "platform/waiter_posix.h"
+#include "support/package_version.h"
 
 int main(int argc, char** argv) {
   using namespace ringstay;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   PosixShell shell([&console] { return console.terminal(); }, stop);
   DosFiles files;
   PosixCommandRunner commands;
-  Machine machine{fossil, clock,  waiter, keyboard, screen,
+  Machine machine{fossil,      clock, waiter, keyboard, screen,
                   environment, shell, files,  stop,     commands};
   Program program(machine);
   fossil.deviceFor = [&program](uint16_t port) {

@@ -1,5 +1,6 @@
-// The whole run's state. The routines are plain functions that take `Program&`; every
-// test builds a fresh one over a fake machine.
+// The wiring of one run: each part of its state, owned by what it belongs to, and the
+// spine that hands the steps what they share. Only app/ sees it; every test builds a
+// fresh one over a fake machine.
 #pragma once
 
 #include <cstdint>
@@ -7,91 +8,51 @@
 #include <string>
 #include <vector>
 
+#include "app/hot_keys.h"
 #include "config/settings.h"
-#include "phone/directory_entry.h"
+#include "console/console_state.h"
+#include "io/port.h"
+#include "io/spine.h"
+#include "log/log_writer.h"
+#include "modem/call_back_state.h"
+#include "modem/password_check.h"
+#include "phone/number_choice.h"
 #include "platform/dos_files.h"
 #include "platform/file_block.h"
 #include "platform/machine.h"
 #include "record/caller_record.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
-inline constexpr char kVersionText[] = "1.28R ";  // six characters, the last a blank
-inline constexpr char kMonthNames[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-inline constexpr char kCrLf[] = "\r\n";
-
 struct Program {
-  explicit Program(Machine& m) : machine(m) {}
+  explicit Program(Machine& m);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   Machine& machine;
 
-  // Start-up.
-  std::string configPath = "rg.cfg";
-  std::string commandProcessor;  // found in COMSPEC, in capitals
-  uint8_t lineParameters = 0;    // FOSSIL port-initialisation byte for the call-back
+  // What start-up finds out for the later steps.
+  struct StartUp {
+    std::string configPath = "rg.cfg";
+    std::string commandProcessor;  // found in COMSPEC, in capitals
+    uint8_t lineParameters = 0;    // FOSSIL port-initialisation byte for the call-back
+  } start;
 
   Settings settings;
   CallerRecord record;
+  Port port{machine, settings};
 
-  // Log state, consumed by the log writer.
-  std::string logText;
-  char logMark = ' ';
-  bool callerFlag = false;
-  std::string logHeader;  // 48 characters once the status screen was drawn
+  NumberChoice number;
 
-  // Abort state.
-  std::string abortSubject;
-  std::string abortDetail;
+  // The activity log; its caller suffix names the number dialled once there is one.
+  LogWriter log{settings, machine, record, number.dialNumber};
+  HotKeys hotKeys{*this};
+  Spine io{machine, settings, record, port, log, hotKeys, start.configPath, {}, {}};
 
-  // A stop asked for by the BBS is taken at the next polling point, unless the run's
-  // last steps are already under way (its outcome being recorded, or the stop's own
-  // end). Once the validated caller's upgrade is applied, a stop completes the
-  // validation instead of turning it into a refusal.
-  bool runEnding = false;
-  bool upgradeApplied = false;
-  // The caller record file holds the record as it is now (the upgrade, once saved).
-  bool recordSaved = false;
-
-  // Local-key state filled by PollLocalKey.
-  bool localKeyFlag = false;
-  uint8_t localKeyChar = 0;
-  bool fossilOpen = false;  // the driver answered the initialise request
-  // The '+' the driver last took in a row, so that no three of them reach a modem that
-  // is on line (see TransmitChar).
-  int plusesInARow = 0;
-
-  int16_t maskedEcho = 0;  // -1 while the password is read
-  float inputStartTime = 0;  // ReadLine's start time; restarted after a chat or shell
-
-  // Phone numbers.
-  std::vector<std::string> menuNumbers;
-  std::string chosenNumber;
-  std::string dialNumber;
-  std::string longDistanceAnswer;
-  DirectoryEntry directoryEntry;
-  RandomFile directoryFile;  // open from the duplicate check to the end of the run
-  FileStamp directorySeen;   // the directory's file and the length its check searched
-  FileBlock readBlock;       // the one buffer the directory and bad-number scans read into
-
-  // Call-back and outcome.
-  // The caller was hung up for the call-back: from then on, until a call-back comes up
-  // (`connected`), nobody is on line and the line's bytes reach the modem's command
-  // interpreter; a stop hangs up.
-  bool callerReleased = false;
-  bool connected = false;
-  int16_t attempts = 0;
-  int16_t dialCommands = 0;  // every dial sent, NO DIAL TONE included
-  int16_t passwordTries = 0;
-  bool validated = false;
-
-  // Status screen.
-  std::string bannerLine1;
-  std::string bannerLine2;
-  std::string markField = std::string(15, ' ');
-  Cursor savedCursor;
-  bool inHotKey = false;  // a chat or shell is running; other hot keys wait
+  CallBack callBack;
+  Outcome outcome;
+  ConsoleState console;
 };
 
 }  // namespace ringstay

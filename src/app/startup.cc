@@ -1,22 +1,24 @@
 // Start-up steps 1 to 19 and the fixed order of the session's steps.
 #include "app/startup.h"
 
+#include "app/closing.h"
 #include "app/command_line.h"
+#include "app/configuration.h"
 #include "app/hot_keys.h"
-#include "app/run_end.h"
-#include "config/config_reader.h"
+#include "app/session.h"
 #include "console/status_screen.h"
 #include "console/sysop_keys.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/caller_record_file.h"
+#include "io/port.h"
+#include "io/run_end.h"
+#include "io/text_window.h"
 #include "modem/call_back.h"
-#include "modem/fossil.h"
-#include "modem/outcome.h"
-#include "phone/number_menu.h"
 #include "record/password.h"
-#include "record/record_file.h"
 #include "support/delay.h"
 #include "support/strings.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -39,30 +41,74 @@ std::vector<std::string> CommandWords(const std::string& commandTail) {
 
 uint8_t LineParametersFor(int32_t baud) {
   switch (baud) {
-    case 300: return 0x43;
-    case 1200: return 0x83;
-    case 2400: return 0xA3;
-    case 9600: return 0xE3;
-    case 19200: return 0x03;
-    case 0: return 0xA3;  // a local log-on
-    default: return 0;    // left as the BBS set the line
+    case 300:
+      return 0x43;
+    case 1200:
+      return 0x83;
+    case 2400:
+      return 0xA3;
+    case 9600:
+      return 0xE3;
+    case 19200:
+      return 0x03;
+    case 0:
+      return 0xA3;  // a local log-on
+    default:
+      return 0;  // left as the BBS set the line
   }
 }
 
 namespace {
 
+// Ends the run with code 6 when no driver answers.
+void OpenPort(Program& p) {
+  if (p.port.Open()) return;
+  ShowLocal(p.io, std::string(kCrLf) + "Ringstay could not Initialize FOSSIL driver." + kCrLf);
+  const std::string reason = p.port.OpenFailureReason();
+  if (!reason.empty()) ShowLocal(p.io, reason + kCrLf);
+  AbortRoutine(p.io, Abort{"", "NO FOSSIL"});
+  EndRun(p.io, ExitCode::kNoPort, Line::kKeep);
+}
+
 void Greet(Program& p) {
-  SendToCaller(p, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
-  WaitOutputSent(p);
-  CheckCarrier(p);
-  PollHotKeys(p);
-  SendToCaller(p, kCrLf);
-  WaitOutputSent(p);
-  CheckCarrier(p);
-  PollHotKeys(p);
+  SendToCaller(p.io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
+  p.port.WaitOutputSent();
+  CheckCarrier(p.io);
+  p.io.poll.Poll();
+  SendToCaller(p.io, kCrLf);
+  p.port.WaitOutputSent();
+  CheckCarrier(p.io);
+  p.io.poll.Poll();
+}
+
+// What the sysop can do about it, where there is something to say.
+std::string MissingPasswordHint(const CallerRecord& record) {
+  switch (record.layout) {
+    case RecordLayout::kQuickBbs:
+      return "a QuickBBS-style record has no password field; let the BBS write DOOR.SYS or "
+             "an RA 2.x record";
+    case RecordLayout::kDoorSys:
+      return record.password().empty()
+                 ? "line 14 of DOOR.SYS is empty"
+                 : "line 14 of DOOR.SYS holds a stand-in that hosts write instead of the "
+                   "password";
+    default:
+      return {};
+  }
 }
 
 }  // namespace
+
+// A call-back that whoever answers can complete proves nothing.
+void RequireKnownPassword(Program& p) {
+  if (PasswordKnown(p.record)) return;
+  const std::string reason = RecordFileKind(p.record.layout) + " holds no password for this caller";
+  ShowLocal(p.io, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + reason + kCrLf);
+  const std::string hint = MissingPasswordHint(p.record);
+  if (!hint.empty()) ShowLocal(p.io, "(" + hint + ")" + kCrLf);
+  // The entry names the caller who could not be validated.
+  AbortRun(p.io, Abort{"", reason, true});
+}
 
 void RunProgram(Program& p, const std::string& commandTail) {
   Machine& m = p.machine;
@@ -70,34 +116,34 @@ void RunProgram(Program& p, const std::string& commandTail) {
 
   const std::vector<std::string> words = CommandWords(commandTail);
   if (words.size() > 1) {
-    ShowLocal(p, std::string(kCrLf) + "Invalid # of Command Line Arguments... Aborting" + kCrLf);
-    ShowLocal(p, std::string(kUsageLine) + kCrLf);
+    ShowLocal(p.io, std::string(kCrLf) + "Invalid # of Command Line Arguments... Aborting" + kCrLf);
+    ShowLocal(p.io, std::string(kUsageLine) + kCrLf);
     DelaySeconds(m, 3);
-    ExitRun(p, 13);
+    ExitRun(p.io, ExitCode::kArguments);
   }
-  if (words.size() == 1) p.configPath = words[0];
+  if (words.size() == 1) p.start.configPath = words[0];
 
-  FindCommandProcessor(p);
+  p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
   ReadConfiguration(p);
   CheckSysopName(p);
-  DrawStatusScreen(p);
-  FossilOpen(p);
+  DrawStatusScreen(p.io, p.console);
+  OpenPort(p);
   DelaySeconds(m, 1);
-  if (p.settings.direct()) ClearTextWindow(p);
-  LoadCallerRecord(p);
-  ShowStatusLines(p);
-  ShowRecordLayout(p);
+  if (p.settings.direct()) ClearTextWindow(p.io);
+  LoadCallerRecord(p.io, p.record);
+  ShowStatusLines(p.io, p.console);
+  ShowRecordLayout(p.io);
   RequireKnownPassword(p);
-  p.lineParameters = LineParametersFor(p.record.baud());
+  p.start.lineParameters = LineParametersFor(p.record.baud());
 
   m.keyboard.EnableHotKeys();
-  PollHotKeys(p);
+  p.io.poll.Poll();
   Greet(p);
 
   ChooseNumber(p);
-  PollHotKeys(p);
-  RunCallBack(p);
-  PollHotKeys(p);
+  p.io.poll.Poll();
+  CallBackCaller(p);
+  p.io.poll.Poll();
   ConcludeSession(p);
 }
 

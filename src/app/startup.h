@@ -14,5 +14,8 @@ namespace ringstay {
 // Command-line split: the words of the tail, upper-cased.
 std::vector<std::string> CommandWords(const std::string& commandTail);
 uint8_t LineParametersFor(int32_t baud);
+// Ends the run through the abort routine with code 1, before anything is dialled, when
+// the record holds no password.
+void RequireKnownPassword(Program& p);
 
 }  // namespace ringstay

@@ -5,11 +5,7 @@
 #include <cfloat>
 #include <cstddef>
 
-#include "app/run_end.h"
-#include "io/caller_output.h"
-#include "modem/fossil.h"
-#include "record/record_file.h"
-#include "record/upgrade.h"
+#include "config/flag_spec.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -41,14 +37,13 @@ LeadingNumber ReadLeadingNumber(const std::string& value) {
 
 std::string Capitals(const std::string& value) { return UpperCased(value); }
 
-void SetFlagLine(Program& p, int set, const std::string& value) {
+void SetFlagLine(Settings& s, int set, const std::string& value, FlagSource& flags) {
   // The bits kept by "N" come from the record as the file holds it now.
-  LoadCallerRecord(p);
-  Settings& s = p.settings;
+  const uint8_t current = flags.CurrentFlags(s, set);
   const auto index = static_cast<size_t>(set);
   s.anyFlagGiven = true;
   s.flagGiven[index] = true;
-  s.newFlags[index] = ApplyFlagSpec(Capitals(value), p.record.flags(set));
+  s.newFlags[index] = ApplyFlagSpec(Capitals(value), current);
 }
 
 enum class TextRule { kAsWritten, kCapitals, kModemString };
@@ -115,8 +110,8 @@ constexpr SecondsKeyword kSecondsKeywords[] = {
 constexpr const char* kFlagKeywords[] = {"AFLAG", "BFLAG", "CFLAG", "DFLAG"};
 
 // Keywords that do more than store their value; any other keyword is ignored.
-void ApplySpecialKeyword(Program& p, const std::string& keyword, const std::string& value) {
-  Settings& s = p.settings;
+void ApplySpecialKeyword(Settings& s, const std::string& keyword, const std::string& value,
+                         FlagSource& flags) {
   // What a line switches on stays on, whatever later lines say.
   if (keyword == "LOGPATH") {
     s.LOGPATH = value;
@@ -154,15 +149,15 @@ void ApplySpecialKeyword(Program& p, const std::string& keyword, const std::stri
   } else {
     for (int set = 0; set < 4; ++set) {
       if (keyword == kFlagKeywords[set]) {
-        SetFlagLine(p, set, value);
+        SetFlagLine(s, set, value, flags);
         return;
       }
     }
   }
 }
 
-void ApplyKeyword(Program& p, const std::string& keyword, const std::string& value) {
-  Settings& s = p.settings;
+void ApplyKeyword(Settings& s, const std::string& keyword, const std::string& value,
+                  FlagSource& flags) {
   for (const TextKeyword& entry : kTextKeywords) {
     if (keyword != entry.name) continue;
     switch (entry.rule) {
@@ -190,7 +185,7 @@ void ApplyKeyword(Program& p, const std::string& keyword, const std::string& val
       return;
     }
   }
-  ApplySpecialKeyword(p, keyword, value);
+  ApplySpecialKeyword(s, keyword, value, flags);
 }
 
 }  // namespace
@@ -239,36 +234,19 @@ std::string ModemStringValue(const std::string& value) {
   return command;
 }
 
-void ApplyConfigurationLine(Program& p, const std::string& line) {
+void ApplyConfigurationLine(Settings& settings, const std::string& line, FlagSource& flags) {
   if (line.empty() || line[0] == '%') return;
   // Everything before the first blank is the keyword; a line without one is all keyword.
   const int blank = FindCharClass(line, kClassBlank);
   std::string keyword = blank == 0 ? line : line.substr(0, static_cast<size_t>(blank - 1));
   const std::string value = blank == 0 ? std::string() : line.substr(static_cast<size_t>(blank));
   UpperCaseInPlace(keyword);
-  if (!keyword.empty()) ApplyKeyword(p, keyword, value);
+  if (!keyword.empty()) ApplyKeyword(settings, keyword, value, flags);
 }
 
-void ReadConfiguration(Program& p) {
-  p.abortDetail = p.configPath;
-  TextReader file = OpenOrAbort(p);
-  const std::string name = p.configPath;
+void ReadSettings(TextReader& file, Settings& settings, FlagSource& flags) {
   std::string line;
-  while (file.NextLine(line)) ApplyConfigurationLine(p, line);
-  if (!file.status().ok()) {
-    AbortOnFileError(p, name, "Could not read " + name + " - " + file.status().error);
-  }
-  file.Close();
-}
-
-void CheckSysopName(Program& p) {
-  if (!p.settings.SYSOPNAME.empty()) return;
-  p.abortDetail = "SysopName missing in " + p.configPath;
-  // Without a log the operator would not learn why the run ended; tell the screen too.
-  ShowLocal(p, std::string(kCrLf) + p.abortDetail + kCrLf);
-  AbortRoutine(p);
-  FossilClose(p);
-  ExitRun(p, 3);
+  while (file.NextLine(line)) ApplyConfigurationLine(settings, line, flags);
 }
 
 }  // namespace ringstay

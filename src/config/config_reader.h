@@ -1,20 +1,27 @@
-// Reads the configuration file into the settings, once, at start-up.
+// The configuration file's lines and their value rules.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
+#include "config/settings.h"
+#include "platform/dos_files.h"
 
 namespace ringstay {
 
-// Fills p.settings from p.configPath; ends the run with code 1 when it cannot be
-// opened. Flag lines load the caller record as they are read.
-void ReadConfiguration(Program& p);
+// Where a flag line finds the caller's flag byte that its "N" positions keep: in the
+// caller record as the file that EXITINFOPATH names holds it when the line is read.
+class FlagSource {
+ public:
+  virtual ~FlagSource() = default;
+  // Flag set `set` (0-3 for A-D) of that record.
+  virtual uint8_t CurrentFlags(const Settings& settings, int set) = 0;
+};
+
 // Applies one line of the file (already split from its line end).
-void ApplyConfigurationLine(Program& p, const std::string& line);
-// Ends the run with code 3 when SYSOPNAME is empty.
-void CheckSysopName(Program& p);
+void ApplyConfigurationLine(Settings& settings, const std::string& line, FlagSource& flags);
+// Applies every line of `file` in order; `file.status()` tells of a read error.
+void ReadSettings(TextReader& file, Settings& settings, FlagSource& flags);
 
 // Value rules.
 int16_t IntegerValue(const std::string& value);  // nearest, half to even, clamped

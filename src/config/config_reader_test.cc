@@ -1,13 +1,14 @@
-// Configuration lines, value rules and the flag lines that read the caller record.
+// Configuration lines, value rules, and the flag lines that read the caller record of
+// their moment.
 #include "config/config_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
-
-#include "app/run_end.h"
-#include "fakes/scenario.h"
+#include <map>
+#include <vector>
 
 namespace ringstay {
 namespace {
@@ -78,6 +79,17 @@ TEST(ModemStringValue, CapitalsAndBarsToCarriageReturns) {
   EXPECT_EQ(ModemStringValue(""), "");
 }
 
+// Caller records by file name, as a flag line would find them; every look is noted.
+class RecordsByName : public FlagSource {
+ public:
+  uint8_t CurrentFlags(const Settings& settings, int set) override {
+    asked.push_back(settings.EXITINFOPATH);
+    return flags[settings.EXITINFOPATH][static_cast<size_t>(set)];
+  }
+  std::map<std::string, std::array<uint8_t, 4>> flags;
+  std::vector<std::string> asked;
+};
+
 class ConfigLines : public ::testing::Test {
  protected:
   void Apply(const std::string& lines) {
@@ -85,14 +97,14 @@ class ConfigLines : public ::testing::Test {
     while (start <= lines.size()) {
       size_t end = lines.find('\n', start);
       if (end == std::string::npos) end = lines.size();
-      ApplyConfigurationLine(p, lines.substr(start, end - start));
+      ApplyConfigurationLine(settings, lines.substr(start, end - start), records);
       start = end + 1;
     }
   }
-  const Settings& s() const { return p.settings; }
+  const Settings& s() const { return settings; }
 
-  FakeMachine m;
-  Program p{m.machine};
+  Settings settings;
+  RecordsByName records;
 };
 
 TEST_F(ConfigLines, EveryKeywordReachesItsSetting) {
@@ -154,8 +166,8 @@ TEST_F(ConfigLines, EveryKeywordReachesItsSetting) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    p.settings = Settings{};
-    ApplyConfigurationLine(p, c.line);
+    settings = Settings{};
+    ApplyConfigurationLine(settings, c.line, records);
     EXPECT_TRUE(c.holds(s()));
   }
 }
@@ -221,20 +233,8 @@ TEST_F(ConfigLines, DefaultsStandWhenNothingIsGiven) {
 class FlagLines : public ConfigLines {
  protected:
   FlagLines() {
-    CallerSpec caller;
-    caller.flags[0] = 0xF0;
-    caller.flags[1] = 0x05;
-    m.WriteFile("exitinfo.bbs", ExitInfoBytes(caller));
-    caller.flags[0] = 0x0F;
-    m.WriteFile("node2.bbs", ExitInfoBytes(caller));
-  }
-  int Ends(const std::string& lines) {
-    try {
-      Apply(lines);
-    } catch (const RunEnded& end) {
-      return end.code;
-    }
-    return -1;
+    records.flags["exitinfo.bbs"] = {0xF0, 0x05, 0, 0};
+    records.flags["node2.bbs"] = {0x0F, 0x05, 0, 0};
   }
 };
 
@@ -250,51 +250,9 @@ TEST_F(FlagLines, EachLineComputesItsByteFromTheRecordOfThatMoment) {
   EXPECT_EQ(s().newFlags[2], 0x01);
   EXPECT_EQ(s().newFlags[3], 0x00);
   EXPECT_TRUE(s().flagGiven[3]);
-  EXPECT_EQ(p.record.flags(0), 0x0F) << "the record was loaded from the file of that moment";
-}
-
-TEST_F(FlagLines, FlagLineBeforeExitInfoPathReadsTheDefaultFile) {
-  std::remove(m.Path("exitinfo.bbs").c_str());
-  EXPECT_EQ(Ends("LOGPATH ring.log\nAFLAG X\nEXITINFOPATH node2.bbs"), 1);
-  EXPECT_NE(m.screen.shown().find("\r\nCould not open exitinfo.bbs - aborting run.\r\n"),
-            std::string::npos);
-  const std::string log = m.ReadFile("ring.log");
-  EXPECT_NE(log.find("! 05 Mar 14:03:22 RGST ABORTED - \r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("  05 Mar 14:03:22 RGST ERROR: exitinfo.bbs\r\n"), std::string::npos);
-}
-
-class ConfigFile : public ConfigLines {
- protected:
-  int Ends(void (*routine)(Program&)) {
-    return ExitCodeOf([&] { routine(p); });
-  }
-};
-
-TEST_F(ConfigFile, ReadsEveryLineWhateverItsLineEnd) {
-  m.WriteFile("RG.CFG", "SYSOPNAME Jim\r\nPORT 1\nMAXATTEMPTS 2\rLOGSTYLE FD\x1AUSERDIR x");
-  p.configPath = "rg.cfg";
-  ReadConfiguration(p);
-  EXPECT_EQ(s().SYSOPNAME, "Jim");
-  EXPECT_EQ(s().PORT, 1);
-  EXPECT_EQ(s().MAXATTEMPTS, 2);
-  EXPECT_EQ(s().LOGSTYLE, "FD");
-  EXPECT_FALSE(s().userDirOn) << "a Ctrl-Z ends the file";
-  EXPECT_EQ(Ends(&CheckSysopName), -1);
-}
-
-TEST_F(ConfigFile, MissingFileEndsWithCodeOneAndNoAbortRoutine) {
-  p.configPath = "RG.CFG";
-  EXPECT_EQ(Ends(&ReadConfiguration), 1);
-  EXPECT_EQ(m.screen.shown(), "\r\nCould not open RG.CFG - aborting run.\r\n");
-}
-
-TEST_F(ConfigFile, EmptyFileGivesNoSysopNameAndCodeThree) {
-  m.WriteFile("rg.cfg", "");
-  ReadConfiguration(p);
-  EXPECT_EQ(Ends(&CheckSysopName), 3);
-  EXPECT_EQ(p.abortDetail, "SysopName missing in rg.cfg");
-  EXPECT_NE(m.screen.shown().find("Ringstay is aborting... Please notify the Sysop."),
-            std::string::npos);
+  const std::vector<std::string> asked = {"exitinfo.bbs", "exitinfo.bbs", "node2.bbs", "node2.bbs",
+                                          "node2.bbs"};
+  EXPECT_EQ(records.asked, asked) << "each line reads the record of the file of its moment";
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include "console/window_drawing.h"
 #include "io/caller_output.h"
-#include "log/log_writer.h"
+#include "io/text_window.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -74,70 +75,54 @@ std::string StatusLine2(const CallerRecord& record, const std::string& markField
   return PaddedTo(kHotKeyHint + rate, kLeftPartSize) + PaddedTo(markField, kMarkFieldSize);
 }
 
-void DrawStatusScreen(Program& p) {
-  Screen& screen = p.machine.screen;
-  const Settings& s = p.settings;
+void DrawStatusScreen(Spine& io, ConsoleState& console) {
+  Screen& screen = io.machine.screen;
+  const Settings& s = io.settings;
   screen.ClearActivePage();
-  p.bannerLine1 = std::string(" Ringstay; ") + kVersionText + "- automatic call-back validation";
-  p.bannerLine2 = " RemoteAccess Version door: reads and updates EXITINFO.BBS";
-  ComposeLogHeader(p);
+  console.bannerLine1 =
+      std::string(" Ringstay; ") + kVersionText + "- automatic call-back validation";
+  console.bannerLine2 = " RemoteAccess Version door: reads and updates EXITINFO.BBS";
+  io.log.ComposeHeader();
   if (s.direct()) {
     DrawWindow(screen.video, 2, 2, 78, 3, "", s.WINDOWFRAME, 0, s.WINDOWFOREGROUND,
                s.WINDOWBACKGROUND, 0);
-    WriteVideoText(screen.video, p.bannerLine1, 2, 2, StatusAttribute(s), 0);
-    WriteVideoText(screen.video, p.bannerLine2, 3, 2, StatusAttribute(s), 0);
+    WriteVideoText(screen.video, console.bannerLine1, 2, 2, StatusAttribute(s), 0);
+    WriteVideoText(screen.video, console.bannerLine2, 3, 2, StatusAttribute(s), 0);
   } else {
-    ShowLocal(p, p.bannerLine1 + " " + kCrLf);
-    ShowLocal(p, p.bannerLine2 + " " + kCrLf);
+    ShowLocal(io, console.bannerLine1 + " " + kCrLf);
+    ShowLocal(io, console.bannerLine2 + " " + kCrLf);
   }
-  SetTextWindow(p);
+  SetTextWindow(io);
 }
 
-void ShowStatusLines(Program& p) {
+void ShowStatusLines(Spine& io, ConsoleState& console) {
   // Marks are only ever added: one that the run's settings no longer give (LDCALL after
   // the hours turned it to NOLDCALL) stays when the lines are shown again.
-  p.markField = PaddedTo(p.markField, kMarkFieldSize).substr(0, kMarkFieldSize);
-  const std::string fresh = ComposeMarkField(p.settings);
+  console.markField = PaddedTo(console.markField, kMarkFieldSize).substr(0, kMarkFieldSize);
+  const std::string fresh = ComposeMarkField(io.settings);
   for (size_t i = 0; i < kMarkFieldSize; ++i) {
-    if (fresh[i] != ' ') p.markField[i] = fresh[i];
+    if (fresh[i] != ' ') console.markField[i] = fresh[i];
   }
-  const std::string line1 = StatusLine1(p.record);
-  const std::string line2 = StatusLine2(p.record, p.markField);
-  if (p.settings.direct()) {
-    VideoMemory& video = p.machine.screen.video;
-    WriteVideoText(video, line1, 24, 1, StatusAttribute(p.settings), 0);
-    WriteVideoText(video, line2, 25, 1, StatusAttribute(p.settings), 0);
+  const std::string line1 = StatusLine1(io.record);
+  const std::string line2 = StatusLine2(io.record, console.markField);
+  if (io.settings.direct()) {
+    VideoMemory& video = io.machine.screen.video;
+    WriteVideoText(video, line1, 24, 1, StatusAttribute(io.settings), 0);
+    WriteVideoText(video, line2, 25, 1, StatusAttribute(io.settings), 0);
   } else {
     const std::string rule(80, '-');
-    ShowLocal(p, rule);  // a full line: the cursor is on the next row already
-    ShowLocal(p, line1 + kCrLf);
-    ShowLocal(p, line2 + kCrLf);
-    ShowLocal(p, rule + kCrLf);
+    ShowLocal(io, rule);  // a full line: the cursor is on the next row already
+    ShowLocal(io, line1 + kCrLf);
+    ShowLocal(io, line2 + kCrLf);
+    ShowLocal(io, rule + kCrLf);
   }
 }
 
-void ShowStatusPhone(Program& p, const std::string& number) {
-  if (!p.settings.direct()) return;
+void ShowStatusPhone(Spine& io, const std::string& number) {
+  if (!io.settings.direct()) return;
   // The field ends before the marks, so a long number cannot cover them.
   const std::string field = ("Phone:" + number).substr(0, kLabelColumn - kPhoneColumn);
-  WriteVideoText(p.machine.screen.video, field, 25, kPhoneColumn, StatusAttribute(p.settings), 0);
-}
-
-void SetTextWindow(Program& p) {
-  if (p.settings.direct()) p.machine.screen.SetTextWindow(kTextWindowTop, kTextWindowBottom);
-}
-
-void ClearTextWindow(Program& p) {
-  if (!p.settings.direct()) return;
-  Screen& screen = p.machine.screen;
-  VideoMemory& video = screen.video;
-  for (int row = kTextWindowTop; row <= kTextWindowBottom; ++row) {
-    for (int column = 1; column <= VideoMemory::kColumns; ++column) {
-      video.At(video.activePage, row, column) = Cell{' ', 7};
-    }
-  }
-  screen.cursor().row = kTextWindowTop;
-  screen.cursor().column = 1;
+  WriteVideoText(io.machine.screen.video, field, 25, kPhoneColumn, StatusAttribute(io.settings), 0);
 }
 
 }  // namespace ringstay

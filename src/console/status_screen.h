@@ -4,20 +4,17 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
+#include "config/settings.h"
+#include "console/console_state.h"
+#include "io/spine.h"
+#include "record/caller_record.h"
 
 namespace ringstay {
 
-// The console's scrolling region with DISPLAY "DIRECT"; rows above and below it hold
-// the banner and the status lines.
-inline constexpr int kTextWindowTop = 5;
-inline constexpr int kTextWindowBottom = 23;
-
-void DrawStatusScreen(Program& p);
-void ShowStatusLines(Program& p);
-void ShowStatusPhone(Program& p, const std::string& number);
-void SetTextWindow(Program& p);
-void ClearTextWindow(Program& p);
+// Also composes the log's header, which names the time the screen was drawn.
+void DrawStatusScreen(Spine& io, ConsoleState& console);
+void ShowStatusLines(Spine& io, ConsoleState& console);
+void ShowStatusPhone(Spine& io, const std::string& number);
 
 // The pieces, for tests.
 std::string ComposeMarkField(const Settings& settings);

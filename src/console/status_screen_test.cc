@@ -7,6 +7,7 @@
 #include "console/window_drawing.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
+#include "io/text_window.h"
 
 namespace ringstay {
 namespace {
@@ -130,7 +131,7 @@ class StatusScreen : public ::testing::Test {
 TEST_F(StatusScreen, DirectDrawsBannerWindowIntoVideoMemory) {
   Direct();
   screen().video.At(0, 10, 10).character = 'x';  // cleared with the screen
-  DrawStatusScreen(p);
+  DrawStatusScreen(p.io, p.console);
   const VideoMemory& video = screen().video;
   EXPECT_EQ(video.At(0, 1, 1).character, 201);
   EXPECT_EQ(video.At(0, 1, 79).character, 187);
@@ -139,37 +140,38 @@ TEST_F(StatusScreen, DirectDrawsBannerWindowIntoVideoMemory) {
   EXPECT_EQ(video.At(0, 1, 1).attribute, MakeTextAttribute(15, 4));
   EXPECT_EQ(video.At(0, 1, 80).character, ' ');
   EXPECT_EQ(video.At(0, 1, 80).attribute, 7);
-  EXPECT_EQ(video.RowText(0, 2).substr(1, p.bannerLine1.size()), p.bannerLine1);
-  EXPECT_EQ(video.RowText(0, 3).substr(1, p.bannerLine2.size()), p.bannerLine2);
+  EXPECT_EQ(video.RowText(0, 2).substr(1, p.console.bannerLine1.size()), p.console.bannerLine1);
+  EXPECT_EQ(video.RowText(0, 3).substr(1, p.console.bannerLine2.size()), p.console.bannerLine2);
   EXPECT_EQ(video.At(0, 2, 2).attribute, 30);
   EXPECT_EQ(video.At(0, 10, 10).character, ' ');
   EXPECT_EQ(screen().windowTop(), 5);
   EXPECT_EQ(screen().windowBottom(), 23);
   EXPECT_EQ(screen().shown(), "");  // nothing went through the console
-  EXPECT_EQ(p.logHeader, "%%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%");
+  EXPECT_EQ(p.log.header(), "%%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%");
 
-  EXPECT_EQ(p.bannerLine1.rfind(" Ringstay; 1.28R ", 0), 0u);
-  EXPECT_EQ(p.bannerLine2.rfind(" RemoteAccess Version ", 0), 0u);
-  EXPECT_LE(p.bannerLine1.size(), 77u);
-  EXPECT_LE(p.bannerLine2.size(), 77u);
+  EXPECT_EQ(p.console.bannerLine1.rfind(" Ringstay; 1.28R ", 0), 0u);
+  EXPECT_EQ(p.console.bannerLine2.rfind(" RemoteAccess Version ", 0), 0u);
+  EXPECT_LE(p.console.bannerLine1.size(), 77u);
+  EXPECT_LE(p.console.bannerLine2.size(), 77u);
 }
 
 TEST_F(StatusScreen, WithoutDirectBannerLinesAreShownAsLines) {
-  DrawStatusScreen(p);
-  EXPECT_EQ(screen().shown(), p.bannerLine1 + " \r\n" + p.bannerLine2 + " \r\n");
+  DrawStatusScreen(p.io, p.console);
+  EXPECT_EQ(screen().shown(), p.console.bannerLine1 + " \r\n" + p.console.bannerLine2 + " \r\n");
   EXPECT_EQ(screen().video.At(0, 1, 1).character, ' ');  // no frame
-  EXPECT_EQ(screen().video.RowText(0, 1).substr(0, p.bannerLine1.size()), p.bannerLine1);
+  EXPECT_EQ(screen().video.RowText(0, 1).substr(0, p.console.bannerLine1.size()),
+            p.console.bannerLine1);
   EXPECT_EQ(screen().windowTop(), 1);  // no text window
 }
 
 TEST_F(StatusScreen, DirectStatusLinesOnTheBottomRows) {
   Direct();
   screen().cursor() = Cursor{12, 7, true};
-  ShowStatusLines(p);
+  ShowStatusLines(p.io, p.console);
   const VideoMemory& video = screen().video;
   EXPECT_EQ(video.RowText(0, 24).substr(0, 78), StatusLine1(p.record));
-  EXPECT_EQ(video.RowText(0, 25).substr(0, 78), StatusLine2(p.record, p.markField));
-  EXPECT_EQ(p.markField, std::string(" ") + kBox + "   " + kBox + std::string(9, ' '));
+  EXPECT_EQ(video.RowText(0, 25).substr(0, 78), StatusLine2(p.record, p.console.markField));
+  EXPECT_EQ(p.console.markField, std::string(" ") + kBox + "   " + kBox + std::string(9, ' '));
   EXPECT_EQ(video.At(0, 24, 1).attribute, 30);
   EXPECT_EQ(video.At(0, 25, 78).attribute, 30);
   EXPECT_EQ(video.At(0, 25, 79).attribute, 7);  // columns 79-80 keep the cleared screen
@@ -179,10 +181,11 @@ TEST_F(StatusScreen, DirectStatusLinesOnTheBottomRows) {
 }
 
 TEST_F(StatusScreen, WithoutDirectStatusLinesBetweenRules) {
-  ShowStatusLines(p);
+  ShowStatusLines(p.io, p.console);
   const std::string rule(80, '-');
   EXPECT_EQ(screen().shown(), rule + StatusLine1(p.record) + "\r\n" +
-                                  StatusLine2(p.record, p.markField) + "\r\n" + rule + "\r\n");
+                                  StatusLine2(p.record, p.console.markField) + "\r\n" + rule +
+                                  "\r\n");
   EXPECT_EQ(screen().video.RowText(0, 1), rule);
   EXPECT_EQ(screen().video.RowText(0, 2).substr(63, 15), "Upd: S T F P L ");
 }
@@ -190,36 +193,36 @@ TEST_F(StatusScreen, WithoutDirectStatusLinesBetweenRules) {
 TEST_F(StatusScreen, MarksAreOnlyEverAdded) {
   Direct();
   p.settings.LONGDISTANCE = "LDCALL";
-  ShowStatusLines(p);
+  ShowStatusLines(p.io, p.console);
   p.settings.LONGDISTANCE = "NOLDCALL";  // the hours turned long distance off
-  ShowStatusLines(p);
-  EXPECT_EQ(p.markField[13], kBox);
+  ShowStatusLines(p.io, p.console);
+  EXPECT_EQ(p.console.markField[13], kBox);
   EXPECT_EQ(screen().video.At(0, 25, 77).character, 254);
 }
 
 TEST_F(StatusScreen, PhoneFieldOnlyWithDirect) {
-  ShowStatusPhone(p, "5551234567");
+  ShowStatusPhone(p.io, "5551234567");
   EXPECT_EQ(screen().PageText(0), std::string(24, '\n'));
 
   Direct();
-  ShowStatusLines(p);
-  ShowStatusPhone(p, "5551234567");
+  ShowStatusLines(p.io, p.console);
+  ShowStatusPhone(p.io, "5551234567");
   EXPECT_EQ(screen().video.RowText(0, 25).substr(41, 16), "Phone:5551234567");
   EXPECT_EQ(screen().video.At(0, 25, 42).attribute, 30);
 
   // However long the number, the marks from column 64 stay.
-  ShowStatusPhone(p, std::string(30, '9'));
+  ShowStatusPhone(p.io, std::string(30, '9'));
   EXPECT_EQ(screen().video.RowText(0, 25).substr(41, 22), "Phone:" + std::string(16, '9'));
-  EXPECT_EQ(screen().video.RowText(0, 25).substr(63, 15), p.markField);
+  EXPECT_EQ(screen().video.RowText(0, 25).substr(63, 15), p.console.markField);
 }
 
 TEST_F(StatusScreen, ClearTextWindowLeavesBannerAndStatusLines) {
   Direct();
-  DrawStatusScreen(p);
-  ShowStatusLines(p);
+  DrawStatusScreen(p.io, p.console);
+  ShowStatusLines(p.io, p.console);
   screen().cursor() = Cursor{10, 1, true};
   for (char ch : std::string("some text")) screen().ConsoleWrite(static_cast<uint8_t>(ch));
-  ClearTextWindow(p);
+  ClearTextWindow(p.io);
   for (int row = 5; row <= 23; ++row) {
     EXPECT_EQ(screen().video.RowText(0, row), std::string(80, ' ')) << "row " << row;
   }
@@ -232,8 +235,8 @@ TEST_F(StatusScreen, ClearTextWindowLeavesBannerAndStatusLines) {
 TEST_F(StatusScreen, WithoutDirectTextWindowIsLeftAlone) {
   screen().cursor() = Cursor{10, 3, true};
   screen().video.At(0, 10, 1).character = 'x';
-  SetTextWindow(p);
-  ClearTextWindow(p);
+  SetTextWindow(p.io);
+  ClearTextWindow(p.io);
   EXPECT_EQ(screen().video.At(0, 10, 1).character, 'x');
   EXPECT_EQ(screen().cursor().row, 10);
   EXPECT_EQ(screen().windowTop(), 1);

@@ -2,24 +2,21 @@
 // chat and the shell share, and the start-up search for the command processor.
 #include "console/sysop_keys.h"
 
-#include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
-#include "log/log_writer.h"
-#include "modem/fossil.h"
-#include "record/record_file.h"
+#include "io/caller_record_file.h"
+#include "io/port.h"
+#include "io/run_end.h"
+#include "io/text_window.h"
 #include "support/local_console.h"
 #include "support/strings.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
 namespace {
 
-constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kEscape = 27;
-constexpr char kFormFeed = 12;
 constexpr size_t kEnvironmentStrings = 100;  // the most the search looks at
 constexpr uint32_t kOneSecond = 18;          // ticks
 
@@ -27,42 +24,29 @@ constexpr uint32_t kOneSecond = 18;          // ticks
 // meanwhile wait for the next polling point after it, whoever called it.
 class HotKeyGuard {
  public:
-  explicit HotKeyGuard(Program& p) : p_(p), outer_(p.inHotKey) { p_.inHotKey = true; }
-  ~HotKeyGuard() { p_.inHotKey = outer_; }
+  explicit HotKeyGuard(ConsoleState& console) : console_(console), outer_(console.inHotKey) {
+    console_.inHotKey = true;
+  }
+  ~HotKeyGuard() { console_.inHotKey = outer_; }
   HotKeyGuard(const HotKeyGuard&) = delete;
   HotKeyGuard& operator=(const HotKeyGuard&) = delete;
 
  private:
-  Program& p_;
+  ConsoleState& console_;
   bool outer_;
 };
 
-// Takes the masked echo off for a chat or shell and puts it back when it ends.
-class MaskedEchoPause {
- public:
-  explicit MaskedEchoPause(Program& p) : p_(p), wasOn_(p.maskedEcho != 0) { p_.maskedEcho = 0; }
-  ~MaskedEchoPause() {
-    if (wasOn_) p_.maskedEcho = -1;
-  }
-  MaskedEchoPause(const MaskedEchoPause&) = delete;
-  MaskedEchoPause& operator=(const MaskedEchoPause&) = delete;
-
- private:
-  Program& p_;
-  bool wasOn_;
-};
-
 // Page 1 for a chat or shell: shown, cleared, its console on the whole page.
-void SwitchToSparePage(Program& p) {
-  Screen& screen = p.machine.screen;
+void SwitchToSparePage(Spine& io) {
+  Screen& screen = io.machine.screen;
   screen.SetActivePage(1);
   screen.ClearActivePage();
   screen.SetTextWindow(1, VideoMemory::kRows);
 }
 
 // A second at the local keyboard; a key cuts it short and stays for whoever reads next.
-void PauseOneSecondOrKey(Program& p) {
-  Machine& m = p.machine;
+void PauseOneSecondOrKey(Spine& io) {
+  Machine& m = io.machine;
   const uint32_t start = m.clock.Ticks();
   while (TicksBetween(start, m.clock.Ticks()) < kOneSecond && !m.keyboard.KeyWaiting()) {
     m.waiter.Pause();
@@ -70,46 +54,44 @@ void PauseOneSecondOrKey(Program& p) {
 }
 
 // The chat's key from the sysop, else from the caller; false when neither typed one.
-bool NextChatKey(Program& p, uint8_t& key) {
-  p.localKeyFlag = false;
-  PollLocalKey(p);
-  if (p.localKeyFlag) {
-    key = p.localKeyChar;
+bool NextChatKey(Spine& io, uint8_t& key) {
+  if (const std::optional<uint8_t> local = io.port.PollLocalKey()) {
+    key = *local;
     return true;
   }
-  if (!PeekChar(p)) return false;
-  key = ReceiveChar(p);
+  if (!io.port.PeekChar()) return false;
+  key = io.port.ReceiveChar();
   return true;
 }
 
-void RunChat(Program& p) {
-  SaveScreenState(p);
-  SwitchToSparePage(p);
-  ShowLocal(p, std::string(kCrLf) + "Press <ESC> to exit chat mode!" + kCrLf);
-  SendToCaller(p, std::string(kCrLf) + "Here's " + p.settings.SYSOPNAME + kCrLf);
-  WaitOutputSent(p);
+void RunChat(Spine& io, ConsoleState& console) {
+  SaveScreenState(io, console);
+  SwitchToSparePage(io);
+  ShowLocal(io, std::string(kCrLf) + "Press <ESC> to exit chat mode!" + kCrLf);
+  SendToCaller(io, std::string(kCrLf) + "Here's " + io.settings.SYSOPNAME + kCrLf);
+  io.port.WaitOutputSent();
   for (;;) {
     // Only a stop asked for by the BBS is taken here; hot keys wait for the chat's end.
-    PollHotKeys(p);
-    CheckCarrier(p);
+    io.poll.Poll();
+    CheckCarrier(io);
     uint8_t key = 0;
-    if (!NextChatKey(p, key)) continue;
-    SendToModem(p, std::string(1, static_cast<char>(key)));
-    ShowLocal(p,
+    if (!NextChatKey(io, key)) continue;
+    io.port.SendToModem(std::string(1, static_cast<char>(key)));
+    ShowLocal(io,
               key == kCarriageReturn ? std::string(kCrLf) : std::string(1, static_cast<char>(key)));
     if (key == kEscape) break;
   }
-  FlushKeyboard(p.machine);
-  SendToCaller(p, std::string(1, kFormFeed) + kCrLf + kCrLf +
-                      "Returning you to Ringstay - Hit <ENTER> to continue!" + kCrLf);
-  WaitOutputSent(p);
-  RestoreScreen(p);
+  FlushKeyboard(io.machine);
+  SendToCaller(io, std::string(1, kFormFeed) + kCrLf + kCrLf +
+                       "Returning you to Ringstay - Hit <ENTER> to continue!" + kCrLf);
+  io.port.WaitOutputSent();
+  RestoreScreen(io, console);
 }
 
-void RunShell(Program& p) {
-  SaveScreenState(p);
-  SwitchToSparePage(p);
-  Screen& screen = p.machine.screen;
+void RunShell(Spine& io, ConsoleState& console, const std::string& commandProcessor) {
+  SaveScreenState(io, console);
+  SwitchToSparePage(io);
+  Screen& screen = io.machine.screen;
   // Written through the console whatever DISPLAY says: the spare page is the shell's.
   const std::string hint = std::string("Type  EXIT") + static_cast<char>(17) +
                            static_cast<char>(190) + "  to return to Ringstay!";
@@ -119,102 +101,93 @@ void RunShell(Program& p) {
   // operator's command processor itself as the interactive shell, so there is no outer
   // processor to hand the path to: it is passed as the program to run.
   // The path is held in capitals; a DOS-style lookup finds "/BIN/BASH" as /bin/bash.
-  const bool absolute = !p.commandProcessor.empty() && p.commandProcessor[0] == '/';
+  const bool absolute = !commandProcessor.empty() && commandProcessor[0] == '/';
   const std::string program =
-      absolute ? p.machine.files.HostPath(p.commandProcessor) : p.commandProcessor;
-  const std::string failure = p.machine.shell.Run(program, "");
-  FlushKeyboard(p.machine);
-  RestoreScreen(p);
+      absolute ? io.machine.files.HostPath(commandProcessor) : commandProcessor;
+  const std::string failure = io.machine.shell.Run(program, "");
+  FlushKeyboard(io.machine);
+  RestoreScreen(io, console);
   if (!failure.empty()) {
-    ShowLocal(p, std::string(kCrLf) + "Cannot start the command processor: " + failure + kCrLf);
+    ShowLocal(io, std::string(kCrLf) + "Cannot start the command processor: " + failure + kCrLf);
   }
 }
 
 }  // namespace
 
-void FindCommandProcessor(Program& p) {
-  p.commandProcessor.clear();
-  const std::vector<std::string> strings = p.machine.environment.Strings();
+std::string FindCommandProcessor(const Environment& environment) {
+  const std::vector<std::string> strings = environment.Strings();
   for (size_t i = 0; i < strings.size() && i < kEnvironmentStrings; ++i) {
     const std::string entry = UpperCased(strings[i]);
     // Any name that begins with the seven letters counts.
     if (entry.compare(0, 7, "COMSPEC") != 0) continue;
-    p.commandProcessor = WithoutChar(WithoutChar(entry.substr(7), ' '), '=');
-    return;
+    return WithoutChar(WithoutChar(entry.substr(7), ' '), '=');
   }
+  return {};
 }
 
-void SysopChat(Program& p) {
-  HotKeyGuard guard(p);
-  MaskedEchoPause unmasked(p);
-  if (p.record.baud() == 0) {
-    ShowLocal(p, std::string(kCrLf) + "Talking to yourself again??" + kCrLf);
-    PauseOneSecondOrKey(p);
+void SysopChat(Spine& io, ConsoleState& console) {
+  HotKeyGuard guard(console);
+  if (io.localMode()) {
+    ShowLocal(io, std::string(kCrLf) + "Talking to yourself again??" + kCrLf);
+    PauseOneSecondOrKey(io);
     return;
   }
   // The chat watches the carrier, and while the call-back is dialled there is none by
   // design: the dialling goes on, and the sysop can try again once the caller answers.
-  if (p.callerReleased && !p.connected) {
-    ShowLocal(p, std::string(kCrLf) + "No caller on line: chat after the call-back connects." +
-                     kCrLf);
+  if (!io.port.callerOnLine()) {
+    ShowLocal(io,
+              std::string(kCrLf) + "No caller on line: chat after the call-back connects." + kCrLf);
     return;
   }
-  RunChat(p);
+  RunChat(io, console);
 }
 
-void DosShell(Program& p) {
-  HotKeyGuard guard(p);
-  MaskedEchoPause unmasked(p);
+void DosShell(Spine& io, ConsoleState& console, const std::string& commandProcessor) {
+  HotKeyGuard guard(console);
   // The terminal a door runs on may be the caller's own connection, so a shell on this
   // machine is opened only where the configuration asks for it.
-  if (p.settings.DOSSHELL != "YES") {
-    ShowLocal(p, std::string(kCrLf) + "DOS shell is not enabled (DOSSHELL YES)." + kCrLf);
+  if (io.settings.DOSSHELL != "YES") {
+    ShowLocal(io, std::string(kCrLf) + "DOS shell is not enabled (DOSSHELL YES)." + kCrLf);
     return;
   }
-  RunShell(p);
+  RunShell(io, console, commandProcessor);
 }
 
-void Twit(Program& p) {
-  // The run never resumes: no other hot key may break in, and the operator's lines are
-  // shown in clear even when the twit came during the password.
-  p.inHotKey = true;
-  p.maskedEcho = 0;
-  if (p.settings.direct()) {
-    ClearTextWindow(p);
+void Twit(Spine& io, ConsoleState& console, CallerRecord& record) {
+  // The run never resumes: no other hot key may break in.
+  console.inHotKey = true;
+  if (io.settings.direct()) {
+    ClearTextWindow(io);
   } else {
-    p.machine.screen.ClearActivePage();
+    io.machine.screen.ClearActivePage();
   }
-  SendToCaller(p, std::string(kCrLf) + p.settings.TWITLINE + kCrLf);
-  ShowLocal(p, std::string(kCrLf) + kCrLf + "TWITTING this user . . .");
-  TwitCallerRecord(p);
-  p.logText = "Twitted User ";
-  p.logMark = '!';
-  p.callerFlag = true;
-  WriteLogEntry(p);
-  HangUp(p);
-  FossilClose(p);
-  ExitRun(p, 14);
+  SendToCaller(io, std::string(kCrLf) + io.settings.TWITLINE + kCrLf);
+  ShowLocal(io, std::string(kCrLf) + kCrLf + "TWITTING this user . . .");
+  record.setSecurityLevel(0);
+  SaveCallerRecord(io, record);
+  io.log.Write(LogEntry{'!', "Twitted User ", true});
+  EndRun(io, ExitCode::kTwitted, Line::kHangUp);
 }
 
-void SaveScreenState(Program& p) {
-  if (p.settings.direct()) p.savedCursor = p.machine.screen.video.CursorOf(0);
+void SaveScreenState(Spine& io, ConsoleState& console) {
+  if (io.settings.direct()) console.savedCursor = io.machine.screen.video.CursorOf(0);
 }
 
-void RestoreScreen(Program& p) {
-  Screen& screen = p.machine.screen;
+void RestoreScreen(Spine& io, ConsoleState& console) {
+  Screen& screen = io.machine.screen;
   screen.SetActivePage(0);
-  SetTextWindow(p);
-  if (p.settings.direct()) {
+  SetTextWindow(io);
+  if (io.settings.direct()) {
     Cursor& cursor = screen.cursor();
-    cursor.row = p.savedCursor.row;
-    cursor.column = p.savedCursor.column;
+    cursor.row = console.savedCursor.row;
+    cursor.column = console.savedCursor.column;
     cursor.visible = true;
   } else {
     screen.ClearActivePage();
-    DrawStatusScreen(p);
-    ShowStatusLines(p);
+    DrawStatusScreen(io, console);
+    ShowStatusLines(io, console);
   }
-  p.inputStartTime = TimerSeconds(p.machine.clock.Ticks());
+  RestartInputClock(io);
 }
 
 }  // namespace ringstay

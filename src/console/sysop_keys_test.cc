@@ -29,12 +29,9 @@ TEST(FindCommandProcessor, TakesComspecInCapitalsWithoutBlanksOrEquals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeMachine m;
-    Program p{m.machine};
-    p.commandProcessor = "stale";
-    m.environment.strings = c.strings;
-    FindCommandProcessor(p);
-    EXPECT_EQ(p.commandProcessor, c.path);
+    FakeEnvironment environment;
+    environment.strings = c.strings;
+    EXPECT_EQ(FindCommandProcessor(environment), c.path);
   }
 }
 

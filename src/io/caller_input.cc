@@ -1,47 +1,39 @@
 // ReadLine and the carrier watch.
 #include "io/caller_input.h"
 
-#include "app/hot_keys.h"
-#include "app/run_end.h"
+#include <optional>
+
 #include "io/caller_output.h"
-#include "log/log_writer.h"
-#include "modem/fossil.h"
-#include "modem/outcome.h"
+#include "io/run_end.h"
 #include "support/strings.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr char kCarriageReturn = '\r';
 constexpr size_t kLineLimit = 16;
 
-float TimerNow(Program& p) { return TimerSeconds(p.machine.clock.Ticks()); }
-
-// Once the validated caller's upgrade is on file, a caller who goes or stops answering
-// (at "Hit Any Key...") still ends the run as validated: otherwise the upgraded caller
-// would have no directory record, and the number could validate another account.
-void CompleteSavedValidation(Program& p) {
-  if (p.validated && p.recordSaved) RecordOutcome(p);
+[[noreturn]] void EndForInactivity(Spine& io) {
+  io.poll.CallerGone();
+  io.log.Write(LogEntry{' ', "Inactivity - ", true});
+  EndRun(io, ExitCode::kInactivity, Line::kHangUp);
 }
 
-[[noreturn]] void EndForInactivity(Program& p) {
-  CompleteSavedValidation(p);
-  p.logText = "Inactivity - ";
-  p.logMark = ' ';
-  p.callerFlag = true;
-  WriteLogEntry(p);
-  HangUp(p);
-  FossilClose(p);
-  ExitRun(p, 8);
+// What the screen shows of a key: the key itself, or a star for each of its bytes while
+// the password is read (a backspace still moves back).
+std::string Shown(const std::string& key, Echo echo) {
+  if (echo == Echo::kMasked && key != std::string(1, static_cast<char>(kBackspace))) {
+    return std::string(key.size(), '*');
+  }
+  return key;
 }
 
 // One pass of the input loop: the key read, or empty when none was waiting.
-std::string NextKey(Program& p) {
-  PollHotKeys(p);
-  if (p.record.baud() == 0) {
-    Keyboard& keyboard = p.machine.keyboard;
+std::string NextKey(Spine& io, Echo echo) {
+  io.poll.Poll();
+  if (io.localMode()) {
+    Keyboard& keyboard = io.machine.keyboard;
     if (!keyboard.KeyWaiting()) return {};
     const uint16_t stroke = keyboard.ReadKey();
     std::string key;
@@ -50,50 +42,45 @@ std::string NextKey(Program& p) {
     } else {
       key = std::string(1, static_cast<char>(stroke & 0xFF));
     }
-    ShowLocal(p, key);
+    ShowLocal(io, Shown(key, echo));
     return key;
   }
-  CheckCarrier(p);
-  if (SecondsBetween(p.inputStartTime, TimerNow(p)) >= p.settings.USERTIMEOUT) {
-    EndForInactivity(p);
+  CheckCarrier(io);
+  if (io.inputClock.SecondsGone(io.machine.clock) >= io.settings.USERTIMEOUT) {
+    EndForInactivity(io);
   }
-  p.localKeyFlag = false;
-  PollLocalKey(p);
   uint8_t ch = 0;
-  if (p.localKeyFlag) {
-    ch = p.localKeyChar;
-  } else if (PeekChar(p)) {
+  if (const std::optional<uint8_t> local = io.port.PollLocalKey()) {
+    ch = *local;
+  } else if (io.port.PeekChar()) {
     // The carrier may have gone with the bytes that just arrived (the modem's own "NO
     // CARRIER"): they are not the caller's answer.
-    CheckCarrier(p);
-    ch = ReceiveChar(p);
+    CheckCarrier(io);
+    ch = io.port.ReceiveChar();
   } else {
     return {};
   }
   const std::string key(1, static_cast<char>(ch));
-  ShowLocal(p, key);
-  uint8_t echo = ch;
-  if (ch == kBackspace) {
-    echo = kBackspace;
-  } else if (p.maskedEcho == -1) {
-    echo = '*';
-  }
-  TransmitChar(p, echo);  // a refused echo is not retried
+  const std::string shown = Shown(key, echo);
+  ShowLocal(io, shown);
+  io.port.TransmitChar(static_cast<uint8_t>(shown[0]));  // a refused echo is not retried
   return key;
 }
 
-void StartInput(Program& p) {
-  p.inputStartTime = TimerNow(p);
-  PurgeInput(p);
+void StartInput(Spine& io) {
+  RestartInputClock(io);
+  io.port.PurgeInput();
 }
 
 }  // namespace
 
-std::string ReadLine(Program& p) {
-  StartInput(p);
+void RestartInputClock(Spine& io) { io.inputClock.Restart(io.machine.clock); }
+
+std::string ReadLine(Spine& io, Echo echo) {
+  StartInput(io);
   std::string line;
   for (;;) {
-    const std::string key = NextKey(p);
+    const std::string key = NextKey(io, echo);
     if (key.empty()) continue;
     if (key.size() == 1 && static_cast<uint8_t>(key[0]) == kBackspace) {
       if (!line.empty()) line.pop_back();
@@ -109,25 +96,19 @@ std::string ReadLine(Program& p) {
   }
 }
 
-void WaitForAnyKey(Program& p) {
-  StartInput(p);
-  while (NextKey(p).empty()) {
+void WaitForAnyKey(Spine& io) {
+  StartInput(io);
+  while (NextKey(io, Echo::kPlain).empty()) {
   }
 }
 
-void CheckCarrier(Program& p) {
-  if (p.record.baud() == 0) return;
-  if (CarrierPresent(p)) return;
-  CompleteSavedValidation(p);
-  p.maskedEcho = 0;  // the operator must read this even during the password
-  ShowLocal(p, "Carrier Lost... Aborting.");
-  p.logText = "Lost Carrier ";
-  p.logMark = '!';
-  p.callerFlag = true;
-  WriteLogEntry(p);
-  HangUp(p);
-  FossilClose(p);
-  ExitRun(p, 9);
+void CheckCarrier(Spine& io) {
+  if (io.localMode()) return;
+  if (io.port.CarrierPresent()) return;
+  io.poll.CallerGone();
+  ShowLocal(io, "Carrier Lost... Aborting.");
+  io.log.Write(LogEntry{'!', "Lost Carrier ", true});
+  EndRun(io, ExitCode::kCarrierLost, Line::kHangUp);
 }
 
 }  // namespace ringstay

@@ -3,15 +3,22 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "io/spine.h"
 
 namespace ringstay {
 
+// How the keys of a line are echoed to the caller and the local screen: as typed, or
+// as stars (the password).
+enum class Echo { kPlain, kMasked };
+
 // Up to 16 characters, upper-cased, normally ending in the CR that finished them.
-std::string ReadLine(Program& p);
+std::string ReadLine(Spine& io, Echo echo = Echo::kPlain);
 // The input loop of ReadLine ending after the first key of any kind (Hit Any Key).
-void WaitForAnyKey(Program& p);
+void WaitForAnyKey(Spine& io);
 // Returns only while the carrier is present (or in local mode); ends the run with 9.
-void CheckCarrier(Program& p);
+void CheckCarrier(Spine& io);
+// The caller's time to answer counts from now: at the start of every line, and again
+// when a chat or shell gives the line back.
+void RestartInputClock(Spine& io);
 
 }  // namespace ringstay

@@ -1,30 +1,23 @@
 // SendToCaller and ShowLocal: the two ways text reaches a screen.
 #include "io/caller_output.h"
 
-#include "app/hot_keys.h"
 #include "io/caller_input.h"
-#include "modem/fossil.h"
+#include "io/text_window.h"
 #include "support/local_console.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
-namespace {
-constexpr int kTextWindowTop = 5;
-constexpr uint8_t kBackspace = 8;
-}  // namespace
-
-void ShowLocal(Program& p, const std::string& text) {
-  Screen& screen = p.machine.screen;
-  const bool masked = p.maskedEcho == -1;
+void ShowLocal(Spine& io, const std::string& text) {
+  Screen& screen = io.machine.screen;
   for (char original : text) {
-    uint8_t ch = static_cast<uint8_t>(original);
-    if (masked) ch = text == "\b" ? kBackspace : uint8_t{'*'};
-    if (!p.settings.direct()) {
-      LocalWriteChar(p, ch);
+    const auto ch = static_cast<uint8_t>(original);
+    if (!io.settings.direct()) {
+      io.port.LocalWriteChar(ch);
     } else if (ch == kBackspace) {
       screen.Record(ch);
       if (screen.cursor().column > 1) {
-        const Cursor blanked = ScreenBackspace(p.machine);
+        const Cursor blanked = ScreenBackspace(io.machine);
         screen.cursor().row = blanked.row;
         screen.cursor().column = blanked.column;
         screen.cursor().visible = true;
@@ -35,32 +28,32 @@ void ShowLocal(Program& p, const std::string& text) {
   }
 }
 
-void SendToCaller(Program& p, const std::string& text) {
-  Screen& screen = p.machine.screen;
-  if (p.settings.direct()) {
+void SendToCaller(Spine& io, const std::string& text) {
+  Screen& screen = io.machine.screen;
+  if (io.settings.direct()) {
     // The console ends a line on CR and again on LF; this takes back the extra row so
     // that texts ending in CR LF follow one another on consecutive rows.
     if (screen.cursor().row > kTextWindowTop) --screen.cursor().row;
     screen.cursor().visible = true;
   }
   for (char original : text) {
-    PollHotKeys(p);
+    io.poll.Poll();
     const auto ch = static_cast<uint8_t>(original);
-    if (p.settings.direct()) {
+    if (io.settings.direct()) {
       screen.ConsoleWrite(ch);
     } else {
-      LocalWriteChar(p, ch);
+      io.port.LocalWriteChar(ch);
     }
     // A modem whose carrier has gone takes what follows as commands: once the caller
     // has hung up, nothing more is sent, whoever's text it is (a menu may show a phone
     // number the caller chose to store).
-    if (p.fossilOpen && CallerOnLine(p)) CheckCarrier(p);
+    if (io.port.isOpen() && io.port.callerOnLine()) CheckCarrier(io);
     // A refused character is offered again until the line takes it, the carrier goes
     // or the BBS ends the door.
-    while (!TransmitChar(p, ch)) {
-      CheckCarrier(p);
-      TakeStop(p);
-      if (p.machine.stop.raised) break;
+    while (!io.port.TransmitChar(ch)) {
+      CheckCarrier(io);
+      io.poll.TakeStop();
+      if (io.machine.stop.raised) break;
     }
   }
 }

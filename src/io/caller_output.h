@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "io/spine.h"
 
 namespace ringstay {
 
-void SendToCaller(Program& p, const std::string& text);
-void ShowLocal(Program& p, const std::string& text);
+// Every character is a polling point; one that the line refuses is offered again.
+void SendToCaller(Spine& io, const std::string& text);
+void ShowLocal(Spine& io, const std::string& text);
 
 }  // namespace ringstay

@@ -1,29 +1,27 @@
 // ShowTextFile: the goodbye texts.
 #include "io/text_file.h"
 
-#include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
+#include "io/run_end.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
-void ShowTextFile(Program& p, TextReader& file) {
-  SendToCaller(p, kCrLf);
+void ShowTextFile(Spine& io, TextReader& file) {
+  SendToCaller(io, kCrLf);
   std::string line;
   while (file.NextLine(line)) {
-    PollHotKeys(p);  // an empty line sends only its line end; a stop still comes first
-    SendToCaller(p, line + kCrLf);
+    io.poll.Poll();  // an empty line sends only its line end; a stop still comes first
+    SendToCaller(io, line + kCrLf);
   }
-  WaitOutputSent(p);
+  io.port.WaitOutputSent();
   file.Close();
 }
 
-void ShowGoodbyeFile(Program& p, const std::string& name) {
+void ShowGoodbyeFile(Spine& io, const std::string& name) {
   if (name.empty()) return;
-  p.abortDetail = name;
-  TextReader file = OpenOrAbort(p);
-  ShowTextFile(p, file);
+  TextReader file = OpenOrAbort(io, name);
+  ShowTextFile(io, file);
 }
 
 }  // namespace ringstay

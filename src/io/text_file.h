@@ -3,16 +3,16 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "io/spine.h"
 #include "platform/dos_files.h"
 
 namespace ringstay {
 
 // `file` was opened by OpenOrAbort; it is closed on return.
-void ShowTextFile(Program& p, TextReader& file);
+void ShowTextFile(Spine& io, TextReader& file);
 
 // The goodbye file a setting names. A goodbye file is optional: with no name nothing is
 // shown; a named file that cannot be opened ends the run with code 1.
-void ShowGoodbyeFile(Program& p, const std::string& name);
+void ShowGoodbyeFile(Spine& io, const std::string& name);
 
 }  // namespace ringstay

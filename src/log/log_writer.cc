@@ -4,10 +4,7 @@
 // must never change how a run ends.
 #include "log/log_writer.h"
 
-#include <cstdio>
-
-#include "io/caller_output.h"
-#include "support/local_console.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -15,12 +12,6 @@ namespace {
 
 constexpr int kHeaderWidth = 48;
 constexpr char kHeaderIndent[] = "     ";
-
-std::string TwoDigits(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", n < 0 ? 0 : n % 100);
-  return text;
-}
 
 std::string TimeOfDay(const DateTime& now) {
   return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
@@ -64,12 +55,6 @@ std::string HeaderBlock(const std::string& header) {
   return std::string(kCrLf) + rule + kHeaderIndent + header + kCrLf + rule + kCrLf;
 }
 
-std::string CallerSuffix(const Program& p) {
-  std::string suffix = p.record.callerName();
-  if (!p.dialNumber.empty()) suffix += " at " + p.dialNumber;
-  return suffix;
-}
-
 }  // namespace
 
 std::string FormatLogEntry(const std::string& style, char mark, const DateTime& now,
@@ -84,36 +69,38 @@ std::string FormatLogEntry(const std::string& style, char mark, const DateTime& 
   return line + Printable(text);
 }
 
-void ComposeLogHeader(Program& p) {
-  const DateTime now = p.machine.clock.Now();
-  p.logHeader = std::string("%%% Ringstay ") + kVersionText + " Log File % " +
-                TwoDigits(now.month) + "-" + TwoDigits(now.day) + " % " + TwoDigits(now.hour) +
-                ":" + TwoDigits(now.minute) + " %%%";
+void LogWriter::ComposeHeader() {
+  const DateTime now = machine_.clock.Now();
+  header_ = std::string("%%% Ringstay ") + kVersionText + " Log File % " + TwoDigits(now.month) +
+            "-" + TwoDigits(now.day) + " % " + TwoDigits(now.hour) + ":" + TwoDigits(now.minute) +
+            " %%%";
 }
 
-void WriteLogEntry(Program& p) {
-  const Settings& settings = p.settings;
-  if (!settings.loggingOn) return;
-
-  std::string text = p.logText;
-  if (p.callerFlag) text += CallerSuffix(p);
+void LogWriter::Write(const LogEntry& entry) {
+  if (!settings_.loggingOn) return;
+  std::string text = entry.text;
+  if (entry.withCaller) {
+    text += record_.callerName();
+    if (!dialNumber_.empty()) text += " at " + dialNumber_;
+  }
   const std::string line =
-      FormatLogEntry(settings.LOGSTYLE, p.logMark, p.machine.clock.Now(), text) + kCrLf;
+      FormatLogEntry(settings_.LOGSTYLE, entry.mark, machine_.clock.Now(), text) + kCrLf;
   // The header block goes first only into a file that this entry creates: of several
   // nodes writing their first entry at once, only one writes it. (Another node's entry
   // written in the instant between that creation and its write stands above the block.)
   const FileStatus status =
-      AppendToFile(p.machine.files.HostPath(settings.LOGPATH), line, HeaderBlock(p.logHeader));
-  p.callerFlag = false;
-  p.logMark = ' ';
-  if (!status.ok()) {
-    // Shown in clear even while a password is being read.
-    const int16_t masked = p.maskedEcho;
-    p.maskedEcho = 0;
-    ShowLocal(p, std::string(kCrLf) + "Cannot write log " + Printable(settings.LOGPATH) + ": " +
-                     Printable(status.error) + kCrLf);
-    p.maskedEcho = masked;
+      AppendToFile(machine_.files.HostPath(settings_.LOGPATH), line, HeaderBlock(header_));
+  if (!status.ok() && reportFailure_) {
+    reportFailure_(std::string(kCrLf) + "Cannot write log " + Printable(settings_.LOGPATH) + ": " +
+                   Printable(status.error) + kCrLf);
   }
+}
+
+void LogWriter::WriteStaged() {
+  if (!staged_) return;
+  const LogEntry outcome = *staged_;
+  staged_.reset();
+  Write(outcome);
 }
 
 }  // namespace ringstay

@@ -65,36 +65,35 @@ class LogWriterTest : public ::testing::Test {
  protected:
   LogWriterTest() {
     m.clock.Set(2026, 3, 5, 14, 3, 22);
-    p.settings.LOGPATH = "ringstay.log";
-    p.settings.loggingOn = true;
-    p.record = RecordOf(ExitInfoBytes(CallerSpec{}));
-  }
-  void Write(const std::string& text, char mark, bool callerFlag) {
-    p.logText = text;
-    p.logMark = mark;
-    p.callerFlag = callerFlag;
-    WriteLogEntry(p);
+    settings.LOGPATH = "ringstay.log";
+    settings.loggingOn = true;
+    record = RecordOf(ExitInfoBytes(CallerSpec{}));
+    log.ReportFailuresTo([this](const std::string& text) { reported += text; });
   }
   std::string Log() const { return m.ReadFile("ringstay.log"); }
 
   FakeMachine m;
-  Program p{m.machine};
+  Settings settings;
+  CallerRecord record;
+  std::string dialNumber;
+  LogWriter log{settings, m.machine, record, dialNumber};
+  std::string reported;
 };
 
 TEST_F(LogWriterTest, NewFileGetsTheHeaderBlockFirst) {
-  ComposeLogHeader(p);
-  EXPECT_EQ(p.logHeader, "%%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%");
-  EXPECT_EQ(p.logHeader.size(), 48u);
-  Write("User Abort - ", '*', true);
-  Write("ERROR: x", ' ', false);
+  log.ComposeHeader();
+  EXPECT_EQ(log.header(), "%%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%");
+  EXPECT_EQ(log.header().size(), 48u);
+  log.Write({'*', "User Abort - ", true});
+  log.Write({' ', "ERROR: x"});
   const std::string rule = "     " + std::string(48, '%') + "\r\n";
-  EXPECT_EQ(Log(), "\r\n" + rule + "     " + p.logHeader + "\r\n" + rule + "\r\n" +
+  EXPECT_EQ(Log(), "\r\n" + rule + "     " + log.header() + "\r\n" + rule + "\r\n" +
                        "* 05 Mar 14:03:22 RGST User Abort - John Smith\r\n" +
                        "  05 Mar 14:03:22 RGST ERROR: x\r\n");
 }
 
 TEST_F(LogWriterTest, HeaderComposedBeforeTheStatusScreenIsEmpty) {
-  Write("ABORTED - ", '!', false);
+  log.Write({'!', "ABORTED - "});
   const std::string rule = "     " + std::string(48, '%') + "\r\n";
   EXPECT_EQ(Log(),
             "\r\n" + rule + "     \r\n" + rule + "\r\n! 05 Mar 14:03:22 RGST ABORTED - \r\n");
@@ -102,51 +101,56 @@ TEST_F(LogWriterTest, HeaderComposedBeforeTheStatusScreenIsEmpty) {
 
 TEST_F(LogWriterTest, ExistingFileEvenEmptyGetsNoHeader) {
   m.WriteFile("RINGSTAY.LOG", "");  // found without regard to case
-  p.settings.LOGSTYLE = "FD";
-  Write("Lost Carrier ", '!', true);
+  settings.LOGSTYLE = "FD";
+  log.Write({'!', "Lost Carrier ", true});
   EXPECT_EQ(m.ReadFile("RINGSTAY.LOG"), "! 14:03:22  Ringstay Lost Carrier John Smith\r\n");
   EXPECT_FALSE(m.HasFile("ringstay.log"));
 }
 
 TEST_F(LogWriterTest, CallerSuffixNamesTheNumberOnlyOnceThereIsOne) {
   m.WriteFile("ringstay.log", "");
-  Write("Inactivity - ", ' ', true);
-  p.dialNumber = "15551234567";
-  Write("User Validated - ", '+', true);
-  Write("OLD: 1 NEW: 2", '!', false);
+  log.Write({' ', "Inactivity - ", true});
+  dialNumber = "15551234567";
+  log.Write({'+', "User Validated - ", true});
+  log.Write({'!', "OLD: 1 NEW: 2"});
   EXPECT_EQ(Log(),
             "  05 Mar 14:03:22 RGST Inactivity - John Smith\r\n"
             "+ 05 Mar 14:03:22 RGST User Validated - John Smith at 15551234567\r\n"
             "! 05 Mar 14:03:22 RGST OLD: 1 NEW: 2\r\n");
 }
 
-TEST_F(LogWriterTest, EntryClearsTheFlagAndBlanksTheMark) {
-  Write("Twitted User ", '!', true);
-  EXPECT_FALSE(p.callerFlag);
-  EXPECT_EQ(p.logMark, ' ');
+// The outcome is decided before the run's last steps and written after them, once.
+TEST_F(LogWriterTest, TheStagedOutcomeIsWrittenOnceWhenAsked) {
+  m.WriteFile("ringstay.log", "");
+  log.WriteStaged();  // nothing staged: nothing written
+  log.Stage({'+', "User Validated - ", true});
+  EXPECT_TRUE(log.stagedWithCaller());
+  EXPECT_EQ(Log(), "");
+  log.Write({'#', "Phone Dupe - ", true});
+  log.WriteStaged();
+  log.WriteStaged();
+  EXPECT_FALSE(log.stagedWithCaller());
+  EXPECT_EQ(Log(),
+            "# 05 Mar 14:03:22 RGST Phone Dupe - John Smith\r\n"
+            "+ 05 Mar 14:03:22 RGST User Validated - John Smith\r\n");
 }
 
-TEST_F(LogWriterTest, WithoutLogPathNothingIsWrittenAndTheStateStays) {
-  p.settings.loggingOn = false;
-  Write("User Abort - ", '*', true);
+TEST_F(LogWriterTest, WithoutLogPathNothingIsWritten) {
+  settings.loggingOn = false;
+  log.Write({'*', "User Abort - ", true});
   EXPECT_FALSE(m.HasFile("ringstay.log"));
-  EXPECT_TRUE(p.callerFlag);
-  EXPECT_EQ(p.logMark, '*');
+  EXPECT_EQ(reported, "");
 }
 
-TEST_F(LogWriterTest, UnwritableLogIsShownLocallyAndTheRunGoesOn) {
+TEST_F(LogWriterTest, UnwritableLogIsReportedAndTheRunGoesOn) {
   const struct { std::string path; } cases[] = {{"no-such-folder/ringstay.log"}, {""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    m.screen.ForgetShown();
-    p.settings.LOGPATH = c.path;
-    p.maskedEcho = -1;
-    Write("Lost Carrier ", '!', true);
-    EXPECT_NE(m.screen.shown().find("\r\nCannot write log " + c.path + ": "), std::string::npos)
-        << m.screen.shown();
-    EXPECT_NE(m.screen.shown().find("No such file or directory\r\n"), std::string::npos);
-    EXPECT_FALSE(p.callerFlag);
-    EXPECT_EQ(p.maskedEcho, -1);
+    reported.clear();
+    settings.LOGPATH = c.path;
+    log.Write({'!', "Lost Carrier ", true});
+    EXPECT_EQ(reported.rfind("\r\nCannot write log " + c.path + ": ", 0), 0u) << reported;
+    EXPECT_NE(reported.find("No such file or directory\r\n"), std::string::npos);
   }
 }
 

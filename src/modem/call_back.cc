@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app/hot_keys.h"
-#include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
+#include "io/port.h"
+#include "io/text_window.h"
 #include "modem/modem_dialogue.h"
 #include "support/delay.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -22,7 +22,7 @@ namespace {
 // A number as BASIC's STR$ writes it: a blank in front unless it is negative.
 std::string Spaced(int value) { return (value < 0 ? "" : " ") + std::to_string(value); }
 
-void Announce(Program& p) {
+void Announce(Spine& io) {
   const std::string texts[] = {
       std::string(kCrLf) + "Prepare for an incoming call to your system.  If your modem" + kCrLf,
       std::string("will not auto-answer then when you see the word RING on your screen") + kCrLf,
@@ -30,9 +30,9 @@ void Announce(Program& p) {
       "When you are ready to start, Press <ENTER>.",
   };
   for (const std::string& text : texts) {
-    SendToCaller(p, text);
-    WaitOutputSent(p);
-    PollHotKeys(p);
+    SendToCaller(io, text);
+    io.port.WaitOutputSent();
+    io.poll.Poll();
   }
 }
 
@@ -43,56 +43,59 @@ int DialCommandLimit(const Settings& s) {
 
 }  // namespace
 
-void RunCallBack(Program& p) {
-  Announce(p);
-  ReadLine(p);  // any answer is the go-ahead
-  ShowLocal(p, std::string(kCrLf) + "Proceeding Normally.");
-  SendToCaller(p, std::string(kCrLf) + kCrLf + "Click!");
-  WaitOutputSent(p);
-  p.callerReleased = true;
-  ReleaseLine(p);
-  TakeStop(p);  // the BBS ended the door while the line was let go: no modem reset
-  ClearTextWindow(p);
-  ShowLocal(p, "Initializing Modem using " + Spaced(p.record.baud()) + " baud." + kCrLf);
-  SetLineParameters(p, p.lineParameters);
-  ResetAndInitModem(p);
-  PollHotKeys(p);
+bool RunCallBack(Spine& io, CallBack& callBack, const std::string& dialNumber,
+                 uint8_t lineParameters) {
+  Announce(io);
+  ReadLine(io);  // any answer is the go-ahead
+  ShowLocal(io, std::string(kCrLf) + "Proceeding Normally.");
+  SendToCaller(io, std::string(kCrLf) + kCrLf + "Click!");
+  io.port.WaitOutputSent();
+  callBack.released = true;
+  io.port.SetCallerOnLine(false);
+  ReleaseLine(io);
+  io.poll.TakeStop();  // the BBS ended the door while the line was let go: no modem reset
+  ClearTextWindow(io);
+  ShowLocal(io, "Initializing Modem using " + Spaced(io.record.baud()) + " baud." + kCrLf);
+  io.port.SetLineParameters(lineParameters);
+  ResetAndInitModem(io);
+  io.poll.Poll();
 
-  if (p.record.baud() == 0) {
-    p.connected = true;
-    ShowLocal(p, std::string("* LOCAL *") + kCrLf);
-    SendToModem(p, p.settings.OFFHOOK);
-    return;
+  if (io.localMode()) {
+    callBack.connected = true;
+    ShowLocal(io, std::string("* LOCAL *") + kCrLf);
+    io.port.SendToModem(io.settings.OFFHOOK);
+    return true;
   }
 
-  while (!p.connected && p.attempts < p.settings.MAXATTEMPTS &&
-         p.dialCommands < DialCommandLimit(p.settings)) {
-    PollHotKeys(p);
-    HangUp(p);
-    TakeStop(p);  // nothing is dialled once the BBS has ended the door
-    if (p.attempts > 0) ClearTextWindow(p);
-    DialCaller(p);
-    WaitForConnection(p);
-    if (!p.connected) ReleaseLine(p);
+  while (!callBack.connected && callBack.attempts < io.settings.MAXATTEMPTS &&
+         callBack.dialCommands < DialCommandLimit(io.settings)) {
+    io.poll.Poll();
+    io.port.HangUp();
+    io.poll.TakeStop();  // nothing is dialled once the BBS has ended the door
+    if (callBack.attempts > 0) ClearTextWindow(io);
+    DialCaller(io, callBack, dialNumber);
+    if (WaitForConnection(io, callBack) == DialAnswer::kVoice) return false;
+    if (!callBack.connected) ReleaseLine(io);
   }
+  return true;
 }
 
-void ReleaseLine(Program& p) {
-  HangUp(p);
-  SendToModem(p, p.settings.OFFHOOK);
+void ReleaseLine(Spine& io) {
+  io.port.HangUp();
+  io.port.SendToModem(io.settings.OFFHOOK);
   // A negative WAITTIME is no pause at all rather than most of a day.
-  DelaySeconds(p.machine, static_cast<uint16_t>(std::max<int16_t>(p.settings.WAITTIME, 0)));
-  SendToModem(p, p.settings.ONHOOK);
-  HangUp(p);
+  DelaySeconds(io.machine, static_cast<uint16_t>(std::max<int16_t>(io.settings.WAITTIME, 0)));
+  io.port.SendToModem(io.settings.ONHOOK);
+  io.port.HangUp();
 }
 
-void DialCaller(Program& p) {
-  ShowLocal(p, "Calling " + p.record.callerName() + " at " + p.dialNumber + " : Attempt #" +
-                   Spaced(p.attempts + 1) + " ");
+void DialCaller(Spine& io, CallBack& callBack, const std::string& dialNumber) {
+  ShowLocal(io, "Calling " + io.record.callerName() + " at " + dialNumber + " : Attempt #" +
+                    Spaced(callBack.attempts + 1) + " ");
   // The only modem command whose line end comes from the program; never paced.
-  SendToModem(p, p.settings.DIALPREFIX + p.dialNumber + p.settings.MODEMSUFFIX + kCrLf);
-  ++p.attempts;
-  ++p.dialCommands;
+  io.port.SendToModem(io.settings.DIALPREFIX + dialNumber + io.settings.MODEMSUFFIX + kCrLf);
+  ++callBack.attempts;
+  ++callBack.dialCommands;
 }
 
 }  // namespace ringstay

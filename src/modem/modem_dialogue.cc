@@ -3,13 +3,11 @@
 // BUSY change what happens.
 #include "modem/modem_dialogue.h"
 
-#include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
-#include "phone/number_files.h"
+#include "io/port.h"
 #include "support/delay.h"
 #include "support/strings.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -24,78 +22,68 @@ bool Contains(const std::string& text, const char* word) {
   return text.find(word) != std::string::npos;
 }
 
-// A person answered: the number is locked out so it is never called again.
-[[noreturn]] void VoiceLockout(Program& p) {
-  ShowLocal(p, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
-  AppendBadNumber(p);
-  p.abortDetail = "Voice Connection - " + p.chosenNumber;
-  p.abortSubject = p.record.callerName() + " at " + p.dialNumber;
-  AbortLogEntries(p);
-  FossilClose(p);
-  ExitRun(p, 10);
-}
-
 // Everything the modem says in one burst: a character per tick until it falls silent.
-std::string GatherChunk(Program& p) {
+std::string GatherChunk(Spine& io) {
   std::string chunk;
-  while (chunk.size() < kChunkLimit && PeekChar(p)) {
-    chunk += static_cast<char>(ReceiveChar(p));
-    DelayTicks(p.machine, 1);
+  while (chunk.size() < kChunkLimit && io.port.PeekChar()) {
+    chunk += static_cast<char>(io.port.ReceiveChar());
+    DelayTicks(io.machine, 1);
   }
   return chunk;
 }
 
 }  // namespace
 
-void ResetAndInitModem(Program& p) {
-  const Settings& s = p.settings;
+void ResetAndInitModem(Spine& io) {
+  const Settings& s = io.settings;
   if (s.MODEMRESET != "NOATZ") {
-    SendToModem(p, s.MODEMRESET);
-    DelaySeconds(p.machine, 1);
-    PurgeInput(p);  // the modem's answer to the reset
+    io.port.SendToModem(s.MODEMRESET);
+    DelaySeconds(io.machine, 1);
+    io.port.PurgeInput();  // the modem's answer to the reset
   }
-  PollHotKeys(p);
+  io.poll.Poll();
   if (s.SLOWMODEM == "OFF") {
-    SendToModem(p, s.MODEMINIT);
-    DelaySeconds(p.machine, 1);
-    PurgeInput(p);
+    io.port.SendToModem(s.MODEMINIT);
+    DelaySeconds(io.machine, 1);
+    io.port.PurgeInput();
     return;
   }
   // Some modems lose characters of a command typed at full speed.
   for (char ch : s.MODEMINIT) {
-    SendToModem(p, std::string(1, ch));
-    DelayTicks(p.machine, kPacingTicks);
-    PollHotKeys(p);
+    io.port.SendToModem(std::string(1, ch));
+    DelayTicks(io.machine, kPacingTicks);
+    io.poll.Poll();
   }
-  PurgeInput(p);
+  io.port.PurgeInput();
 }
 
-void WaitForConnection(Program& p) {
-  const float start = TimerSeconds(p.machine.clock.Ticks());
-  PurgeInput(p);  // what is left of the dial command's echo
+DialAnswer WaitForConnection(Spine& io, CallBack& callBack) {
+  const float start = TimerSeconds(io.machine.clock.Ticks());
+  io.port.PurgeInput();  // what is left of the dial command's echo
   // One dial is uncounted at most once, however often the modem repeats the words.
   bool dialUncounted = false;
   for (;;) {
-    PollHotKeys(p);
-    const float now = TimerSeconds(p.machine.clock.Ticks());
-    if (SecondsBetween(start, now) > p.settings.MODEMTIMEOUT) return;
-    std::string chunk = GatherChunk(p);
+    io.poll.Poll();
+    const float now = TimerSeconds(io.machine.clock.Ticks());
+    if (SecondsBetween(start, now) > io.settings.MODEMTIMEOUT) return DialAnswer::kNoConnection;
+    std::string chunk = GatherChunk(io);
     if (!chunk.empty()) {
       UpperCaseInPlace(chunk);
-      ShowLocal(p, chunk);
-      if (p.settings.badNumberOn && Contains(chunk, "VOICE")) VoiceLockout(p);
+      ShowLocal(io, chunk);
+      if (io.settings.badNumberOn && Contains(chunk, "VOICE")) return DialAnswer::kVoice;
       if (Contains(chunk, "NO DIAL TONE") && !dialUncounted) {
-        --p.attempts;
+        --callBack.attempts;
         dialUncounted = true;
       }
-      if (Contains(chunk, "BUSY")) return;
+      if (Contains(chunk, "BUSY")) return DialAnswer::kNoConnection;
     }
-    if (CarrierPresent(p)) {
-      p.connected = true;
-      DelaySeconds(p.machine, 2);  // lets the caller's modem settle before the greeting
-      return;
+    if (io.port.CarrierPresent()) {
+      callBack.connected = true;
+      io.port.SetCallerOnLine(!io.localMode());
+      DelaySeconds(io.machine, 2);  // lets the caller's modem settle before the greeting
+      return DialAnswer::kConnected;
     }
-    p.connected = false;
+    callBack.connected = false;
   }
 }
 

@@ -49,10 +49,10 @@ TEST(ResetAndInitModem, SendsResetAndInitWithTheirPauses) {
     run.p.settings.MODEMRESET = c.reset;
     run.p.settings.SLOWMODEM = c.slowModem;
     run.p.settings.MODEMINIT = c.init;
-    FossilOpen(run.p);
+    run.p.port.Open();
     const size_t from = run.timed.stamps.size();
     const uint32_t startTick = run.m.clock.ticks;
-    ResetAndInitModem(run.p);
+    ResetAndInitModem(run.p.io);
     EXPECT_EQ(Timeline(run.timed, from, startTick), c.timeline);
   }
 }
@@ -62,12 +62,12 @@ class WaitForConnectionTest : public CallBackTest {
  protected:
   void Wait(const std::string& reply, bool carrier) {
     p.settings.MODEMTIMEOUT = 10;
-    FossilOpen(p);
+    p.port.Open();
     m.fossil.carrier = carrier;
     m.fossil.pending = reply;
-    p.attempts = 1;
+    p.callBack.attempts = 1;
     start = m.clock.ticks;
-    WaitForConnection(p);
+    WaitForConnection(p.io, p.callBack);
     waited = m.clock.ticks - start;
   }
   uint32_t start = 0;
@@ -78,22 +78,22 @@ constexpr uint32_t kTimeoutTicks = 183;  // the first whole tick past 10 seconds
 
 TEST_F(WaitForConnectionTest, BusyEndsTheAttemptAtOnce) {
   Wait("\r\nbusy\r\n", false);
-  EXPECT_FALSE(p.connected);
-  EXPECT_EQ(p.attempts, 1);
+  EXPECT_FALSE(p.callBack.connected);
+  EXPECT_EQ(p.callBack.attempts, 1);
   EXPECT_EQ(OperatorSaw(), "\r\nBUSY\r\n");  // upper-cased, the modem's own line ends
   EXPECT_LT(waited, 18u);
 }
 
 TEST_F(WaitForConnectionTest, NoDialToneUncountsTheAttemptAndWaitsOn) {
   Wait("\r\nNO DIAL TONE\r\n", false);
-  EXPECT_EQ(p.attempts, 0);
-  EXPECT_FALSE(p.connected);
+  EXPECT_EQ(p.callBack.attempts, 0);
+  EXPECT_FALSE(p.callBack.connected);
   EXPECT_GE(waited, kTimeoutTicks);
 }
 
 TEST_F(WaitForConnectionTest, NoDialToneAndBusyInOneChunkDoBoth) {
   Wait("\r\nNO DIAL TONE\r\nBUSY\r\n", false);
-  EXPECT_EQ(p.attempts, 0);
+  EXPECT_EQ(p.callBack.attempts, 0);
   EXPECT_LT(waited, 36u);
 }
 
@@ -114,14 +114,14 @@ TEST(WaitForConnection, RepliesSecondsApartAreSeparateChunks) {
     SCOPED_TRACE(std::string(c.first) + c.second);
     CallBackRig run;
     run.p.settings.MODEMTIMEOUT = 10;
-    FossilOpen(run.p);
+    run.p.port.Open();
     run.m.fossil.carrier = false;
-    run.p.attempts = 1;
+    run.p.callBack.attempts = 1;
     const uint32_t begin = run.m.clock.ticks;
     run.timed.ArriveAt(begin + 1, c.first);
     run.timed.ArriveAt(begin + 60, c.second);
-    WaitForConnection(run.p);
-    EXPECT_EQ(run.p.attempts, c.attemptsAfter);
+    WaitForConnection(run.p.io, run.p.callBack);
+    EXPECT_EQ(run.p.callBack.attempts, c.attemptsAfter);
     EXPECT_EQ(run.OperatorSaw(), std::string(c.first) + c.second);
     EXPECT_EQ(run.m.clock.ticks - begin < kTimeoutTicks, c.endedEarly);
   }
@@ -143,13 +143,13 @@ TEST(WaitForConnection, CarrierAloneDecidesTheConnection) {
     SCOPED_TRACE(c.carrier);
     CallBackRig run;
     run.p.settings.MODEMTIMEOUT = 10;
-    FossilOpen(run.p);
+    run.p.port.Open();
     run.m.fossil.carrier = c.carrier;
     run.m.fossil.pending = c.reply;
     const uint32_t begin = run.m.clock.ticks;
-    WaitForConnection(run.p);
+    WaitForConnection(run.p.io, run.p.callBack);
     const uint32_t waited = run.m.clock.ticks - begin;
-    EXPECT_EQ(run.p.connected, c.connected);
+    EXPECT_EQ(run.p.callBack.connected, c.connected);
     EXPECT_EQ(run.OperatorSaw(), c.reply);
     if (c.connected) {
       // Two seconds for the modems to settle, after at most the reply's characters.
@@ -164,25 +164,25 @@ TEST(WaitForConnection, CarrierAloneDecidesTheConnection) {
 
 TEST_F(WaitForConnectionTest, VoiceWithoutBadNumberFileIsJustText) {
   Wait("\r\nVOICE\r\n", false);
-  EXPECT_FALSE(p.connected);
+  EXPECT_FALSE(p.callBack.connected);
   EXPECT_GE(waited, kTimeoutTicks);
   EXPECT_EQ(OperatorSaw(), "\r\nVOICE\r\n");
 }
 
 TEST_F(WaitForConnectionTest, ModemThatNeverFallsSilentStillTimesOut) {
   Wait(std::string(5000, 'x'), false);  // about five minutes of characters
-  EXPECT_FALSE(p.connected);
+  EXPECT_FALSE(p.callBack.connected);
   EXPECT_GE(waited, kTimeoutTicks);
   EXPECT_LT(waited, kTimeoutTicks + 300);
 }
 
 TEST_F(WaitForConnectionTest, ZeroTimeoutGivesUpAfterTheFirstTick) {
   p.settings.MODEMTIMEOUT = 0;
-  FossilOpen(p);
+  p.port.Open();
   m.fossil.carrier = false;
   const uint32_t begin = m.clock.ticks;
-  WaitForConnection(p);
-  EXPECT_FALSE(p.connected);
+  WaitForConnection(p.io, p.callBack);
+  EXPECT_FALSE(p.callBack.connected);
   EXPECT_EQ(m.clock.ticks - begin, 1u);
 }
 

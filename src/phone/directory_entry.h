@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
+
 namespace ringstay {
 
 inline constexpr size_t kDirectoryEntrySize = 60;
@@ -28,5 +30,14 @@ struct DirectoryEntry {
   std::string phone() const { return std::string(bytes.begin(), bytes.begin() + 12); }
   std::string Bytes() const { return std::string(bytes.begin(), bytes.end()); }
 };
+
+// A record as the program writes it: the number cut or blank-padded to 12, the name
+// field (a length byte and 35 characters) as given, the date, the user record number
+// and a spare word of 0.
+DirectoryEntry MakeDirectoryEntry(const std::string& number, const std::string& nameField,
+                                  const std::string& date, uint16_t userRecord);
+// A name as a counted field: its length (at most 35) and the name blank-padded.
+std::string DirectoryNameField(const std::string& name);
+std::string DirectoryDate(const DateTime& date);  // mm-dd-yy
 
 }  // namespace ringstay

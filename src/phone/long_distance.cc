@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
-#include "app/run_end.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
+#include "io/run_end.h"
 #include "io/text_file.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -25,27 +26,23 @@ bool StartsWithAreaCode(const std::string& number, const std::string& areaCode) 
   return number.compare(0, 3, areaCode) == 0;
 }
 
-char AskLongDistance(Program& p) {
+char AskLongDistance(Spine& io) {
   char answer = '\0';
   while (answer != 'Y' && answer != 'N') {
-    SendToCaller(p, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
-                        p.settings.YOURCITYST + "? <Y/N>");
-    WaitOutputSent(p);
-    const std::string line = ReadLine(p);
+    SendToCaller(io, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
+                         io.settings.YOURCITYST + "? <Y/N>");
+    io.port.WaitOutputSent();
+    const std::string line = ReadLine(io);
     answer = line.empty() ? '\0' : line[0];
   }
   return answer;
 }
 
-[[noreturn]] void RefuseLongDistance(Program& p) {
-  p.logText = "Long Distance - ";
-  p.logMark = ' ';
-  p.callerFlag = true;
-  WriteLogEntry(p);
-  ShowLocal(p, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
-  ShowGoodbyeFile(p, p.settings.LDGOODBYE);
-  FossilClose(p);
-  ExitRun(p, 7);
+[[noreturn]] void RefuseLongDistance(Spine& io) {
+  io.log.Write(LogEntry{' ', "Long Distance - ", true});
+  ShowLocal(io, std::string(kCrLf) + "Long Distance Checking enabled - informing user...");
+  ShowGoodbyeFile(io, io.settings.LDGOODBYE);
+  EndRun(io, ExitCode::kLongDistance, Line::kKeep);
 }
 
 }  // namespace
@@ -78,20 +75,19 @@ bool OutsideLongDistanceHours(const Settings& settings, int now) {
   return settings.ldHoursGiven && now < settings.LDSTART && now > settings.LDSTOP;
 }
 
-void CheckLongDistanceHours(Program& p) {
-  if (!p.settings.ldHoursGiven) return;
-  const DateTime now = p.machine.clock.Now();
-  if (OutsideLongDistanceHours(p.settings, now.hour * 100 + now.minute)) {
-    p.settings.LONGDISTANCE = "NOLDCALL";
+void CheckLongDistanceHours(Settings& settings, const DateTime& now) {
+  if (!settings.ldHoursGiven) return;
+  if (OutsideLongDistanceHours(settings, now.hour * 100 + now.minute)) {
+    settings.LONGDISTANCE = "NOLDCALL";
   }
 }
 
-void DecideLongDistance(Program& p) {
-  const char answer = AskLongDistance(p);
-  p.longDistanceAnswer = std::string(1, answer);
-  p.dialNumber = DialStringFor(p.settings, p.dialNumber, answer);
-  CheckLongDistanceHours(p);
-  if (p.settings.LONGDISTANCE == "NOLDCALL" && answer == 'Y') RefuseLongDistance(p);
+void DecideLongDistance(Spine& io, Settings& settings, NumberChoice& choice) {
+  const char answer = AskLongDistance(io);
+  choice.dialNumber = DialStringFor(settings, choice.dialNumber, answer);
+  // The hours are looked at only once the caller has answered.
+  CheckLongDistanceHours(settings, io.machine.clock.Now());
+  if (settings.LONGDISTANCE == "NOLDCALL" && answer == 'Y') RefuseLongDistance(io);
 }
 
 }  // namespace ringstay

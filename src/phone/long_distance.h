@@ -3,7 +3,10 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "config/settings.h"
+#include "io/spine.h"
+#include "phone/number_choice.h"
+#include "platform/clock.h"
 
 namespace ringstay {
 
@@ -11,8 +14,9 @@ namespace ringstay {
 std::string DialStringFor(const Settings& settings, const std::string& number, char answer);
 // LDSTART/LDSTOP window test at hhmm `now`; true when a call is refused by the hour.
 bool OutsideLongDistanceHours(const Settings& settings, int now);
-void CheckLongDistanceHours(Program& p);
-// Asks, shapes p.dialNumber, and refuses with code 7 where the policy says so.
-void DecideLongDistance(Program& p);
+// Outside the hours, long-distance call-backs are refused for the rest of the run.
+void CheckLongDistanceHours(Settings& settings, const DateTime& now);
+// Asks, shapes the dial number, and refuses with code 7 where the policy says so.
+void DecideLongDistance(Spine& io, Settings& settings, NumberChoice& choice);
 
 }  // namespace ringstay

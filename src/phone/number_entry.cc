@@ -2,14 +2,14 @@
 // step that turns the chosen number into chosenNumber and dialNumber.
 #include "phone/number_entry.h"
 
-#include "app/run_end.h"
-#include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
+#include "io/run_end.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 #include "phone/number_rules.h"
 #include "support/delay.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -26,72 +26,62 @@ std::string WithoutLastChar(std::string line) {
 
 char FirstCharOf(const std::string& line) { return line.empty() ? '\0' : line[0]; }
 
-void RefuseEditing(Program& p) {
-  SendToCaller(p, "Option Not Available!");
-  WaitOutputSent(p);
-  SendToModem(p, "\a");
-  WaitOutputSent(p);
-  DelaySeconds(p.machine, 1);
+void RefuseEditing(Spine& io) {
+  SendToCaller(io, "Option Not Available!");
+  io.port.WaitOutputSent();
+  io.port.SendToModem("\a");
+  io.port.WaitOutputSent();
+  DelaySeconds(io.machine, 1);
 }
 
-void LogEdit(Program& p, const std::string& newNumber) {
-  p.logText = "EDIT - ";
-  p.logMark = '!';
-  p.callerFlag = true;
-  WriteLogEntry(p);
-  p.logText = "OLD: " + p.record.dataPhone() + " NEW: " + newNumber;
-  p.logMark = '!';
-  p.callerFlag = false;
-  WriteLogEntry(p);
+void LogEdit(Spine& io, const CallerRecord& record, const std::string& newNumber) {
+  io.log.Write(LogEntry{'!', "EDIT - ", true});
+  io.log.Write(LogEntry{'!', "OLD: " + record.dataPhone() + " NEW: " + newNumber});
 }
 
 }  // namespace
 
-std::optional<std::string> EditPhoneNumber(Program& p) {
-  if (!p.settings.editingAllowed) {
-    RefuseEditing(p);
+std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record) {
+  if (!io.settings.editingAllowed) {
+    RefuseEditing(io);
     return std::nullopt;
   }
   std::string newNumber;
   for (;;) {
-    SendToCaller(p, Crlf("Enter New Phone Number: "));
-    newNumber = WithoutLastChar(ReadLine(p));
-    SendToCaller(p, Crlf("You entered " + newNumber));
-    SendToCaller(p, Crlf("Is this correct? "));
-    char answer = FirstCharOf(ReadLine(p));
+    SendToCaller(io, Crlf("Enter New Phone Number: "));
+    newNumber = WithoutLastChar(ReadLine(io));
+    SendToCaller(io, Crlf("You entered " + newNumber));
+    SendToCaller(io, Crlf("Is this correct? "));
+    char answer = FirstCharOf(ReadLine(io));
     // Asked only after the answer, so the caller sees the number before the refusal.
     if (HasForbiddenFirstDigit(newNumber)) {
-      SendToCaller(p, Crlf("You can't enter a 1 or 0 as your first digit... Try again."));
+      SendToCaller(io, Crlf("You can't enter a 1 or 0 as your first digit... Try again."));
       answer = 'N';
     }
     if (answer == 'Y') break;
   }
-  LogEdit(p, newNumber);
-  if (p.settings.permanentEdit) {
-    SendToCaller(p, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
-    WaitOutputSent(p);
+  LogEdit(io, record, newNumber);
+  if (io.settings.permanentEdit) {
+    SendToCaller(io, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
+    io.port.WaitOutputSent();
     // Reaches the record file only with a later save.
-    p.record.setDataPhone(newNumber);
+    record.setDataPhone(newNumber);
   }
   return newNumber;
 }
 
-void ValidateNumber(Program& p, const std::string& number) {
+std::string ValidateNumber(Spine& io, const std::string& number) {
   const std::string cleaned = CleanPhoneNumber(number);
   // A number of nothing but dashes and brackets cleans to nothing, which cannot be
   // dialled either.
   if (cleaned.empty() || HasNonDigit(cleaned)) {
-    SendToCaller(p, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
-    WaitOutputSent(p);
-    FossilClose(p);
-    ExitRun(p, 14);
+    SendToCaller(io, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
+    io.port.WaitOutputSent();
+    EndRun(io, ExitCode::kInvalidNumber, Line::kKeep);
   }
   // Only a number that passed the digits test is kept, so only such a number can ever
   // reach the modem.
-  p.chosenNumber = cleaned;
-  p.dialNumber = p.chosenNumber;
-  if (p.settings.direct()) ShowStatusPhone(p, p.chosenNumber);
-  CheckCarrier(p);
+  return cleaned;
 }
 
 }  // namespace ringstay

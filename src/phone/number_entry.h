@@ -4,13 +4,16 @@
 #include <optional>
 #include <string>
 
-#include "app/program.h"
+#include "io/spine.h"
+#include "record/caller_record.h"
 
 namespace ringstay {
 
-// The edit dialogue; nothing when editing is not allowed.
-std::optional<std::string> EditPhoneNumber(Program& p);
-// Cleans the number into p.chosenNumber and p.dialNumber, or ends the run with 14.
-void ValidateNumber(Program& p, const std::string& number);
+// The edit dialogue; nothing when editing is not allowed. Under EDITPHONE 2 the number
+// becomes the record's data phone (on file only with a later save).
+std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record);
+// The number cleaned of blanks, dashes and brackets: digits only, or the run ends with
+// code 14.
+std::string ValidateNumber(Spine& io, const std::string& number);
 
 }  // namespace ringstay

@@ -5,17 +5,17 @@
 #include "phone/number_files.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <filesystem>
 
-#include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "io/caller_output.h"
+#include "io/port.h"
+#include "io/run_end.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
 #include "phone/bad_number_scan.h"
 #include "phone/directory_search.h"
 #include "support/local_console.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
@@ -24,20 +24,37 @@ namespace {
 // How long a node waits for another that holds a lock on a shared file. Other nodes
 // hold one only for a search or a write; a lock that lasts longer is a fault, and the
 // caller must not be kept waiting for it.
-constexpr double kLockSeconds = 5.0;
+constexpr int kLockSeconds = 5;
+const uint32_t kLockTicks = static_cast<uint32_t>(std::ceil(kLockSeconds / kSecondsPerTick));
 
-void Send(Program& p, const std::string& text) {
-  SendToCaller(p, text);
-  WaitOutputSent(p);
+// Tries for the lock once a tick until `deadline` (ticks since `start`). A stop asked
+// for meanwhile ends the wait when `stopCutsWait`; the error says why the lock was not
+// had.
+FileStatus WaitForLock(Spine& io, RandomFile& file, bool exclusive, bool stopCutsWait,
+                       uint32_t start) {
+  Machine& m = io.machine;
+  for (;;) {
+    bool held = false;
+    const FileStatus tried = file.TryLock(exclusive, held);
+    if (tried.ok() || !held) return tried;
+    if (stopCutsWait && m.stop.raised) return tried;
+    if (TicksBetween(start, m.clock.Ticks()) >= kLockTicks) return tried;
+    m.waiter.Pause();
+  }
+}
+
+void Send(Spine& io, const std::string& text) {
+  SendToCaller(io, text);
+  io.port.WaitOutputSent();
 }
 
 // True when a whole record of the open directory from byte `from` on holds the chosen
 // number; `end` is the length searched up to. A trailing partial record is not compared.
-bool DirectoryHolds(Program& p, uint64_t from, uint64_t& end) {
+bool DirectoryHolds(Spine& io, NumberChoice& choice, uint64_t from, uint64_t& end) {
   bool holds = false;
-  const FileStatus searched =
-      SearchDirectory(p.directoryFile, from, p.readBlock, p.chosenNumber, holds, end);
-  if (!searched.ok()) AbortOnFileError(p, p.settings.USERDIR, searched.error);
+  const FileStatus searched = SearchDirectory(choice.directoryFile, from, choice.readBlock,
+                                              choice.chosenNumber, holds, end);
+  if (!searched.ok()) AbortOnFileError(io, io.settings.USERDIR, searched.error);
   return holds;
 }
 
@@ -45,84 +62,54 @@ bool DirectoryHolds(Program& p, uint64_t from, uint64_t& end) {
 // directory by renaming a new file over the name; a lock on the file this run opened
 // earlier would then guard nothing, so the new file is opened and locked instead.
 // A lock that cannot be had ends the run with code 1. A stop asked for meanwhile ends
-// the wait with the stop's own end, unless the run is recording its outcome already:
-// that record is then still worth the wait.
-void LockDirectory(Program& p, bool exclusive) {
-  const std::string& name = p.settings.USERDIR;
-  RandomFile& file = p.directoryFile;
-  const StopFlag* giveUp = p.runEnding ? nullptr : &p.machine.stop;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(kLockSeconds);
+// the wait with the stop's own end, unless the run is recording its outcome already
+// (`stopCutsWait` false): that record is then still worth the wait.
+void LockDirectory(Spine& io, RandomFile& file, bool exclusive, bool stopCutsWait) {
+  const std::string& name = io.settings.USERDIR;
+  const uint32_t start = io.machine.clock.Ticks();
   for (;;) {
-    const std::chrono::duration<double> left = deadline - std::chrono::steady_clock::now();
-    const FileStatus locked = file.Lock(exclusive, std::max(left.count(), 0.0), giveUp);
+    const FileStatus locked = WaitForLock(io, file, exclusive, stopCutsWait, start);
     if (!locked.ok()) {
-      TakeStop(p);
-      AbortOnFileError(p, name, locked.error);
+      io.poll.TakeStop();
+      AbortOnFileError(io, name, locked.error);
     }
-    const std::string path = p.machine.files.HostPath(name);
+    const std::string path = io.machine.files.HostPath(name);
     if (file.IsFileAt(path)) return;
     file.Unlock();
-    if (std::chrono::steady_clock::now() >= deadline) {
-      AbortOnFileError(p, name, path + ": lock: the file keeps being replaced");
+    if (TicksBetween(start, io.machine.clock.Ticks()) >= kLockTicks) {
+      AbortOnFileError(io, name, path + ": lock: the file keeps being replaced");
     }
     const FileStatus opened = file.Open(path);
-    if (!opened.ok()) AbortOnFileError(p, name, opened.error);
+    if (!opened.ok()) AbortOnFileError(io, name, opened.error);
   }
 }
 
-[[noreturn]] void RefuseDuplicate(Program& p) {
-  WaitOutputSent(p);
-  Send(p,
+[[noreturn]] void RefuseDuplicate(Spine& io, NumberChoice& choice) {
+  io.port.WaitOutputSent();
+  Send(io,
        std::string(kCrLf) + "This Phone Number is already in use.  Please leave a note to" + kCrLf);
-  Send(p, std::string("the Sysop informing him if there is a problem.") + kCrLf);
-  Send(p, std::string(kCrLf) + "Returning you to the BBS..." + kCrLf);
-  p.logText = "Phone Dupe - ";
-  p.logMark = '#';
-  p.callerFlag = true;
-  WriteLogEntry(p);
-  p.directoryFile.Close();
-  FossilClose(p);
-  ExitRun(p, 4);
+  Send(io, std::string("the Sysop informing him if there is a problem.") + kCrLf);
+  Send(io, std::string(kCrLf) + "Returning you to the BBS..." + kCrLf);
+  io.log.Write(LogEntry{'#', "Phone Dupe - ", true});
+  choice.directoryFile.Close();
+  EndRun(io, ExitCode::kDuplicate, Line::kKeep);
 }
 
-[[noreturn]] void RefuseBadNumber(Program& p, const LineSearch& match) {
-  SendToCaller(p, std::string(kCrLf) + "Your number has been flagged as a BAD number..." + kCrLf);
-  p.abortDetail = "Bad Number Detection";
-  p.abortSubject = p.record.callerName() + " at " + p.chosenNumber;
-  AbortRoutine(p);
+[[noreturn]] void RefuseBadNumber(Spine& io, const NumberChoice& choice, const LineSearch& match) {
+  SendToCaller(io, std::string(kCrLf) + "Your number has been flagged as a BAD number..." + kCrLf);
+  AbortRoutine(
+      io, Abort{io.record.callerName() + " at " + choice.chosenNumber, "Bad Number Detection"});
   // Which line refused the number, so that the sysop can find a stray empty line.
-  p.logText = BadNumberLineNote(p.settings.BADNUMBER, match.line,
-                                p.chosenNumber.substr(p.chosenNumber.size() - match.lineLength));
-  WriteLogEntry(p);
-  FossilClose(p);
-  ExitRun(p, 11);
-}
-
-void PutText(DirectoryEntry& entry, size_t offset, size_t width, const std::string& text) {
-  for (size_t i = 0; i < width; ++i) {
-    entry.bytes[offset + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : uint8_t{' '};
-  }
-}
-
-void PutWord(DirectoryEntry& entry, size_t offset, int16_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  entry.bytes[offset] = static_cast<uint8_t>(bits & 0xFF);
-  entry.bytes[offset + 1] = static_cast<uint8_t>(bits >> 8);
-}
-
-std::string TwoDigits(int value) {
-  const int kept = ((value % 100) + 100) % 100;
-  return std::string{static_cast<char>('0' + kept / 10), static_cast<char>('0' + kept % 10)};
+  const std::string matched =
+      choice.chosenNumber.substr(choice.chosenNumber.size() - match.lineLength);
+  io.log.Write(LogEntry{' ', BadNumberLineNote(io.settings.BADNUMBER, match.line, matched)});
+  EndRun(io, ExitCode::kBadNumber, Line::kKeep);
 }
 
 // A file that could not take its line: shown to the sysop and logged, the run goes on.
-void ReportUnwritten(Program& p, const std::string& error) {
-  ShowLocal(p, std::string(kCrLf) + error + kCrLf);
-  p.logText = "ERROR: " + error;
-  p.logMark = ' ';
-  p.callerFlag = false;
-  WriteLogEntry(p);
+void ReportUnwritten(Spine& io, const std::string& error) {
+  ShowLocal(io, std::string(kCrLf) + error + kCrLf);
+  io.log.Write(LogEntry{' ', "ERROR: " + error});
 }
 
 constexpr char kCtrlZ = 26;
@@ -149,12 +136,12 @@ FileStatus TextEnd(const RandomFile& file, uint64_t size, uint64_t& end) {
 // file when the text runs to it, else in place of the Ctrl-Z, which moves behind it.
 // What lay after a Ctrl-Z was never part of the list, and a line written there would
 // never be read.
-FileStatus AddListLine(const std::string& path, const std::string& number) {
+FileStatus AddListLine(Spine& io, const std::string& path, const std::string& number) {
   RandomFile file;
   FileStatus status = file.Open(path);
   if (!status.ok()) return status;
   // Another node's lockout may be writing too: the scan and the write go together.
-  status = file.Lock(true, kLockSeconds);
+  status = WaitForLock(io, file, true, false, io.machine.clock.Ticks());
   if (!status.ok()) return status;
   uint64_t size = 0;
   uint64_t end = 0;
@@ -197,105 +184,98 @@ std::string BadNumberHeaderLine() {
   return std::string("%%% Ringstay ") + kVersionText + " -  Bad Number Control File %%%";
 }
 
-void CheckDirectory(Program& p) {
-  const std::string& name = p.settings.USERDIR;
-  const FileStatus opened = p.directoryFile.Open(p.machine.files.HostPath(name));
-  if (!opened.ok()) AbortOnFileError(p, name, opened.error);
+void CheckDirectory(Spine& io, NumberChoice& choice) {
+  const std::string& name = io.settings.USERDIR;
+  const FileStatus opened = choice.directoryFile.Open(io.machine.files.HostPath(name));
+  if (!opened.ok()) AbortOnFileError(io, name, opened.error);
   // A file just created empty is searched too: another node may have filled it since.
-  LockDirectory(p, false);
+  LockDirectory(io, choice.directoryFile, false, true);
   uint64_t end = 0;
-  const bool duplicate = DirectoryHolds(p, 0, end);
+  const bool duplicate = DirectoryHolds(io, choice, 0, end);
   // The append searches only what other nodes add after this.
-  p.directorySeen = {};
-  if (p.directoryFile.Stamp(p.directorySeen).ok()) p.directorySeen.size = end;
-  p.directoryFile.Unlock();
-  if (duplicate) RefuseDuplicate(p);
+  choice.directorySeen = {};
+  if (choice.directoryFile.Stamp(choice.directorySeen).ok()) choice.directorySeen.size = end;
+  choice.directoryFile.Unlock();
+  if (duplicate) RefuseDuplicate(io, choice);
 }
 
-void CheckBadNumbers(Program& p) {
-  const std::string& name = p.settings.BADNUMBER;
-  const std::string path = p.machine.files.HostPath(name);
+void CheckBadNumbers(Spine& io, NumberChoice& choice) {
+  const std::string& name = io.settings.BADNUMBER;
+  const std::string path = io.machine.files.HostPath(name);
   BlockReader file;
   if (!file.Open(path).ok()) {
     // Something there that cannot be read must not pass for a missing list.
     std::error_code ignored;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
-      AbortOnFileError(p, name, name + ": cannot be read");
+      AbortOnFileError(io, name, name + ": cannot be read");
     }
     // A new list refuses nothing; the sysop fills it in, and voice answers add to it.
     // Of two nodes that find it missing at once, only one writes the header.
     const FileStatus created = AppendToFile(path, "", BadNumberHeaderLine() + kCrLf);
-    if (!created.ok()) AbortOnFileError(p, name, created.error);
+    if (!created.ok()) AbortOnFileError(io, name, created.error);
     return;
   }
   LineSearch match;
-  const FileStatus searched = SearchBadNumberFile(file, p.readBlock, p.chosenNumber, match);
+  const FileStatus searched =
+      SearchBadNumberFile(file, choice.readBlock, choice.chosenNumber, match);
   file.Close();
   // A list that could not be read to its end cannot clear the number.
-  if (!searched.ok()) AbortOnFileError(p, name, searched.error);
-  if (match.found) RefuseBadNumber(p, match);
+  if (!searched.ok()) AbortOnFileError(io, name, searched.error);
+  if (match.found) RefuseBadNumber(io, choice, match);
 }
 
-void PrepareDirectoryEntry(Program& p) {
-  DirectoryEntry& entry = p.directoryEntry;
-  PutText(entry, kDirectoryPhoneAt, kDirectoryPhoneWidth, p.chosenNumber);
+void PrepareDirectoryEntry(Spine& io, NumberChoice& choice) {
   // The name's length byte and all 35 bytes of its area, exactly as the record holds them.
-  for (size_t i = 0; i < 1 + kCallerNameField.width; ++i) {
-    entry.bytes[kDirectoryNameAt + i] = p.record.bytes[kCallerNameField.offset + i];
-  }
-  const DateTime now = p.machine.clock.Now();
-  PutText(entry, kDirectoryDateAt, kDirectoryDateWidth,
-          TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year));
-  PutWord(entry, kDirectoryUserRecordAt, p.record.userRecordNumber());
-  PutWord(entry, kDirectorySpareAt, 0);
+  const auto name = io.record.bytes.begin() + static_cast<std::ptrdiff_t>(kCallerNameField.offset);
+  const std::string nameField(name, name + static_cast<std::ptrdiff_t>(1 + kCallerNameField.width));
+  choice.directoryEntry =
+      MakeDirectoryEntry(choice.chosenNumber, nameField, DirectoryDate(io.machine.clock.Now()),
+                         static_cast<uint16_t>(io.record.userRecordNumber()));
 }
 
-void AppendDirectoryEntry(Program& p) {
-  if (!p.settings.userDirOn) return;
-  RandomFile& file = p.directoryFile;
-  if (file.isOpen() && p.record.baud() != 0) {
+void AppendDirectoryEntry(Spine& io, NumberChoice& choice) {
+  if (!io.settings.userDirOn) return;
+  RandomFile& file = choice.directoryFile;
+  if (file.isOpen() && io.record.baud() != 0) {
     // The search, the size and the write go together: another node may be appending.
-    LockDirectory(p, true);
+    LockDirectory(io, file, true, false);
     // Only what was added since the check needs a search, if the file is still the one
     // checked and has not been cut: from the record that was partial then, which the
     // next append overwrote. Any other file is searched whole.
     FileStamp now;
     FileStatus status = file.Stamp(now);
-    if (!status.ok()) AbortOnFileError(p, p.settings.USERDIR, status.error);
-    const FileStamp& seen = p.directorySeen;
+    if (!status.ok()) AbortOnFileError(io, io.settings.USERDIR, status.error);
+    const FileStamp& seen = choice.directorySeen;
     const bool grown =
         now.device == seen.device && now.inode == seen.inode && now.size >= seen.size;
     const uint64_t from = grown ? seen.size / kDirectoryEntrySize * kDirectoryEntrySize : 0;
     uint64_t end = 0;
-    if (DirectoryHolds(p, from, end)) {
+    if (DirectoryHolds(io, choice, from, end)) {
       // Another node recorded the number since this run checked it. The caller has
       // proved the number and holds the upgrade already, so the run still ends as
       // validated; the directory keeps the number once, which is all it is for, and
       // the sysop learns that two callers verified it at the same time.
       file.Unlock();
-      p.logText = "Phone Dupe - ";
-      p.logMark = '#';
-      p.callerFlag = true;
-      WriteLogEntry(p);
+      io.log.Write(LogEntry{'#', "Phone Dupe - ", true});
     } else {
       // The record after the last whole one: a partial record at the end is the
       // remains of a write that never finished, and the new record takes its place.
       const uint64_t wholeRecords = now.size / kDirectoryEntrySize;
-      status = file.WriteAt(wholeRecords * kDirectoryEntrySize, p.directoryEntry.Bytes());
+      status = file.WriteAt(wholeRecords * kDirectoryEntrySize, choice.directoryEntry.Bytes());
       file.Unlock();
       // A record that could not be written is not on file (a partial one is taken back):
       // the run ends as a file fault, so that neither the BBS nor the sysop takes the
       // number for recorded.
-      if (!status.ok()) AbortOnFileError(p, p.settings.USERDIR, status.error);
+      if (!status.ok()) AbortOnFileError(io, io.settings.USERDIR, status.error);
     }
   }
   file.Close();
 }
 
-void AppendBadNumber(Program& p) {
-  const std::string path = p.machine.files.HostPath(p.settings.BADNUMBER);
-  const FileStatus added = AddListLine(path, p.chosenNumber);
-  if (!added.ok()) ReportUnwritten(p, added.error);
+void AppendBadNumber(Spine& io, const NumberChoice& choice) {
+  const std::string path = io.machine.files.HostPath(io.settings.BADNUMBER);
+  const FileStatus added = AddListLine(io, path, choice.chosenNumber);
+  if (!added.ok()) ReportUnwritten(io, added.error);
 }
 
 }  // namespace ringstay

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
+#include "io/spine.h"
+#include "phone/number_choice.h"
 
 namespace ringstay {
 
@@ -15,10 +16,15 @@ std::string BadNumberHeaderLine();
 // line's number and what the line says.
 std::string BadNumberLineNote(const std::string& listName, uint64_t line, const std::string& text);
 
-void CheckDirectory(Program& p);   // code 4 on a duplicate
-void CheckBadNumbers(Program& p);  // code 11 on a match; creates a missing file
-void PrepareDirectoryEntry(Program& p);
-void AppendDirectoryEntry(Program& p);  // after a validation, remote callers only
-void AppendBadNumber(Program& p);       // the voice lockout's line
+void CheckDirectory(Spine& io, NumberChoice& choice);  // code 4 on a duplicate
+void CheckBadNumbers(Spine& io,
+                     NumberChoice& choice);  // code 11 on a match; creates a missing file
+// The caller's record of the directory: the chosen number, the name field of the caller
+// record, today's date and the user record number.
+void PrepareDirectoryEntry(Spine& io, NumberChoice& choice);
+// After a validation, remote callers only; the run is recording its outcome, so a stop
+// no longer cuts short the wait for another node's lock.
+void AppendDirectoryEntry(Spine& io, NumberChoice& choice);
+void AppendBadNumber(Spine& io, const NumberChoice& choice);  // the voice lockout's line
 
 }  // namespace ringstay

@@ -1,42 +1,23 @@
-// The number choice menu, and the fixed order of the number checks that follow it.
+// The number choice menu.
 #include "phone/number_menu.h"
 
 #include <optional>
 
-#include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/run_end.h"
 #include "log/log_writer.h"
-#include "modem/fossil.h"
-#include "phone/long_distance.h"
 #include "phone/number_entry.h"
-#include "phone/number_files.h"
 #include "phone/number_rules.h"
+#include "support/text_codes.h"
 
 namespace ringstay {
 
 namespace {
 
-void Send(Program& p, const std::string& text) {
-  SendToCaller(p, text);
-  WaitOutputSent(p);
-}
-
-// Resolved once: an edit of the data phone number later in the run does not change
-// what the menu offers.
-void ResolveMenuNumbers(Program& p) {
-  p.menuNumbers.clear();
-  for (int i = 0; i < p.settings.quickPhoneCount && i < 2; ++i) {
-    const std::string& value = p.settings.QUICKPHONE[static_cast<size_t>(i)];
-    if (value == "HOMEPHONE") {
-      p.menuNumbers.push_back(CleanPhoneNumber(p.record.homePhone()));
-    } else if (value == "DATAPHONE") {
-      p.menuNumbers.push_back(CleanPhoneNumber(p.record.dataPhone()));
-    } else {
-      p.menuNumbers.push_back(value);
-    }
-  }
+void Send(Spine& io, const std::string& text) {
+  SendToCaller(io, text);
+  io.port.WaitOutputSent();
 }
 
 const char* HeadlineMiddle(size_t count) {
@@ -65,88 +46,76 @@ bool IsMenuChoice(char choice) {
   return choice == '1' || choice == '2' || choice == 'A' || choice == 'E';
 }
 
-void ShowMenu(Program& p) {
-  const size_t count = p.menuNumbers.size();
-  Send(p, std::string(kCrLf) + "I have" + HeadlineMiddle(count) + "for you:" + kCrLf);
+void ShowMenu(Spine& io, const std::vector<std::string>& menuNumbers) {
+  const size_t count = menuNumbers.size();
+  Send(io, std::string(kCrLf) + "I have" + HeadlineMiddle(count) + "for you:" + kCrLf);
   for (size_t i = 0; i < count; ++i) {
-    Send(p, std::string(kCrLf) + "<" + static_cast<char>('1' + i) + "> " + p.menuNumbers[i]);
+    Send(io, std::string(kCrLf) + "<" + static_cast<char>('1' + i) + "> " + menuNumbers[i]);
   }
-  Send(p, std::string(kCrLf) + "<A> Abort Validation Procedure" + kCrLf);
-  if (p.settings.editingAllowed) Send(p, std::string("<E> Edit Phone #") + kCrLf);
-  Send(p, std::string(kCrLf) + "Select a Phone Number or Option: " + PromptChoices(count) + " ");
+  Send(io, std::string(kCrLf) + "<A> Abort Validation Procedure" + kCrLf);
+  if (io.settings.editingAllowed) Send(io, std::string("<E> Edit Phone #") + kCrLf);
+  Send(io, std::string(kCrLf) + "Select a Phone Number or Option: " + PromptChoices(count) + " ");
 }
 
 // Shows the menu until the caller makes one of the four valid choices.
-char ReadMenuChoice(Program& p) {
+char ReadMenuChoice(Spine& io, const std::vector<std::string>& menuNumbers) {
   char choice = '\0';
   while (!IsMenuChoice(choice)) {
-    PollHotKeys(p);
-    ShowMenu(p);
-    const std::string line = ReadLine(p);
+    io.poll.Poll();
+    ShowMenu(io, menuNumbers);
+    const std::string line = ReadLine(io);
     choice = line.empty() ? '\0' : line[0];
-    if (choice >= '0' && choice <= '9' &&
-        static_cast<size_t>(choice - '0') > p.menuNumbers.size()) {
+    if (choice >= '0' && choice <= '9' && static_cast<size_t>(choice - '0') > menuNumbers.size()) {
       choice = 'x';
     }
-    SendToCaller(p, kCrLf);
+    SendToCaller(io, kCrLf);
   }
   return choice;
 }
 
-[[noreturn]] void AbortByCaller(Program& p) {
-  Send(p, std::string(kCrLf) + kCrLf + "Returning you to the BBS..." + kCrLf);
-  p.logText = "User Abort - ";
-  p.logMark = '*';
-  p.callerFlag = true;
-  WriteLogEntry(p);
-  FossilClose(p);
-  ExitRun(p, 5);
+[[noreturn]] void AbortByCaller(Spine& io) {
+  Send(io, std::string(kCrLf) + kCrLf + "Returning you to the BBS..." + kCrLf);
+  io.log.Write(LogEntry{'*', "User Abort - ", true});
+  EndRun(io, ExitCode::kCallerAborted, Line::kKeep);
 }
 
-// The number the caller settles on: never empty, and a menu entry never starts with
-// "1" or "0". Ends the run when the caller aborts.
-std::string MenuLoop(Program& p) {
+}  // namespace
+
+std::vector<std::string> ResolveMenuNumbers(const Settings& settings, const CallerRecord& record) {
+  std::vector<std::string> numbers;
+  for (int i = 0; i < settings.quickPhoneCount && i < 2; ++i) {
+    const std::string& value = settings.QUICKPHONE[static_cast<size_t>(i)];
+    if (value == "HOMEPHONE") {
+      numbers.push_back(CleanPhoneNumber(record.homePhone()));
+    } else if (value == "DATAPHONE") {
+      numbers.push_back(CleanPhoneNumber(record.dataPhone()));
+    } else {
+      numbers.push_back(value);
+    }
+  }
+  return numbers;
+}
+
+std::string ChooseMenuNumber(Spine& io, CallerRecord& record,
+                             const std::vector<std::string>& menuNumbers) {
   for (;;) {
-    const char choice = ReadMenuChoice(p);
-    if (choice == 'A') AbortByCaller(p);
+    const char choice = ReadMenuChoice(io, menuNumbers);
+    if (choice == 'A') AbortByCaller(io);
     std::string number;
     if (choice == 'E') {
-      const std::optional<std::string> typed = EditPhoneNumber(p);
+      const std::optional<std::string> typed = EditPhoneNumber(io, record);
       if (!typed) continue;
       number = *typed;
     } else {
-      number = p.menuNumbers[static_cast<size_t>(choice - '1')];
+      number = menuNumbers[static_cast<size_t>(choice - '1')];
       if (HasForbiddenFirstDigit(number)) {
         SendToCaller(
-            p, std::string(kCrLf) + "Can't have 1 or 0 as a first digit... Edit your number!!");
+            io, std::string(kCrLf) + "Can't have 1 or 0 as a first digit... Edit your number!!");
         continue;
       }
     }
     if (!number.empty()) return number;
   }
-}
-
-}  // namespace
-
-void ChooseNumber(Program& p) {
-  Send(p, kCrLf);
-  CheckCarrier(p);
-  ResolveMenuNumbers(p);
-  PollHotKeys(p);
-
-  ValidateNumber(p, MenuLoop(p));
-  PollHotKeys(p);
-  if (p.settings.userDirOn) {
-    CheckDirectory(p);
-    PollHotKeys(p);
-  }
-  if (p.settings.badNumberOn) {
-    CheckBadNumbers(p);
-    PollHotKeys(p);
-  }
-  PrepareDirectoryEntry(p);
-  PollHotKeys(p);
-  DecideLongDistance(p);
 }
 
 }  // namespace ringstay

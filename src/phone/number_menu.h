@@ -1,13 +1,21 @@
-// The number choice menu and the number checks that follow it.
+// The number choice menu.
 #pragma once
 
-#include "app/program.h"
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "io/spine.h"
+#include "record/caller_record.h"
 
 namespace ringstay {
 
-// From the greeting to the number settled: menu, edit dialogue, validity step,
-// directory and bad-number checks, the caller's entry, the long-distance decision.
-// Returns with p.chosenNumber and p.dialNumber set, or ends the run.
-void ChooseNumber(Program& p);
+// The numbers the QUICKPHONE entries offer, from the caller's record.
+std::vector<std::string> ResolveMenuNumbers(const Settings& settings, const CallerRecord& record);
+// Shows the menu until the caller settles on a number: never empty, and a menu entry
+// never starts with "1" or "0". E runs the edit dialogue, which may change the record's
+// data phone; A ends the run.
+std::string ChooseMenuNumber(Spine& io, CallerRecord& record,
+                             const std::vector<std::string>& menuNumbers);
 
 }  // namespace ringstay

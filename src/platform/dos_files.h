@@ -136,8 +136,12 @@ class RandomFile {
   FileStatus ReadInto(uint64_t offset, char* into, size_t count, size_t& got) const;
   // Which file is open (device and inode) and its length now.
   FileStatus Stamp(FileStamp& stamp) const;
-  // Waits at most `seconds` for the lock, and gives up at once when `giveUp` is raised;
-  // an error tells when it could not be had.
+  // One try for the lock, without waiting: `held` tells whether another holder kept it
+  // (then the error reads as a lock that could not be had).
+  FileStatus TryLock(bool exclusive, bool& held);
+  // Waits at most `seconds` of real time for the lock, and gives up at once when
+  // `giveUp` is raised; an error tells when it could not be had. For the operator's
+  // tools; the program waits on its own clock.
   FileStatus Lock(bool exclusive, double seconds, const StopFlag* giveUp = nullptr);
   // True while the open file is the one `hostPath` names: a file renamed over the name
   // (a tool's rewrite) or a name removed makes this false.

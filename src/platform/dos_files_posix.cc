@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <ctime>
 #include <random>
 #include <string_view>
-#include <strings.h>
 #include <thread>
 #include <vector>
 
@@ -95,14 +95,14 @@ std::string DosFiles::HostPath(const std::string& name) const {
     const std::string component = written.substr(start, end - start);
     start = end + 1;
     if (component.empty()) continue;
-    std::string candidate = resolved.empty() ? component
+    std::string candidate = resolved.empty()         ? component
                             : resolved.back() == '/' ? resolved + component
                                                      : resolved + "/" + component;
     if (!PathExists(candidate) && component != "." && component != "..") {
       const std::string folder = resolved.empty() ? "." : resolved;
       const std::string match = names_.Match(folder, component);
       if (match.empty()) return written;
-      candidate = resolved.empty() ? match
+      candidate = resolved.empty()         ? match
                   : resolved.back() == '/' ? resolved + match
                                            : resolved + "/" + match;
     }
@@ -612,8 +612,8 @@ FileStatus RandomFile::ReadAt(uint64_t offset, size_t count, std::string& bytes)
   bytes.resize(count);
   size_t have = 0;
   while (have < count) {
-    const ssize_t got = ::pread(fd_, bytes.data() + have, count - have,
-                                static_cast<off_t>(offset + have));
+    const ssize_t got =
+        ::pread(fd_, bytes.data() + have, count - have, static_cast<off_t>(offset + have));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       bytes.clear();
@@ -651,16 +651,25 @@ FileStatus RandomFile::WriteAt(uint64_t offset, const std::string& bytes) {
   return {};
 }
 
-FileStatus RandomFile::Lock(bool exclusive, double seconds, const StopFlag* giveUp) {
+FileStatus RandomFile::TryLock(bool exclusive, bool& held) {
   struct flock lock {};
   lock.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
   lock.l_whence = SEEK_SET;
+  held = false;
+  if (::fcntl(fd_, F_SETLK, &lock) == 0) return {};
+  if (errno != EACCES && errno != EAGAIN && errno != EINTR) return Failure(path_, "lock", errno);
+  held = true;
+  return Failure(path_, "lock", EWOULDBLOCK);
+}
+
+FileStatus RandomFile::Lock(bool exclusive, double seconds, const StopFlag* giveUp) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
-    if (::fcntl(fd_, F_SETLK, &lock) == 0) return {};
-    if (errno != EACCES && errno != EAGAIN && errno != EINTR) return Failure(path_, "lock", errno);
+    bool held = false;
+    const FileStatus tried = TryLock(exclusive, held);
+    if (tried.ok() || !held) return tried;
     if (giveUp != nullptr && giveUp->raised) return Failure(path_, "lock", EINTR);
-    if (std::chrono::steady_clock::now() >= deadline) return Failure(path_, "lock", EWOULDBLOCK);
+    if (std::chrono::steady_clock::now() >= deadline) return tried;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

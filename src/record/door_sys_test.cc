@@ -5,10 +5,8 @@
 
 #include <map>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
 #include "record/password.h"
-#include "record/record_file.h"
 
 namespace ringstay {
 namespace {
@@ -161,26 +159,6 @@ TEST(DoorSys, TheUpgradeChangesLines15And23AndNothingElse) {
     EncodeDoorSysChanges(fields, c.changed, text);
     EXPECT_EQ(text, c.after);
   }
-}
-
-// Through the program's own load and save: the file's name tells the layout, and the
-// twit's level reaches line 15.
-TEST(DoorSys, LoadedAndSavedByName) {
-  FakeMachine m;
-  Program p{m.machine};
-  p.settings.EXITINFOPATH = "door.sys";
-  const std::string original = DoorSys(52, kCaller);
-  m.WriteFile("DOOR.SYS", original);
-  LoadCallerRecord(p);
-  EXPECT_EQ(p.record.layout, RecordLayout::kDoorSys);
-  EXPECT_EQ(DescribeRecord(p.record), "DOOR.SYS record, 52 lines");
-  TwitCallerRecord(p);
-  EXPECT_EQ(m.ReadFile("DOOR.SYS"), DoorSys(52, With(kCaller, 15, "0")));
-
-  m.WriteFile("DOOR.SYS", "");
-  EXPECT_EQ(ExitCodeOf([&] { LoadCallerRecord(p); }), 1);
-  EXPECT_NE(m.screen.shown().find("door.sys is empty: it holds no caller record"),
-            std::string::npos);
 }
 
 }  // namespace

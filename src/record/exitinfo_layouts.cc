@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "support/little_endian.h"
+
 namespace ringstay {
 
 namespace {
@@ -48,29 +50,6 @@ constexpr ExitInfoLayout kQuickBbs{RecordLayout::kQuickBbs,
                                    373,
                                    435,
                                    445};
-
-uint8_t ByteAt(const std::string& bytes, size_t at) {
-  return at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : uint8_t{0};
-}
-
-uint16_t WordAt(const std::string& bytes, size_t at) {
-  return static_cast<uint16_t>(ByteAt(bytes, at) | (ByteAt(bytes, at + 1) << 8));
-}
-
-uint32_t DwordAt(const std::string& bytes, size_t at) {
-  return static_cast<uint32_t>(WordAt(bytes, at)) |
-         (static_cast<uint32_t>(WordAt(bytes, at + 2)) << 16);
-}
-
-void PutWord(std::string& bytes, size_t at, uint16_t value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
-void PutDword(std::string& bytes, size_t at, uint32_t value) {
-  PutWord(bytes, at, static_cast<uint16_t>(value & 0xFFFF));
-  PutWord(bytes, at + 2, static_cast<uint16_t>(value >> 16));
-}
 
 }  // namespace
 

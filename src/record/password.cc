@@ -3,8 +3,6 @@
 
 #include <array>
 
-#include "app/run_end.h"
-#include "io/caller_output.h"
 #include "record/door_sys.h"
 #include "support/strings.h"
 
@@ -23,22 +21,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 }
 
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-// What the sysop can do about it, where there is something to say.
-std::string MissingPasswordHint(const CallerRecord& record) {
-  switch (record.layout) {
-    case RecordLayout::kQuickBbs:
-      return "a QuickBBS-style record has no password field; let the BBS write DOOR.SYS or "
-             "an RA 2.x record";
-    case RecordLayout::kDoorSys:
-      return record.password().empty()
-                 ? "line 14 of DOOR.SYS is empty"
-                 : "line 14 of DOOR.SYS holds a stand-in that hosts write instead of the "
-                   "password";
-    default:
-      return {};
-  }
-}
 
 }  // namespace
 
@@ -71,17 +53,6 @@ bool PasswordMatches(const CallerRecord& record, const std::string& typed) {
   }
   // Exact but for the case of the letters, which the prompt has already made capitals.
   return UpperCased(record.password()) == UpperCased(typed);
-}
-
-void RequireKnownPassword(Program& p) {
-  if (PasswordKnown(p.record)) return;
-  const std::string reason = RecordFileKind(p.record.layout) + " holds no password for this caller";
-  ShowLocal(p, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + reason + kCrLf);
-  const std::string hint = MissingPasswordHint(p.record);
-  if (!hint.empty()) ShowLocal(p, "(" + hint + ")" + kCrLf);
-  p.abortSubject.clear();
-  p.callerFlag = true;  // the entry names the caller who could not be validated
-  AbortRun(p, reason);
 }
 
 }  // namespace ringstay

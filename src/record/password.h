@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
 #include "record/caller_record.h"
 
 namespace ringstay {
@@ -19,9 +18,5 @@ bool PasswordKnown(const CallerRecord& record);
 // `typed` as ReadLine returns it. Never true for a record without a password: a
 // call-back that whoever answers can complete with Enter proves nothing.
 bool PasswordMatches(const CallerRecord& record, const std::string& typed);
-
-// Ends the run through the abort routine with code 1, before anything is dialled, when
-// the record holds no password.
-void RequireKnownPassword(Program& p);
 
 }  // namespace ringstay

@@ -1,11 +1,9 @@
-// The password CRC, which records hold a password, and the refusal of those that do not.
+// The password CRC, and which records hold a password.
 #include "record/password.h"
 
 #include <gtest/gtest.h>
 
-#include "app/run_end.h"
 #include "fakes/scenario.h"
-#include "modem/fossil.h"
 
 namespace ringstay {
 namespace {
@@ -87,25 +85,6 @@ TEST(Password, MatchesThePlainTextOrTheCrc) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(PasswordMatches(c.record, c.typed), c.matches);
   }
-}
-
-TEST(Password, ARecordWithoutOneEndsTheRunBeforeAnythingIsDialled) {
-  FakeMachine m;
-  Program p{m.machine};
-  p.settings.LOGPATH = "rg.log";
-  p.settings.loggingOn = true;
-  p.settings.EXITINFOPATH = "node1/exitinfo.bbs";
-  p.record = RecordOf(ExitInfoBytes(CallerSpec{}, RecordLayout::kQuickBbs));
-  FossilOpen(p);
-  EXPECT_EQ(ExitCodeOf([&] { RequireKnownPassword(p); }), 1);
-  const std::string reason = "EXITINFO.BBS holds no password for this caller";
-  EXPECT_NE(m.screen.shown().find("\r\nnode1/exitinfo.bbs: " + reason + "\r\n"), std::string::npos)
-      << m.screen.shown();
-  EXPECT_NE(m.fossil.sent.find("Ringstay is aborting... Please notify the Sysop."),
-            std::string::npos);
-  const std::string log = m.ReadFile("rg.log");
-  EXPECT_NE(log.find("RGST ABORTED - John Smith\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("RGST ERROR: " + reason + "\r\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "app/run_end.h"
 #include "app/startup.h"
+#include "io/run_end.h"
 #include "record/drop_file.h"
 #include "record/exitinfo_layouts.h"
 #include "record/password.h"
@@ -42,7 +42,8 @@ std::string ExitInfoBytes(const CallerSpec& caller, RecordLayout layout) {
 
 CallerRecord RecordOf(const std::string& bytes) {
   const std::optional<RecordLayout> layout = DropFileLayout("exitinfo.bbs", bytes);
-  if (!layout) throw std::runtime_error("no caller record in " + std::to_string(bytes.size()) + " bytes");
+  if (!layout)
+    throw std::runtime_error("no caller record in " + std::to_string(bytes.size()) + " bytes");
   return DecodeDropFile(*layout, bytes);
 }
 

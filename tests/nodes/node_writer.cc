@@ -1,6 +1,7 @@
 // One node of a multi-line BBS, for the stress test of the shared files: the program's
 // own directory, bad-number and log routines over a fake machine whose files are those
-// of a folder that every node shares.
+// of a folder that every node shares, and whose clock is the real one, since the nodes
+// wait for each other's locks in real time.
 //
 //   ringstay_node_writer FOLDER NODE COUNT MODE
 //
@@ -14,11 +15,13 @@
 #include <iostream>
 #include <string>
 
-#include "app/run_end.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
+#include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/number_files.h"
+#include "platform/clock_posix.h"
+#include "platform/waiter_posix.h"
 
 namespace ringstay {
 namespace {
@@ -28,33 +31,38 @@ std::string Digits(int value, int width) {
   return std::string(width > static_cast<int>(text.size()) ? width - text.size() : 0, '0') + text;
 }
 
+// Real time for the waits, the test's own day for the records and the log.
+class NodeClock : public RealClock {
+ public:
+  DateTime Now() override { return DateTime{2026, 3, 5, 14, 3, 22}; }
+};
+
 void Log(Program& p, const std::string& text, char mark, bool callerFlag) {
-  p.logText = text;
-  p.logMark = mark;
-  p.callerFlag = callerFlag;
-  WriteLogEntry(p);
+  p.log.Write(LogEntry{mark, text, callerFlag});
 }
 
 // What a validated run does with the shared files, in the order a run does it: the
 // check before the call-back, the outcome entry and the record after it.
 void CheckNumber(Program& p, const std::string& number) {
-  p.chosenNumber = number;
-  p.dialNumber = number;
-  CheckDirectory(p);
-  PrepareDirectoryEntry(p);
+  p.number.chosenNumber = number;
+  p.number.dialNumber = number;
+  CheckDirectory(p.io, p.number);
+  PrepareDirectoryEntry(p.io, p.number);
 }
 
 void RecordValidation(Program& p, const std::string& note) {
   Log(p, note, ' ', false);
   Log(p, "User Validated - ", '+', true);
-  AppendDirectoryEntry(p);
+  AppendDirectoryEntry(p.io, p.number);
 }
 
 int RunNode(const std::string& folder, int node, int count, const std::string& mode) {
   FakeMachine m;
   DosFiles shared(folder);
-  Machine machine{m.fossil,      m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, shared,   m.stop,     m.commands};
+  NodeClock clock;
+  PosixWaiter waiter(clock);
+  Machine machine{m.fossil,      clock,   waiter, m.keyboard, m.screen,
+                  m.environment, m.shell, shared, m.stop,     m.commands};
   Program p(machine);
   CallerSpec caller;
   caller.name = "Node " + Digits(node, 2);
@@ -66,7 +74,7 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
   p.settings.badNumberOn = true;
   p.settings.LOGPATH = "node.log";
   p.settings.loggingOn = true;
-  ComposeLogHeader(p);
+  p.log.ComposeHeader();
 
   try {
     // Every node checks the shared number before any of them records it.
@@ -87,8 +95,8 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
     } else if (mode == "same") {
       RecordValidation(p, "NOTE node " + Digits(node, 2));
     } else if (mode == "bad") {
-      p.chosenNumber = "5" + Digits(node, 2) + "7654321";
-      AppendBadNumber(p);
+      p.number.chosenNumber = "5" + Digits(node, 2) + "7654321";
+      AppendBadNumber(p.io, p.number);
     } else {
       std::cerr << "unknown mode " << mode << "\n";
       return 2;

@@ -20,7 +20,7 @@ TEST_F(CallBackDialling, AnnouncesHangsUpAndInitialisesBeforeDialling) {
   OnDial("\r\nCONNECT 2400\r\n", true);
 
   ASSERT_TRUE(RunDialling());
-  EXPECT_TRUE(p.connected);
+  EXPECT_TRUE(p.callBack.connected);
   const std::string sent = CallerSaw();
   EXPECT_NE(sent.find("\r\nPrepare for an incoming call to your system.  If your modem\r\n"
                       "will not auto-answer then when you see the word RING on your screen\r\n"
@@ -40,7 +40,7 @@ TEST_F(CallBackDialling, AnnouncesHangsUpAndInitialisesBeforeDialling) {
 TEST_F(CallBackDialling, NoAttemptsAllowedDialsNothing) {
   p.settings.MAXATTEMPTS = 0;
   ASSERT_TRUE(RunDialling());
-  EXPECT_FALSE(p.connected);
+  EXPECT_FALSE(p.callBack.connected);
   EXPECT_EQ(CallerSaw().find("ATDT"), std::string::npos);
   EXPECT_EQ(OperatorSaw().find("Calling "), std::string::npos);
 }
@@ -48,7 +48,7 @@ TEST_F(CallBackDialling, NoAttemptsAllowedDialsNothing) {
 TEST_F(CallBackDialling, BusyLineUsesEveryAttemptAtOnce) {
   for (int i = 0; i < 3; ++i) OnDial("\r\nBUSY\r\n");
   ASSERT_TRUE(RunDialling());
-  EXPECT_FALSE(p.connected);
+  EXPECT_FALSE(p.callBack.connected);
   EXPECT_EQ(Count(CallerSaw(), kDialCommand), 3);
   const std::string shown = OperatorSaw();
   const size_t first = shown.find(AttemptLine(1) + "\r\nBUSY\r\n");
@@ -133,10 +133,10 @@ TEST_F(CallBackDialling, DeadLineStopsAfterTwiceMaxAttemptsDials) {
   p.settings.MODEMTIMEOUT = 1;
   for (int i = 0; i < 10; ++i) OnDial("\r\nNO DIAL TONE\r\n");
   ASSERT_TRUE(RunDialling());
-  EXPECT_FALSE(p.connected);
+  EXPECT_FALSE(p.callBack.connected);
   EXPECT_EQ(Count(CallerSaw(), kDialCommand), 6);
   EXPECT_EQ(Count(OperatorSaw(), AttemptLine(1)), 6);
-  EXPECT_EQ(p.attempts, 0);
+  EXPECT_EQ(p.callBack.attempts, 0);
 }
 
 TEST(CallBackDialCommand, IsPrefixNumberSuffixAndCrLf) {
@@ -277,7 +277,7 @@ TEST_F(CallBackDialling, VoiceWithoutBadNumberFileIsOnlyShown) {
   p.settings.MODEMTIMEOUT = 5;
   OnDial("\r\nVOICE\r\n");
   ASSERT_TRUE(RunDialling());
-  EXPECT_FALSE(p.connected);
+  EXPECT_FALSE(p.callBack.connected);
   EXPECT_NE(OperatorSaw().find("\r\nVOICE\r\n"), std::string::npos);
   EXPECT_EQ(OperatorSaw().find("Lockout"), std::string::npos);
   EXPECT_EQ(Count(CallerSaw(), "ATH1\r"), 2);  // released after the attempt as usual

@@ -7,14 +7,15 @@
 
 #include <string>
 
+#include "app/closing.h"
 #include "app/program.h"
-#include "app/run_end.h"
+#include "app/session.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
 #include "fakes/timed_fossil.h"
+#include "io/port.h"
+#include "io/run_end.h"
 #include "modem/call_back.h"
-#include "modem/fossil.h"
-#include "modem/outcome.h"
 
 namespace ringstay {
 
@@ -43,10 +44,10 @@ class CallBackRig {
     m.WriteFile("valid.txt", "Welcome aboard.\r\n");
     m.WriteFile("invalid.txt", "That was not your password.\r\n");
     p.record = RecordOf(ExitInfoBytes(caller));
-    p.chosenNumber = "5551234";
-    p.dialNumber = "5551234";
-    p.lineParameters = 0xA3;
-    p.bannerLine1 = "The Test Board - running Ringstay";
+    p.number.chosenNumber = "5551234";
+    p.number.dialNumber = "5551234";
+    p.start.lineParameters = 0xA3;
+    p.console.bannerLine1 = "The Test Board - running Ringstay";
     m.fossil.dtrDropsCarrier = true;
     m.fossil.When("Press <ENTER>.", "\r");  // the caller's go-ahead
   }
@@ -73,17 +74,17 @@ class CallBackRig {
 
   // Opens the port and runs the call-back and the outcome; returns the exit code.
   int RunToEnd() {
-    FossilOpen(p);
+    p.port.Open();
     return ExitCodeOf([&] {
-      RunCallBack(p);
+      CallBackCaller(p);
       ConcludeSession(p);
     });
   }
   // Only the call-back: false when it ended the run instead of returning.
   bool RunDialling() {
-    FossilOpen(p);
+    p.port.Open();
     try {
-      RunCallBack(p);
+      CallBackCaller(p);
     } catch (const RunEnded& end) {
       endCode = end.code;
       return false;

@@ -23,8 +23,8 @@ TEST_F(CallBackOutcome, RightPasswordOnTheSecondTryValidates) {
   OnPasswordPrompt("wrong\r");
   OnPasswordPrompt("SeCrEt\r");
   EXPECT_EQ(RunToEnd(), 0);
-  EXPECT_TRUE(p.validated);
-  EXPECT_EQ(p.passwordTries, 2);
+  EXPECT_TRUE(p.outcome.validated);
+  EXPECT_EQ(p.outcome.passwordTries, 2);
   const std::string sent = CallerSaw();
   EXPECT_EQ(Count(sent, kPasswordPrompt), 2);
   EXPECT_NE(sent.find("\r\n\r\n\r\nRingstay - Automatic Validation System\r\n\r\n"
@@ -52,7 +52,7 @@ TEST_F(CallBackOutcome, RightPasswordOnTheSecondTryValidates) {
 TEST_F(CallBackOutcome, ThreeMissesAreNotValidated) {
   for (int i = 0; i < 3; ++i) OnPasswordPrompt("guess\r");
   EXPECT_EQ(RunToEnd(), 2);
-  EXPECT_FALSE(p.validated);
+  EXPECT_FALSE(p.outcome.validated);
   EXPECT_EQ(Count(CallerSaw(), kPasswordPrompt), 3);
   EXPECT_NE(OperatorSaw().find("\r\nValidation Unsuccessful - Displaying File...\r\n"),
             std::string::npos);
@@ -110,7 +110,8 @@ TEST_F(CallBackOutcome, PasswordEchoIsMaskedOnBothScreens) {
   EXPECT_NE(OperatorSaw().find(echo), std::string::npos);
   EXPECT_EQ(CallerSaw().find("secret"), std::string::npos);
   EXPECT_EQ(OperatorSaw().find("secret"), std::string::npos);
-  EXPECT_EQ(p.maskedEcho, 0);
+  // What follows the password is shown in clear.
+  EXPECT_NE(OperatorSaw().find("Validation Successful"), std::string::npos);
 }
 
 // Only a validated caller's record is upgraded and written back.
@@ -156,7 +157,7 @@ TEST_F(CallBackOutcome, MissingValidGoodbyeAbortsBeforeTheUpgrade) {
   m.WriteFile("users.dir", "");
   p.settings.USERDIR = "users.dir";
   p.settings.userDirOn = true;
-  ASSERT_TRUE(p.directoryFile.Open(m.Path("users.dir")).ok());
+  ASSERT_TRUE(p.number.directoryFile.Open(m.Path("users.dir")).ok());
   OnPasswordPrompt("secret\r");
 
   EXPECT_EQ(RunToEnd(), 1);
@@ -215,7 +216,7 @@ TEST_F(CallBackOutcome, NoConnectionEndsWithCodeTwo) {
   m.fossil.script.pop_back();  // nobody answers the dial
   p.settings.MODEMTIMEOUT = 5;
   EXPECT_EQ(RunToEnd(), 2);
-  EXPECT_FALSE(p.connected);
+  EXPECT_FALSE(p.callBack.connected);
   const std::string sent = CallerSaw();
   EXPECT_EQ(sent.find(kPasswordPrompt), std::string::npos);
   EXPECT_EQ(sent.find("The Test Board"), std::string::npos);
@@ -241,8 +242,8 @@ class CallBackDirectory : public CallBackOutcome {
     p.settings.userDirOn = true;
   }
   void OpenDirectory() {
-    ASSERT_TRUE(p.directoryFile.Open(m.Path("users.dir")).ok());
-    PrepareDirectoryEntry(p);
+    ASSERT_TRUE(p.number.directoryFile.Open(m.Path("users.dir")).ok());
+    PrepareDirectoryEntry(p.io, p.number);
   }
 };
 
@@ -253,7 +254,7 @@ TEST_F(CallBackDirectory, ValidatedCallerIsRecorded) {
   const std::string directory = m.ReadFile("users.dir");
   ASSERT_EQ(directory.size(), 60u);
   EXPECT_EQ(directory.substr(0, 12), "5551234     ");
-  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_FALSE(p.number.directoryFile.isOpen());
 }
 
 TEST_F(CallBackDirectory, LocalModeDialsNothingAndRecordsNothing) {
@@ -269,7 +270,7 @@ TEST_F(CallBackDirectory, LocalModeDialsNothingAndRecordsNothing) {
   EXPECT_NE(sent.find("ATZ\rATE0\rATH1\r"), std::string::npos);  // OFFHOOK after the init
   EXPECT_NE(sent.find(kPasswordPrompt), std::string::npos);
   EXPECT_EQ(m.ReadFile("users.dir"), "");
-  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_FALSE(p.number.directoryFile.isOpen());
   EXPECT_NE(Log().find(" RGST User Validated - John Smith at 5551234\r\n"), std::string::npos);
 }
 
@@ -302,8 +303,8 @@ TEST(CallBackHitAnyKey, AnEndAfterTheSavedUpgradeCompletesTheValidation) {
     run.p.settings.userDirOn = true;
     run.m.WriteFile("users.dir", "");
     run.m.WriteFile("exitinfo.bbs", ExitInfoBytes(run.caller));
-    ASSERT_TRUE(run.p.directoryFile.Open(run.m.Path("users.dir")).ok());
-    PrepareDirectoryEntry(run.p);
+    ASSERT_TRUE(run.p.number.directoryFile.Open(run.m.Path("users.dir")).ok());
+    PrepareDirectoryEntry(run.p.io, run.p.number);
     run.OnDial("\r\nCONNECT 2400\r\n", true);
     run.OnPasswordPrompt("secret\r");
     if (*c.dropCarrierAt != '\0') {

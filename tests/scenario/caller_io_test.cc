@@ -6,13 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "app/run_end.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/port.h"
+#include "io/run_end.h"
 #include "io/text_file.h"
-#include "modem/fossil.h"
 
 namespace ringstay {
 namespace {
@@ -24,7 +24,7 @@ class CallerIo : public ::testing::Test {
     p.settings.USERTIMEOUT = 60;
     p.settings.LOGPATH = "rg.log";
     p.settings.loggingOn = true;
-    FossilOpen(p);
+    p.port.Open();
   }
 
   int Ends(const std::function<void()>& step) { return ExitCodeOf(step); }
@@ -43,10 +43,10 @@ TEST_F(CallerIo, ReadLineEditsAndUpperCasesTheLine) {
   } rows[] = {
       {"abc\r", "ABC\r"},
       {"ab\bc\r", "AC\r"},
-      {"\b\bx\r", "X\r"},                                    // backspace on an empty line
-      {"0123456789abcdefgh", "0123456789ABCDEF"},            // 16 characters, no Enter
-      {"0123456789abcde\r", "0123456789ABCDE\r"},            // 15 and Enter: 16 in all
-      {"\x1b[2J\n\r", "\x1b[2J\n\r"},                        // control bytes are keys
+      {"\b\bx\r", "X\r"},                                      // backspace on an empty line
+      {"0123456789abcdefgh", "0123456789ABCDEF"},              // 16 characters, no Enter
+      {"0123456789abcde\r", "0123456789ABCDE\r"},              // 15 and Enter: 16 in all
+      {"\x1b[2J\n\r", "\x1b[2J\n\r"},                          // control bytes are keys
       {std::string("\xe9\x7f\r"), std::string("\xe9\x7f\r")},  // only a-z change
   };
   for (const auto& row : rows) {
@@ -54,7 +54,7 @@ TEST_F(CallerIo, ReadLineEditsAndUpperCasesTheLine) {
     m.fossil.pending.clear();
     m.fossil.input.clear();
     Types(row.typed);
-    EXPECT_EQ(ReadLine(p), row.line);
+    EXPECT_EQ(ReadLine(p.io), row.line);
   }
 }
 
@@ -62,44 +62,43 @@ TEST_F(CallerIo, EchoGoesToBothScreensAndBackspaceIsEchoedOnAnEmptyLine) {
   Types("\bab\b\r");
   const size_t sentBefore = m.fossil.sent.size();
   m.screen.ForgetShown();
-  EXPECT_EQ(ReadLine(p), "A\r");
+  EXPECT_EQ(ReadLine(p.io), "A\r");
   EXPECT_EQ(m.fossil.sent.substr(sentBefore), "\bab\b\r");  // no line feed added
   EXPECT_EQ(m.screen.shown(), "\bab\b\r");
 }
 
 TEST_F(CallerIo, MaskedEchoShowsStarsButReturnsTheLetters) {
-  p.maskedEcho = -1;
   Types("ab\b\r");
   const size_t sentBefore = m.fossil.sent.size();
   m.screen.ForgetShown();
-  EXPECT_EQ(ReadLine(p), "A\r");
+  EXPECT_EQ(ReadLine(p.io, Echo::kMasked), "A\r");
   EXPECT_EQ(m.fossil.sent.substr(sentBefore), "**\b*");
   EXPECT_EQ(m.screen.shown(), "**\b*");
 }
 
 TEST_F(CallerIo, EnterAfterSixteenCharactersIsThrownAwayByTheNextRead) {
   Types("0123456789ABCDEF\r");
-  EXPECT_EQ(ReadLine(p), "0123456789ABCDEF");
+  EXPECT_EQ(ReadLine(p.io), "0123456789ABCDEF");
   Types("x\r");
-  EXPECT_EQ(ReadLine(p), "X\r");
+  EXPECT_EQ(ReadLine(p.io), "X\r");
 }
 
 TEST_F(CallerIo, LocalKeyIsTakenBeforeAWaitingModemCharacter) {
   m.fossil.pendingKeys.push_back('l');
   Types("m\r");
-  EXPECT_EQ(ReadLine(p), "LM\r");
+  EXPECT_EQ(ReadLine(p.io), "LM\r");
 }
 
 TEST_F(CallerIo, LocalKeysTypedBetweenTwoPollsAllArriveInOrder) {
   for (uint16_t key : {'o', 'k', '\r'}) m.fossil.pendingKeys.push_back(key);
   const size_t sentBefore = m.fossil.sent.size();
-  EXPECT_EQ(ReadLine(p), "OK\r");
+  EXPECT_EQ(ReadLine(p.io), "OK\r");
   EXPECT_EQ(m.fossil.sent.substr(sentBefore), "ok\r");  // each one echoed to the caller
 }
 
 TEST_F(CallerIo, TimeOutEndsWithEightAndHangsUp) {
   p.settings.USERTIMEOUT = 0;  // the value when the setting is absent
-  EXPECT_EQ(Ends([&] { ReadLine(p); }), 8);
+  EXPECT_EQ(Ends([&] { ReadLine(p.io); }), 8);
   EXPECT_NE(m.ReadFile("rg.log").find("RGST Inactivity - John Smith\r\n"), std::string::npos);
   ASSERT_FALSE(m.fossil.dtrChanges.empty());
   EXPECT_FALSE(m.fossil.dtrChanges.front());  // dropped, then raised again
@@ -110,7 +109,7 @@ TEST_F(CallerIo, TimeOutCountsAcrossMidnightAndKeystrokesDoNotRestartIt) {
   m.clock.Set(2026, 3, 5, 23, 59, 50);
   p.settings.USERTIMEOUT = 20;
   Types("a");  // typing does not restart the clock
-  EXPECT_EQ(Ends([&] { ReadLine(p); }), 8);
+  EXPECT_EQ(Ends([&] { ReadLine(p.io); }), 8);
   EXPECT_EQ(m.clock.date.day, 6);
   // 20 seconds from 23:59:50, then the hang-up's two pauses of 18 ticks.
   const double afterMidnight = m.clock.ticks * kSecondsPerTick - 36 * kSecondsPerTick;
@@ -121,9 +120,8 @@ TEST_F(CallerIo, TimeOutCountsAcrossMidnightAndKeystrokesDoNotRestartIt) {
 
 TEST_F(CallerIo, CarrierLostWhileWaitingEndsWithNine) {
   m.fossil.When("Password: ", "").script.back().dropCarrier = true;
-  SendToCaller(p, "Password: ");
-  p.maskedEcho = -1;
-  EXPECT_EQ(Ends([&] { ReadLine(p); }), 9);
+  SendToCaller(p.io, "Password: ");
+  EXPECT_EQ(Ends([&] { ReadLine(p.io, Echo::kMasked); }), 9);
   EXPECT_NE(m.screen.shown().find("Carrier Lost... Aborting."), std::string::npos);
   EXPECT_NE(m.ReadFile("rg.log").find("! 05 Mar 14:03:22 RGST Lost Carrier John Smith\r\n"),
             std::string::npos);
@@ -140,13 +138,13 @@ TEST_F(CallerIo, LocalModeReadsTheKeyboardWithoutLimitOrCarrier) {
   m.clock.Advance(5000);
   m.keys.Type("ok\r");
   const size_t sentBefore = m.fossil.sent.size();
-  EXPECT_EQ(ReadLine(p), "OK\r");
+  EXPECT_EQ(ReadLine(p.io), "OK\r");
   EXPECT_EQ(m.fossil.sent.substr(sentBefore), "");  // nothing echoed to the modem
 }
 
 TEST_F(CallerIo, RefusedCharactersAreOfferedAgainWithoutLoss) {
   m.fossil.refuseEvery = 2;
-  SendToCaller(p, "Hello there\r\n");
+  SendToCaller(p.io, "Hello there\r\n");
   EXPECT_EQ(m.fossil.sent, "Hello there\r\n");
   EXPECT_EQ(m.screen.shown(), "Hello there\r\n");  // each local copy once
 }
@@ -154,7 +152,7 @@ TEST_F(CallerIo, RefusedCharactersAreOfferedAgainWithoutLoss) {
 TEST_F(CallerIo, CarrierLostWhileTheDriverRefusesEndsWithNine) {
   m.fossil.refuseTransmits = 1000000;
   m.fossil.carrier = false;
-  EXPECT_EQ(Ends([&] { SendToCaller(p, "Hello"); }), 9);
+  EXPECT_EQ(Ends([&] { SendToCaller(p.io, "Hello"); }), 9);
   EXPECT_EQ(m.fossil.sent, "");
 }
 
@@ -162,45 +160,42 @@ TEST_F(CallerIo, DirectTextsEndingInCrLfFollowOnConsecutiveRows) {
   p.settings.DISPLAY = "DIRECT";
   m.screen.SetTextWindow(5, 23);
   m.screen.cursor() = Cursor{10, 1, true};
-  SendToCaller(p, "first\r\n");
-  SendToCaller(p, "second\r\n");
+  SendToCaller(p.io, "first\r\n");
+  SendToCaller(p.io, "second\r\n");
   EXPECT_EQ(m.screen.video.RowText(0, 9).substr(0, 6), "first ");
   EXPECT_EQ(m.screen.video.RowText(0, 10).substr(0, 7), "second ");
 
   m.screen.cursor() = Cursor{7, 3, true};
-  SendToCaller(p, "");  // still takes back a row
+  SendToCaller(p.io, "");  // still takes back a row
   EXPECT_EQ(m.screen.cursor().row, 6);
   m.screen.cursor() = Cursor{5, 3, true};
-  SendToCaller(p, "");
+  SendToCaller(p.io, "");
   EXPECT_EQ(m.screen.cursor().row, 5);
 }
 
-TEST_F(CallerIo, ShowLocalMasksEveryCharacterButALoneBackspace) {
-  p.maskedEcho = -1;
-  const struct {
-    std::string text;
-    std::string shown;
-  } rows[] = {{"ab", "**"}, {"\b", "\b"}, {"\bx", "**"}, {"", ""}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.text);
-    m.screen.ForgetShown();
-    ShowLocal(p, row.text);
-    EXPECT_EQ(m.screen.shown(), row.shown);
-  }
+// At the console a key without a character (F3) is two bytes; each shows as a star.
+TEST_F(CallerIo, MaskedLocalKeysShowAStarForEachByteButABackspace) {
+  CallerSpec local;
+  local.baud = 0;
+  p.record = RecordOf(ExitInfoBytes(local));
+  m.keys.keys = {'a', 0x3D00, kBackspace, '\r'};
+  m.screen.ForgetShown();
+  EXPECT_EQ(ReadLine(p.io, Echo::kMasked), std::string("A\0\r", 3));
+  EXPECT_EQ(m.screen.shown(), "***\b*");
 }
 
 TEST_F(CallerIo, DirectBackspaceBlanksTheCellToTheLeftButNeverLeavesTheRow) {
   p.settings.DISPLAY = "DIRECT";
   m.screen.SetTextWindow(5, 23);
   m.screen.cursor() = Cursor{8, 1, true};
-  ShowLocal(p, "\b");
+  ShowLocal(p.io, "\b");
   EXPECT_EQ(m.screen.cursor().row, 8);
   EXPECT_EQ(m.screen.cursor().column, 1);
 
   m.screen.cursor() = Cursor{8, 1, true};
-  ShowLocal(p, "123456789");
+  ShowLocal(p.io, "123456789");
   ASSERT_EQ(m.screen.cursor().column, 10);
-  ShowLocal(p, "\b");
+  ShowLocal(p.io, "\b");
   EXPECT_EQ(m.screen.cursor().column, 9);
   EXPECT_EQ(m.screen.video.At(0, 8, 9).character, ' ');
   EXPECT_EQ(m.screen.video.At(0, 8, 8).character, '8');
@@ -214,7 +209,9 @@ TEST_F(CallerIo, TextFilesGoLineByLineWithRebuiltLineEnds) {
       {"", "\r\n"},
       {"one\r\ntwo\nthree\r", "\r\none\r\ntwo\r\nthree\r\n"},
       {"last line without an end", "\r\nlast line without an end\r\n"},
-      {"shown\r\n\x1a" "not shown\r\n", "\r\nshown\r\n"},
+      {"shown\r\n\x1a"
+       "not shown\r\n",
+       "\r\nshown\r\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file);
@@ -222,7 +219,7 @@ TEST_F(CallerIo, TextFilesGoLineByLineWithRebuiltLineEnds) {
     m.fossil.sent.clear();
     TextReader file;
     ASSERT_TRUE(file.Open(m.Path("text.txt")).ok());
-    ShowTextFile(p, file);
+    ShowTextFile(p.io, file);
     EXPECT_EQ(m.fossil.sent, row.sent);
     EXPECT_FALSE(file.isOpen());
   }

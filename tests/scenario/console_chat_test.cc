@@ -39,7 +39,7 @@ TEST_F(ConsoleChat, BothSidesTypeUntilEscape) {
     session.CallerReplies(kGreeting, c.callerTypes, c.sysopTypes);
     const size_t mark = session.m.fossil.sent.size();
     session.m.screen.ForgetShown();
-    PollHotKeys(session.p);
+    session.p.io.poll.Poll();
     EXPECT_EQ(session.SentSince(mark), kGreeting + c.modemGets + kClosing);
     EXPECT_EQ(session.m.screen.shown(),
               kSysopHint + std::string(kGreeting) + c.sysopSees + kClosing);
@@ -49,11 +49,11 @@ TEST_F(ConsoleChat, BothSidesTypeUntilEscape) {
 TEST_F(ConsoleChat, DirectPageZeroComesBackExactly) {
   Direct();
   Start();
-  SendToCaller(p, "Enter your password: ");
+  SendToCaller(p.io, "Enter your password: ");
   const PageSnapshot before(m.screen, 0);
   Press(kKeyF1);
   CallerReplies(kGreeting, "hello\x1b");
-  PollHotKeys(p);
+  p.io.poll.Poll();
   EXPECT_EQ(m.screen.video.activePage, 0);
   EXPECT_TRUE(PageSnapshot(m.screen, 0) == before);
   EXPECT_EQ(m.screen.windowTop(), 5);
@@ -70,14 +70,10 @@ TEST_F(ConsoleChat, DuringPasswordChatIsInClearAndTimeLimitStartsAfresh) {
   // The chat lasts longer than the limit: forty characters, one tick each at least.
   CallerReplies(kGreeting, std::string(40, 'x') + "\x1b");
   CallerReplies("continue!\r\n", "pw\r");
-  const float readStarted = TimerSeconds(m.clock.Ticks());
   const size_t mark = m.fossil.sent.size();
-  p.maskedEcho = -1;
 
-  EXPECT_EQ(ReadLine(p), "PW\r");  // no time-out: the clock restarted after the chat
+  EXPECT_EQ(ReadLine(p.io, Echo::kMasked), "PW\r");  // no time-out: the clock restarted
 
-  EXPECT_GE(p.inputStartTime - readStarted, 1.0f);
-  EXPECT_EQ(p.maskedEcho, -1);
   EXPECT_EQ(SentSince(mark), kGreeting + std::string(40, 'x') + "\x1b" + kClosing + "***");
   const std::string shown = m.screen.shown();
   EXPECT_NE(shown.find(kSysopHint), std::string::npos);
@@ -90,7 +86,7 @@ TEST_F(ConsoleChat, LocalCallerTalksToHimself) {
   Press(kKeyF1);
   const uint32_t pressed = m.clock.Ticks();
   m.screen.ForgetShown();
-  PollHotKeys(p);
+  p.io.poll.Poll();
   EXPECT_EQ(m.screen.shown(), "\r\nTalking to yourself again??\r\n");
   EXPECT_GE(TicksBetween(pressed, m.clock.Ticks()), 18u);
   EXPECT_LE(TicksBetween(pressed, m.clock.Ticks()), 20u);
@@ -104,7 +100,7 @@ TEST_F(ConsoleChat, LocalKeyCutsThePauseShortAndIsStillRead) {
   Press(kKeyF1);
   m.keys.Type("ok\r");
   const uint32_t pressed = m.clock.Ticks();
-  EXPECT_EQ(ReadLine(p), "OK\r");
+  EXPECT_EQ(ReadLine(p.io), "OK\r");
   EXPECT_LT(TicksBetween(pressed, m.clock.Ticks()), 18u);
   EXPECT_NE(m.screen.shown().find("Talking to yourself again??"), std::string::npos);
 }
@@ -114,7 +110,7 @@ TEST_F(ConsoleChat, CarrierLostEndsTheRunOnThePage) {
   Start();
   Press(kKeyF1);
   m.fossil.script.push_back(FakeFossil::Reaction{kGreeting, "", {}, true, false});
-  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), 9);
+  EXPECT_EQ(EndCode([&] { p.io.poll.Poll(); }), 9);
   EXPECT_EQ(m.screen.video.activePage, 1);
   EXPECT_NE(m.screen.shown().find("Carrier Lost... Aborting."), std::string::npos);
   EXPECT_FALSE(m.fossil.isOpen);
@@ -125,11 +121,11 @@ TEST_F(ConsoleChat, HotKeyDuringChatIsTakenAfterIt) {
   Press(kKeyF1);
   Press(kKeyF10);
   CallerReplies(kGreeting, "\x1b");
-  PollHotKeys(p);  // the chat, with F10 waiting
+  p.io.poll.Poll();  // the chat, with F10 waiting
   const std::string afterChat = m.fossil.sent;
   EXPECT_EQ(afterChat.find("SYS ERROR"), std::string::npos);
   EXPECT_EQ(afterChat.substr(afterChat.size() - std::string(kClosing).size()), kClosing);
-  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), 14);
+  EXPECT_EQ(EndCode([&] { p.io.poll.Poll(); }), 14);
   EXPECT_NE(m.fossil.sent.find("SYS ERROR", afterChat.size()), std::string::npos);
 }
 

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "app/hot_keys.h"
-#include "app/run_end.h"
 #include "console/status_screen.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
-#include "modem/fossil.h"
+#include "io/port.h"
+#include "io/run_end.h"
+#include "io/text_window.h"
 
 namespace ringstay {
 
@@ -33,10 +34,10 @@ class ConsoleSession {
     spec.baud = baud;
     m.WriteFile("exitinfo.bbs", ExitInfoBytes(spec));
     p.record = RecordOf(ExitInfoBytes(spec));
-    DrawStatusScreen(p);
-    FossilOpen(p);
-    ClearTextWindow(p);
-    ShowStatusLines(p);
+    DrawStatusScreen(p.io, p.console);
+    p.port.Open();
+    ClearTextWindow(p.io);
+    ShowStatusLines(p.io, p.console);
     m.keyboard.EnableHotKeys();
   }
 

@@ -13,7 +13,7 @@ class ConsoleShell : public ::testing::Test, public ConsoleSession {
  protected:
   ConsoleShell() {
     m.environment.strings = {"PATH=C:\\DOS", "COMSPEC=C:\\DOS\\COMMAND.COM"};
-    FindCommandProcessor(p);
+    p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
   }
 };
 
@@ -23,14 +23,12 @@ TEST_F(ConsoleShell, RefusedWithoutDosShellYes) {
     ConsoleSession session;
     session.p.settings.DOSSHELL = value;
     session.Start();
-    session.p.maskedEcho = -1;  // during the password the refusal is still readable
     session.Press(kKeyF2);
     session.m.screen.ForgetShown();
     const size_t mark = session.m.fossil.sent.size();
-    PollHotKeys(session.p);
+    session.p.io.poll.Poll();
     EXPECT_TRUE(session.m.shell.runs.empty());
     EXPECT_EQ(session.m.screen.shown(), "\r\nDOS shell is not enabled (DOSSHELL YES).\r\n");
-    EXPECT_EQ(session.p.maskedEcho, -1);
     EXPECT_EQ(session.m.screen.video.activePage, 0);
     EXPECT_EQ(session.SentSince(mark), "");
   }
@@ -40,14 +38,13 @@ TEST_F(ConsoleShell, DirectRunsTheCommandProcessorAndComesBackExactly) {
   p.settings.DOSSHELL = "YES";
   Direct();
   Start();
-  SendToCaller(p, "Enter your password: ");
-  p.maskedEcho = -1;
+  SendToCaller(p.io, "Enter your password: ");
   const PageSnapshot before(m.screen, 0);
   const size_t mark = m.fossil.sent.size();
   Press(kKeyF2);
   m.keys.Type("q");  // typed in the shell and never read there
 
-  PollHotKeys(p);
+  p.io.poll.Poll();
 
   ASSERT_EQ(m.shell.runs.size(), 1u);
   EXPECT_EQ(m.shell.runs[0].first, "C:\\DOS\\COMMAND.COM");
@@ -62,9 +59,7 @@ TEST_F(ConsoleShell, DirectRunsTheCommandProcessorAndComesBackExactly) {
   EXPECT_TRUE(PageSnapshot(m.screen, 0) == before);
   EXPECT_EQ(m.screen.windowTop(), 5);
   EXPECT_EQ(m.screen.windowBottom(), 23);
-  EXPECT_EQ(p.maskedEcho, -1);
   EXPECT_EQ(SentSince(mark), "");  // the caller is told nothing
-  EXPECT_EQ(p.inputStartTime, TimerSeconds(m.clock.Ticks()));
   EXPECT_FALSE(m.keyboard.KeyWaiting());
 }
 
@@ -72,35 +67,35 @@ TEST_F(ConsoleShell, WithoutDirectTheStatusScreenIsRedrawn) {
   p.settings.DOSSHELL = "YES";
   Start();
   const std::string statusScreen = m.screen.PageText(0);
-  SendToCaller(p, "Enter your password: ");
+  SendToCaller(p.io, "Enter your password: ");
   Press(kKeyF2);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   ASSERT_EQ(m.shell.runs.size(), 1u);
   EXPECT_EQ(m.screen.video.activePage, 0);
   EXPECT_EQ(m.screen.PageText(0), statusScreen);
   EXPECT_EQ(m.screen.PageText(0).find("Enter your password"), std::string::npos);
-  EXPECT_EQ(m.screen.PageText(0).rfind(p.bannerLine1, 0), 0u);
+  EXPECT_EQ(m.screen.PageText(0).rfind(p.console.bannerLine1, 0), 0u);
 }
 
 TEST_F(ConsoleShell, EmptyPathStillOpensAShell) {
   m.environment.strings = {"PATH=/usr/bin"};
-  FindCommandProcessor(p);
+  p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
   p.settings.DOSSHELL = "YES";
   Start();
   Press(kKeyF2);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   ASSERT_EQ(m.shell.runs.size(), 1u);
   EXPECT_EQ(m.shell.runs[0], (std::pair<std::string, std::string>{"", ""}));
 }
 
 TEST_F(ConsoleShell, CapitalisedUnixPathIsFoundWithoutRegardToCase) {
   m.environment.strings = {"COMSPEC=/bin/sh"};
-  FindCommandProcessor(p);
-  EXPECT_EQ(p.commandProcessor, "/BIN/SH");
+  p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
+  EXPECT_EQ(p.start.commandProcessor, "/BIN/SH");
   p.settings.DOSSHELL = "YES";
   Start();
   Press(kKeyF2);
-  PollHotKeys(p);
+  p.io.poll.Poll();
   ASSERT_EQ(m.shell.runs.size(), 1u);
   EXPECT_EQ(m.shell.runs[0].first, "/bin/sh");
 }
@@ -110,11 +105,10 @@ TEST_F(ConsoleShell, ShellThatCannotStartIsReportedAndTheReadGoesOn) {
   m.shell.failure = "C:\\DOS\\COMMAND.COM: No such file or directory";
   Direct();
   Start();
-  p.maskedEcho = -1;
   Press(kKeyF2);
   m.fossil.pending = "pw\r";  // the caller goes on typing the password
 
-  EXPECT_EQ(ReadLine(p), "PW\r");
+  EXPECT_EQ(ReadLine(p.io, Echo::kMasked), "PW\r");
 
   EXPECT_EQ(m.shell.runs.size(), 1u);
   const std::string shown = m.screen.shown();

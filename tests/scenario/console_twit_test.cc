@@ -1,11 +1,11 @@
 // F10: the caller gets a fake error line, loses his security level, is logged and cut off.
 #include <gtest/gtest.h>
 
+#include "app/closing.h"
 #include "console/sysop_keys.h"
 #include "console_session.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
-#include "record/upgrade.h"
 
 namespace ringstay {
 namespace {
@@ -30,14 +30,14 @@ class ConsoleTwit : public ::testing::Test, public ConsoleSession {
 TEST_F(ConsoleTwit, AtTheMenuPromptEndsTheRunWithFourteen) {
   Direct();
   Start();
-  p.dialNumber = "5551234567";
-  p.maskedEcho = -1;  // the operator's confirmation is readable even during the password
+  p.number.dialNumber = "5551234567";
   CallerReplies("Select: ", "", {kKeyF10});
-  SendToCaller(p, "Select: ");
+  SendToCaller(p.io, "Select: ");
   const size_t mark = m.fossil.sent.size();
   m.screen.ForgetShown();
 
-  EXPECT_EQ(EndCode([&] { ReadLine(p); }), 14);
+  // During the password: the operator's confirmation is still readable.
+  EXPECT_EQ(EndCode([&] { ReadLine(p.io, Echo::kMasked); }), 14);
 
   EXPECT_EQ(SentSince(mark), kTwitLine);
   EXPECT_NE(m.screen.shown().find(std::string(kTwitLine) + "\r\n\r\nTWITTING this user . . ."),
@@ -62,7 +62,7 @@ TEST_F(ConsoleTwit, NoOtherHotKeyBreaksIn) {
   Press(kKeyF10);
   Press(kKeyF1);  // waiting while the twit sends its line: never taken
   CallerReplies("\r\nHere's Pat Sysop\r\n", "\x1b");
-  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), 14);
+  EXPECT_EQ(EndCode([&] { p.io.poll.Poll(); }), 14);
   EXPECT_EQ(SentSince(mark), "\r\nLine noise, bye\r\n");
   EXPECT_EQ(m.screen.video.activePage, 0);
 }
@@ -80,12 +80,12 @@ TEST_F(ConsoleTwit, AfterAnUpgradeKeepsItButTheSecurityLevel) {
   UpgradeCaller(p);
   Press(kKeyF10);
 
-  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), 14);
+  EXPECT_EQ(EndCode([&] { p.io.poll.Poll(); }), 14);
 
   // The upgrade stays, the level is 0, and every other byte is as the BBS wrote it.
   std::string expected = original;
-  expected.replace(361, 1, "\xA5");  // flag set A
-  expected.replace(373, 2, std::string("\0\0", 2));  // the level
+  expected.replace(361, 1, "\xA5");                    // flag set A
+  expected.replace(373, 2, std::string("\0\0", 2));    // the level
   expected.replace(435, 2, std::string("\x5A\0", 2));  // the time limit, 90
   EXPECT_EQ(m.ReadFile("exitinfo.bbs"), expected);
 }
@@ -94,7 +94,7 @@ TEST_F(ConsoleTwit, MissingRecordFileEndsWithOneAndNoTwitEntry) {
   Start();
   p.settings.EXITINFOPATH = "gone.bbs";
   Press(kKeyF10);
-  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), 1);
+  EXPECT_EQ(EndCode([&] { p.io.poll.Poll(); }), 1);
   EXPECT_NE(m.screen.shown().find("Could not open gone.bbs - aborting run."), std::string::npos);
   EXPECT_FALSE(m.HasFile("gone.bbs"));
   EXPECT_EQ(m.ReadFile("ringstay.log").find("Twitted User"), std::string::npos);
@@ -106,13 +106,13 @@ TEST_F(ConsoleTwit, KeysPressedBeforeTheHotKeysAreEnabledAreNeverHotKeys) {
   CallerSpec spec;
   m.WriteFile("exitinfo.bbs", ExitInfoBytes(spec));
   p.record = RecordOf(ExitInfoBytes(spec));
-  FossilOpen(p);
+  p.port.Open();
   Press(kKeyF10);
   Press('1');
   Press(kKeyF1);
-  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), -1);
+  EXPECT_EQ(EndCode([&] { p.io.poll.Poll(); }), -1);
   m.keyboard.EnableHotKeys();
-  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), -1);
+  EXPECT_EQ(EndCode([&] { p.io.poll.Poll(); }), -1);
   EXPECT_EQ(m.fossil.sent, "");
   EXPECT_EQ(m.screen.video.activePage, 0);  // no chat either
   EXPECT_EQ(RecordOf(m.ReadFile("exitinfo.bbs")).securityLevel(), spec.securityLevel);
@@ -120,7 +120,7 @@ TEST_F(ConsoleTwit, KeysPressedBeforeTheHotKeysAreEnabledAreNeverHotKeys) {
   EXPECT_FALSE(m.keyboard.KeyWaiting());
 
   Press(kKeyF10);  // pressed now: the twit
-  EXPECT_EQ(EndCode([&] { PollHotKeys(p); }), 14);
+  EXPECT_EQ(EndCode([&] { p.io.poll.Poll(); }), 14);
   EXPECT_NE(m.fossil.sent.find(kTwitLine), std::string::npos);
 }
 

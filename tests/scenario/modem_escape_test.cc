@@ -12,7 +12,7 @@
 #include "fakes/scenario.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
-#include "modem/fossil.h"
+#include "io/port.h"
 
 namespace ringstay {
 namespace {
@@ -24,7 +24,7 @@ class ModemEscape : public ::testing::Test {
   void SetUp() override {
     p.record = RecordOf(ExitInfoBytes(CallerSpec{}));
     p.settings.USERTIMEOUT = 60;
-    FossilOpen(p);
+    p.port.Open();
   }
 
   // What `step` sent to the line.
@@ -45,29 +45,29 @@ TEST_F(ModemEscape, ANulGoesOutBeforeEveryThirdPlusInARow) {
     std::string sent;
     std::string shown;  // the operator's copy, never changed
   } rows[] = {
-      {"a text", [](Program& q) { SendToCaller(q, "a+++b"); }, "a++\0+b"s, "a+++b"},
-      {"a long run", [](Program& q) { SendToCaller(q, "++++++++"); }, "++\0++\0++\0++"s,
+      {"a text", [](Program& q) { SendToCaller(q.io, "a+++b"); }, "a++\0+b"s, "a+++b"},
+      {"a long run", [](Program& q) { SendToCaller(q.io, "++++++++"); }, "++\0++\0++\0++"s,
        "++++++++"},
-      {"runs broken by other bytes", [](Program& q) { SendToCaller(q, "++a++ ++"); }, "++a++ ++",
+      {"runs broken by other bytes", [](Program& q) { SendToCaller(q.io, "++a++ ++"); }, "++a++ ++",
        "++a++ ++"},
       {"a run across texts",
        [](Program& q) {
-         SendToCaller(q, "x+");
-         SendToCaller(q, "+");
-         SendToCaller(q, "+y");
+         SendToCaller(q.io, "x+");
+         SendToCaller(q.io, "+");
+         SendToCaller(q.io, "+y");
        },
        "x++\0+y"s, "x+++y"},
-      {"the chat's sends to the modem", [](Program& q) { SendToModem(q, "+++ATH0\r"); },
+      {"the chat's sends to the modem", [](Program& q) { q.port.SendToModem("+++ATH0\r"); },
        "++\0+ATH0\r"s, ""},
       {"single characters",
        [](Program& q) {
-         for (int i = 0; i < 4; ++i) TransmitChar(q, '+');
+         for (int i = 0; i < 4; ++i) q.port.TransmitChar('+');
        },
        "++\0++"s, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.source);
-    SendToCaller(p, "\r\n");  // no run left over from the row before
+    SendToCaller(p.io, "\r\n");  // no run left over from the row before
     m.screen.ForgetShown();
     EXPECT_EQ(SentBy([&] { row.send(p); }), row.sent);
     EXPECT_EQ(m.screen.shown(), row.shown);
@@ -77,22 +77,22 @@ TEST_F(ModemEscape, ANulGoesOutBeforeEveryThirdPlusInARow) {
 TEST_F(ModemEscape, TheEchoOfTypedPlusesIsBrokenButTheLineKeepsThem) {
   m.fossil.pending = "+++ath0\r";
   std::string line;
-  EXPECT_EQ(SentBy([&] { line = ReadLine(p); }), "++\0+ath0\r"s);
+  EXPECT_EQ(SentBy([&] { line = ReadLine(p.io); }), "++\0+ath0\r"s);
   EXPECT_EQ(line, "+++ATH0\r");
   EXPECT_EQ(m.screen.shown(), "+++ath0\r");
 }
 
 TEST_F(ModemEscape, CommandsToTheModemGoOutAsGivenUntilTheCallBackComesUp) {
-  p.callerReleased = true;  // hung up for the call-back: the modem is in command mode
-  EXPECT_EQ(SentBy([&] { SendToModem(p, "+++ATZ\r"); }), "+++ATZ\r");
-  p.connected = true;  // the call-back came up: a caller is on line again
-  EXPECT_EQ(SentBy([&] { SendToCaller(p, "+++"); }), "++\0+"s);
+  p.port.SetCallerOnLine(false);  // hung up for the call-back: the modem is in command mode
+  EXPECT_EQ(SentBy([&] { p.port.SendToModem("+++ATZ\r"); }), "+++ATZ\r");
+  p.port.SetCallerOnLine(true);  // the call-back came up: a caller is on line again
+  EXPECT_EQ(SentBy([&] { SendToCaller(p.io, "+++"); }), "++\0+"s);
 }
 
 TEST_F(ModemEscape, ARefusedNulIsOfferedAgainBeforeThePlus) {
-  SendToCaller(p, "++");
+  SendToCaller(p.io, "++");
   m.fossil.refuseTransmits = 1;  // the NUL the guard offers first
-  EXPECT_EQ(SentBy([&] { SendToCaller(p, "+"); }), "\0+"s);
+  EXPECT_EQ(SentBy([&] { SendToCaller(p.io, "+"); }), "\0+"s);
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 
 #include <csignal>
 #include <cstdio>
-#include <thread>
 
-#include "app/run_end.h"
 #include "fakes/lock_holder.h"
+#include "io/run_end.h"
 #include "phone/number_files.h"
 #include "scenario/callback_fixture.h"
 #include "scenario/phone_run.h"
@@ -33,10 +32,12 @@ class DirectoryNode : public PhoneSession {
   void PassTheCheck() {
     PickFirstEntry();
     ASSERT_EQ(-1, RunSteps());
-    ASSERT_TRUE(p.directoryFile.isOpen());
+    ASSERT_TRUE(p.number.directoryFile.isOpen());
   }
   // AppendDirectoryEntry's exit code, or -1 when it returned.
-  int Append() { return ExitCodeOf([&] { AppendDirectoryEntry(p); }); }
+  int Append() {
+    return ExitCodeOf([&] { AppendDirectoryEntry(p.io, p.number); });
+  }
 };
 
 class SharedDirectory : public ::testing::Test, public DirectoryNode {};
@@ -62,10 +63,10 @@ TEST_F(SharedDirectory, NumberRecordedMeanwhileByAnotherNodeIsNotWrittenTwice) {
       EXPECT_EQ(std::vector<std::string>{"#Phone Dupe - John Smith at 5551234567"},
                 run.LogEntries());
     } else {
-      EXPECT_EQ(before + run.p.directoryEntry.Bytes(), after);
+      EXPECT_EQ(before + run.p.number.directoryEntry.Bytes(), after);
       EXPECT_TRUE(run.LogEntries().empty());
     }
-    EXPECT_FALSE(run.p.directoryFile.isOpen());
+    EXPECT_FALSE(run.p.number.directoryFile.isOpen());
   }
 }
 
@@ -95,7 +96,7 @@ TEST_F(SharedDirectory, AppendSearchesOnlyWhatWasAddedSinceTheCheck) {
     EXPECT_EQ(-1, run.Append());
 
     const std::string after = run.m.ReadFile("users.dat");
-    EXPECT_EQ(c.duplicate ? c.atAppend : c.atAppend + run.p.directoryEntry.Bytes(), after);
+    EXPECT_EQ(c.duplicate ? c.atAppend : c.atAppend + run.p.number.directoryEntry.Bytes(), after);
     EXPECT_EQ(c.duplicate, !run.LogEntries().empty());
   }
 }
@@ -109,9 +110,10 @@ TEST_F(SharedDirectory, DirectoryRewrittenSinceTheCheckGetsTheEntry) {
 
   EXPECT_EQ(-1, Append());
 
-  EXPECT_EQ(m.ReadFile("users.dat"),
-            DirectoryRecord("7770002222") + DirectoryRecord("7770003333") + p.directoryEntry.Bytes());
-  EXPECT_EQ(m.ReadFile("old.dat"), DirectoryRecord("7770001111")) << "the replaced file is left alone";
+  EXPECT_EQ(m.ReadFile("users.dat"), DirectoryRecord("7770002222") + DirectoryRecord("7770003333") +
+                                         p.number.directoryEntry.Bytes());
+  EXPECT_EQ(m.ReadFile("old.dat"), DirectoryRecord("7770001111"))
+      << "the replaced file is left alone";
 }
 
 TEST_F(SharedDirectory, RewrittenDirectoryHoldingTheNumberIsNotWrittenTwice) {
@@ -138,7 +140,7 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
     EXPECT_TRUE(Contains(run.OperatorSaw(), "users.dat: lock: ")) << run.OperatorSaw();
     EXPECT_TRUE(Contains(run.CallerSaw(), "Ringstay is aborting... Please notify the Sysop."));
     EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: users.dat"}), run.LogEntries());
-    EXPECT_FALSE(run.p.directoryFile.isOpen());
+    EXPECT_FALSE(run.p.number.directoryFile.isOpen());
   }
   {
     SCOPED_TRACE("at the append");
@@ -155,18 +157,17 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
 TEST_F(SharedDirectory, StopDuringTheLockWaitEndsTheRunAsTheBbsAsked) {
   LockHolder other(m.Path("users.dat"), /*exclusive=*/true);
   ASSERT_TRUE(other.held());
-  InstallStopSignals(m.stop);
-  const pid_t self = ::getpid();
   PickFirstEntry();
-  // The signal comes while the check waits: the menu and the question are behind by
-  // then, since the fake machine answers at once.
-  std::thread bbs([self] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ::kill(self, SIGTERM);
-  });
+  // The BBS's signal comes a second into the check's wait for the lock, as the signal
+  // handler raises it.
+  int waitsForTheLock = 0;
+  m.waiter.onWait = [&] {
+    if (p.number.directoryFile.isOpen() && ++waitsForTheLock == 18) {
+      m.stop.signal = SIGTERM;
+      m.stop.raised = 1;
+    }
+  };
   const int code = RunSteps();
-  bbs.join();
-  for (int signal : {SIGHUP, SIGTERM, SIGINT}) std::signal(signal, SIG_DFL);
 
   EXPECT_EQ(2, code);
   EXPECT_EQ((std::vector<std::string>{"!ABORTED - John Smith at 5551234567",
@@ -187,8 +188,8 @@ TEST(SharedDirectoryOutcome, ValidatedCallerStaysValidatedWhenTheNumberArrivedMe
   rig.OnDial("\r\nCONNECT 2400\r\n", true);
   rig.OnPasswordPrompt("secret\r");
   rig.m.WriteFile("users.dat", "");
-  CheckDirectory(rig.p);
-  PrepareDirectoryEntry(rig.p);
+  CheckDirectory(rig.p.io, rig.p.number);
+  PrepareDirectoryEntry(rig.p.io, rig.p.number);
   rig.m.WriteFile("users.dat", DirectoryRecord("5551234", "Jane Doe"));
 
   EXPECT_EQ(0, rig.RunToEnd());

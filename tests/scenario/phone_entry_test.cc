@@ -28,7 +28,7 @@ TEST_F(PhoneEntry, TemporaryEditIsLoggedAndChecked) {
   EXPECT_NE(std::string::npos,
             CallerSaw().find("E\r\r\n\r\nEnter New Phone Number: 555-987-6543\r"
                              "\r\nYou entered 555-987-6543\r\nIs this correct? Y\r"));
-  EXPECT_EQ("5559876543", p.chosenNumber);
+  EXPECT_EQ("5559876543", p.number.chosenNumber);
   EXPECT_EQ("555-123-4567", p.record.dataPhone());
   EXPECT_EQ(std::string::npos, CallerSaw().find("changed permanently"));
   EXPECT_EQ(
@@ -48,7 +48,7 @@ TEST_F(PhoneEntry, PermanentEditChangesTheDataPhoneAsTyped) {
             CallerSaw().find("\r\nYour DATA Phone number will be changed permanently to "
                              "(555)987-6543"));
   EXPECT_EQ("(555)987-654", p.record.dataPhone());  // the field holds twelve
-  EXPECT_EQ("5559876543", p.chosenNumber);
+  EXPECT_EQ("5559876543", p.number.chosenNumber);
   EXPECT_EQ(
       (std::vector<std::string>{"!EDIT - John Smith", "!OLD: 555-123-4567 NEW: (555)987-6543"}),
       LogEntries());
@@ -67,7 +67,7 @@ TEST_F(PhoneEntry, LeadingOneOrZeroAsksAgainAfterTheAnswer) {
       "Is this correct? Y\r\r\nYou can't enter a 1 or 0 as your first digit... Try again."
       "\r\nEnter New Phone Number: ";
   EXPECT_EQ(2u, CountSent(refusal));
-  EXPECT_EQ("1551234567", p.chosenNumber);
+  EXPECT_EQ("1551234567", p.number.chosenNumber);
   EXPECT_EQ(2u, LogEntries().size());  // only the confirmed number is logged
 }
 
@@ -82,7 +82,7 @@ TEST_F(PhoneEntry, AnswersOtherThanYesAskAgain) {
 
   EXPECT_EQ(-1, RunSteps());
   EXPECT_EQ(4u, CountSent(kNewNumberPrompt));
-  EXPECT_EQ("5559998888", p.chosenNumber);
+  EXPECT_EQ("5559998888", p.number.chosenNumber);
 }
 
 TEST_F(PhoneEntry, EmptyNumberIsLoggedAndShowsTheMenuAgain) {
@@ -106,7 +106,7 @@ TEST_F(PhoneEntry, SixteenKeysWithoutEnterKeepFifteen) {
   Answer("? <Y/N>", "N\r");
 
   EXPECT_EQ(-1, RunSteps());
-  EXPECT_EQ("555123456789012", p.chosenNumber);
+  EXPECT_EQ("555123456789012", p.number.chosenNumber);
 }
 
 TEST(PhoneValidity, NumbersThatAreNotDigitsEndTheRun) {
@@ -125,7 +125,7 @@ TEST(PhoneValidity, NumbersThatAreNotDigitsEndTheRun) {
     ASSERT_GE(saw.size(), refusal.size());
     EXPECT_EQ(refusal, saw.substr(saw.size() - refusal.size()));
     EXPECT_EQ(2u, run.LogEntries().size());  // the edit's two entries, nothing for the refusal
-    EXPECT_EQ("", run.p.dialNumber);
+    EXPECT_EQ("", run.p.number.dialNumber);
     EXPECT_FALSE(run.m.fossil.isOpen);
   }
 }
@@ -140,7 +140,7 @@ TEST_F(PhoneEntry, CleanedMenuEntriesPass) {
     run.PickFirstEntry();
 
     EXPECT_EQ(-1, run.RunSteps());
-    EXPECT_EQ("5551234567", run.p.chosenNumber);
+    EXPECT_EQ("5551234567", run.p.number.chosenNumber);
   }
 }
 

@@ -33,7 +33,7 @@ TEST_F(PhoneFiles, NumberAlreadyInTheDirectory) {
   ASSERT_GE(CallerSaw().size(), refusal.size());
   EXPECT_EQ(refusal, CallerSaw().substr(CallerSaw().size() - refusal.size()));
   EXPECT_EQ(std::vector<std::string>{"#Phone Dupe - John Smith at 5551234567"}, LogEntries());
-  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_FALSE(p.number.directoryFile.isOpen());
   EXPECT_FALSE(m.fossil.isOpen);
 }
 
@@ -48,13 +48,14 @@ TEST_F(PhoneFiles, LastSevenDigitsOfAnotherAreaIsADuplicate) {
 }
 
 TEST_F(PhoneFiles, TrailingPartialRecordIsNotCompared) {
-  const std::string content = DirectoryRecord("9990001111") + DirectoryRecord("5551234567").substr(0, 30);
+  const std::string content =
+      DirectoryRecord("9990001111") + DirectoryRecord("5551234567").substr(0, 30);
   m.WriteFile("users.dat", content);
   PickFirstEntry();
 
   EXPECT_EQ(-1, RunSteps());
   EXPECT_EQ(content, m.ReadFile("users.dat"));
-  EXPECT_TRUE(p.directoryFile.isOpen());  // kept open for the append
+  EXPECT_TRUE(p.number.directoryFile.isOpen());  // kept open for the append
 }
 
 TEST_F(PhoneFiles, MissingDirectoryIsCreatedEmpty) {
@@ -63,7 +64,7 @@ TEST_F(PhoneFiles, MissingDirectoryIsCreatedEmpty) {
   EXPECT_EQ(-1, RunSteps());
   EXPECT_TRUE(m.HasFile("users.dat"));
   EXPECT_EQ("", m.ReadFile("users.dat"));
-  EXPECT_TRUE(p.directoryFile.isOpen());
+  EXPECT_TRUE(p.number.directoryFile.isOpen());
 }
 
 TEST_F(PhoneFiles, LargeDirectoryIsSearchedToItsLastRecord) {
@@ -178,16 +179,17 @@ TEST_F(PhoneFiles, ChecksAreSkippedWhenNotConfigured) {
   PickFirstEntry();
 
   EXPECT_EQ(-1, RunSteps());
-  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_FALSE(p.number.directoryFile.isOpen());
 }
 
 TEST_F(PhoneFiles, EntryIsPreparedAndAppendedAfterTheLastWholeRecord) {
-  const std::string existing = DirectoryRecord("7770001111") + DirectoryRecord("7770002222") + DirectoryRecord("7770003333");
+  const std::string existing =
+      DirectoryRecord("7770001111") + DirectoryRecord("7770002222") + DirectoryRecord("7770003333");
   m.WriteFile("users.dat", existing);
   PickFirstEntry();
   ASSERT_EQ(-1, RunSteps());
 
-  AppendDirectoryEntry(p);
+  AppendDirectoryEntry(p.io, p.number);
 
   const std::string file = m.ReadFile("users.dat");
   ASSERT_EQ(240u, file.size());
@@ -197,7 +199,7 @@ TEST_F(PhoneFiles, EntryIsPreparedAndAppendedAfterTheLastWholeRecord) {
   EXPECT_EQ(std::string(1, 10) + "John Smith" + std::string(25, ' '), entry.substr(12, 36));
   EXPECT_EQ("03-05-26", entry.substr(48, 8));
   EXPECT_EQ(std::string("\x2a\x00\x00\x00", 4), entry.substr(56, 4));  // record 42, spare 0
-  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_FALSE(p.number.directoryFile.isOpen());
 }
 
 TEST_F(PhoneFiles, AppendWritesAfterTheLastWholeRecord) {
@@ -217,12 +219,12 @@ TEST_F(PhoneFiles, AppendWritesAfterTheLastWholeRecord) {
     run.m.WriteFile("users.dat", before);
     run.PickFirstEntry();
     ASSERT_EQ(-1, run.RunSteps());
-    AppendDirectoryEntry(run.p);
+    AppendDirectoryEntry(run.p.io, run.p.number);
     const std::string file = run.m.ReadFile("users.dat");
     EXPECT_EQ(c.writtenAt, (c.record - 1) * 60);
     ASSERT_EQ(c.writtenAt + 60, file.size());
     EXPECT_EQ(before.substr(0, c.writtenAt), file.substr(0, c.writtenAt));
-    EXPECT_EQ(run.p.directoryEntry.Bytes(), file.substr(c.writtenAt));
+    EXPECT_EQ(run.p.number.directoryEntry.Bytes(), file.substr(c.writtenAt));
   }
 }
 
@@ -232,33 +234,33 @@ TEST_F(PhoneFiles, LocalCallerIsNotAppended) {
   SetCaller(caller);
   const std::string existing = DirectoryRecord("7770001111");
   m.WriteFile("users.dat", existing);
-  p.chosenNumber = "5551234567";
-  CheckDirectory(p);
-  PrepareDirectoryEntry(p);
+  p.number.chosenNumber = "5551234567";
+  CheckDirectory(p.io, p.number);
+  PrepareDirectoryEntry(p.io, p.number);
 
-  AppendDirectoryEntry(p);
+  AppendDirectoryEntry(p.io, p.number);
 
   EXPECT_EQ(existing, m.ReadFile("users.dat"));
-  EXPECT_FALSE(p.directoryFile.isOpen());
+  EXPECT_FALSE(p.number.directoryFile.isOpen());
 }
 
 TEST_F(PhoneFiles, EntryFieldsCutAndDated) {
   m.clock.Set(1999, 12, 31, 23, 59, 0);
-  p.chosenNumber = "5551234567890";
-  PrepareDirectoryEntry(p);
+  p.number.chosenNumber = "5551234567890";
+  PrepareDirectoryEntry(p.io, p.number);
 
-  const std::string entry = p.directoryEntry.Bytes();
+  const std::string entry = p.number.directoryEntry.Bytes();
   EXPECT_EQ("555123456789", entry.substr(0, 12));  // thirteen digits keep twelve
   EXPECT_EQ("12-31-99", entry.substr(48, 8));
 }
 
 TEST_F(PhoneFiles, VoiceLockoutAppendsTheNumber) {
-  p.chosenNumber = "5551234567";
-  AppendBadNumber(p);
+  p.number.chosenNumber = "5551234567";
+  AppendBadNumber(p.io, p.number);
   EXPECT_EQ(BadNumberHeaderLine() + "\r\n5551234567\r\n", m.ReadFile("badnum.txt"));
 
   m.WriteFile("badnum.txt", "1234");  // a sysop's last line without its line end
-  AppendBadNumber(p);
+  AppendBadNumber(p.io, p.number);
   EXPECT_EQ("1234\r\n5551234567\r\n", m.ReadFile("badnum.txt"));
 }
 
@@ -281,9 +283,9 @@ TEST_F(PhoneFiles, VoiceLockoutGoesBeforeACtrlZ) {
     PhoneSession session;
     session.p.settings.BADNUMBER = "badnum.txt";
     session.p.settings.badNumberOn = true;
-    session.p.chosenNumber = "5551234567";
+    session.p.number.chosenNumber = "5551234567";
     session.m.WriteFile("badnum.txt", row.list);
-    AppendBadNumber(session.p);
+    AppendBadNumber(session.p.io, session.p.number);
     EXPECT_EQ(row.expected, session.m.ReadFile("badnum.txt"));
     session.Answer(kMenuPrompt1, "1\r");
     EXPECT_EQ(11, session.RunSteps());

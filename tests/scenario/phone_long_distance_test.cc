@@ -30,9 +30,8 @@ TEST_F(PhoneLongDistance, QuestionRepeatsUntilYesOrNo) {
 
   EXPECT_EQ(-1, RunSteps());
   EXPECT_EQ(3u, CountSent(std::string("\r\n\r\n") + kLongDistanceQuestion));
-  EXPECT_EQ("Y", p.longDistanceAnswer);
-  EXPECT_EQ("11234567", p.dialNumber);  // own area code cut, then the "1"
-  EXPECT_EQ("5551234567", p.chosenNumber);
+  EXPECT_EQ("11234567", p.number.dialNumber);  // own area code cut, then the "1"
+  EXPECT_EQ("5551234567", p.number.chosenNumber);
 }
 
 TEST_F(PhoneLongDistance, NeighbouringAreaKeptForLongDistance) {
@@ -42,7 +41,7 @@ TEST_F(PhoneLongDistance, NeighbouringAreaKeptForLongDistance) {
   PickFirstEntry("Y\r");
 
   EXPECT_EQ(-1, RunSteps());
-  EXPECT_EQ("15561234567", p.dialNumber);
+  EXPECT_EQ("15561234567", p.number.dialNumber);
 }
 
 TEST_F(PhoneLongDistance, RefusedAlways) {
@@ -63,7 +62,7 @@ TEST_F(PhoneLongDistance, LocalCallGoesAheadUnderNoLongDistance) {
   PickFirstEntry("N\r");
 
   EXPECT_EQ(-1, RunSteps());
-  EXPECT_EQ("1234567", p.dialNumber);
+  EXPECT_EQ("1234567", p.number.dialNumber);
   EXPECT_TRUE(LogEntries().empty());
 }
 

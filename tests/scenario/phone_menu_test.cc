@@ -41,8 +41,8 @@ TEST_F(PhoneMenu, TwoEntriesInSettingOrder) {
   EXPECT_EQ(-1, RunSteps());
   EXPECT_NE(std::string::npos, CallerSaw().find("\r\nI have two phone numbers for you:\r\n"
                                                 "\r\n<1> 5551234567\r\n<2> 5559876543\r\n"));
-  EXPECT_EQ("5559876543", p.chosenNumber);
-  EXPECT_EQ("15559876543", p.dialNumber);
+  EXPECT_EQ("5559876543", p.number.chosenNumber);
+  EXPECT_EQ("15559876543", p.number.dialNumber);
 }
 
 TEST_F(PhoneMenu, OtherSettingIsOfferedAsWritten) {
@@ -51,7 +51,7 @@ TEST_F(PhoneMenu, OtherSettingIsOfferedAsWritten) {
 
   EXPECT_EQ(-1, RunSteps());
   EXPECT_NE(std::string::npos, CallerSaw().find("\r\n<1> 5550001111\r\n"));
-  EXPECT_EQ("5550001111", p.chosenNumber);
+  EXPECT_EQ("5550001111", p.number.chosenNumber);
 }
 
 TEST_F(PhoneMenu, InvalidChoicesShowTheMenuAgain) {
@@ -68,7 +68,7 @@ TEST_F(PhoneMenu, LineStartingWithOneChoosesEntryOne) {
   Answer("? <Y/N>", "N\r");
 
   EXPECT_EQ(-1, RunSteps());
-  EXPECT_EQ("5551234567", p.chosenNumber);
+  EXPECT_EQ("5551234567", p.number.chosenNumber);
 }
 
 TEST_F(PhoneMenu, EditNotAllowed) {

@@ -1,8 +1,8 @@
 // The number-steps fixture.
 #include "scenario/phone_run.h"
 
-#include "app/run_end.h"
-#include "phone/number_menu.h"
+#include "app/session.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 
@@ -23,7 +23,7 @@ PhoneSession::PhoneSession() {
   p.settings.YOURCITYST = "Springfield";
   Offer("DATAPHONE");
   m.fossil.isOpen = true;
-  p.fossilOpen = true;
+  p.port.Open();
 }
 
 void PhoneSession::SetCaller(const CallerSpec& caller) {

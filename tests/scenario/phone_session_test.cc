@@ -48,8 +48,8 @@ TEST_F(PhoneRun, LocalModeReadsTheKeyboard) {
   m.keys.Type("1\rN\r");
 
   EXPECT_EQ(-1, RunSteps());
-  EXPECT_EQ("5551234567", p.chosenNumber);
-  EXPECT_EQ("5551234567", p.dialNumber);  // no area codes configured
+  EXPECT_EQ("5551234567", p.number.chosenNumber);
+  EXPECT_EQ("5551234567", p.number.dialNumber);  // no area codes configured
 }
 
 }  // namespace

@@ -7,17 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <functional>
-#include <thread>
 
-#include "app/run_end.h"
 #include "app/startup.h"
 #include "fakes/fake_machine.h"
 #include "fakes/lock_holder.h"
 #include "fakes/scenario.h"
+#include "io/run_end.h"
 
 namespace ringstay {
 namespace {
@@ -101,7 +99,9 @@ class StopRun {
     m.fossil.script.push_back(FakeFossil::Reaction{kDial, "\r\nCONNECT 2400\r\n", {}, false, true});
     m.fossil.When("carefully: ", "secret\r");
   }
-  int Run() { return ExitCodeOf([&] { RunProgram(p, ""); }); }
+  int Run() {
+    return ExitCodeOf([&] { RunProgram(p, ""); });
+  }
   // The log entries as mark + text, header block left out.
   std::vector<std::string> LogEntries() const {
     const std::string log = m.ReadFile("rg.log");
@@ -223,12 +223,12 @@ TEST(BbsEndsTheDoor, CompletedValidationWaitsForAnotherNodesLock) {
   run.bbs.whenSent = "Welcome aboard.\r\n";
   LockHolder search(run.m.Path("users.dir"), /*exclusive=*/false);
   ASSERT_TRUE(search.held());
-  std::thread otherNode([&search] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    search.Release();
-  });
+  // The other node's search ends two seconds into the append's wait for its lock.
+  int waitsForTheLock = 0;
+  run.m.waiter.onWait = [&] {
+    if (run.p.outcome.closing && ++waitsForTheLock == 36) search.Release();
+  };
   const int code = run.Run();
-  otherNode.join();
 
   EXPECT_EQ(code, 0);
   EXPECT_EQ(run.m.ReadFile("users.dir").substr(0, 12), "5551234567  ");

@@ -1,11 +1,11 @@
 // VALIDCOMMAND after a validation: what the command is given, its output on the
 // screen, and the ends of a command that fails, cannot start or hangs.
-#include "record/valid_command.h"
+#include "app/valid_command.h"
 
 #include <gtest/gtest.h>
 
+#include "io/caller_record_file.h"
 #include "phone/number_files.h"
-#include "record/record_file.h"
 #include "scenario/callback_fixture.h"
 
 namespace ringstay {
@@ -40,10 +40,10 @@ class ValidCommandRig : public CallBackRig {
     s.USERDIR = "users.dir";
     s.userDirOn = true;
     m.WriteFile("exitinfo.bbs", ExitInfoBytes(caller));
-    LoadCallerRecord(p);
+    LoadCallerRecord(p.io, p.record);
     m.WriteFile("users.dir", "");
-    EXPECT_TRUE(p.directoryFile.Open(m.Path("users.dir")).ok());
-    PrepareDirectoryEntry(p);
+    EXPECT_TRUE(p.number.directoryFile.Open(m.Path("users.dir")).ok());
+    PrepareDirectoryEntry(p.io, p.number);
     OnDial("\r\nCONNECT 2400\r\n", true);
   }
   std::string Log() const { return m.ReadFile("rg.log"); }

@@ -1,0 +1,79 @@
+// The configuration read at start-up: every line end, a missing file, SYSOPNAME, and a
+// flag line whose caller record cannot be opened.
+#include "app/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "fakes/scenario.h"
+#include "io/run_end.h"
+
+namespace ringstay {
+namespace {
+
+class ConfigFile : public ::testing::Test {
+ protected:
+  int Ends(void (*routine)(Program&)) {
+    return ExitCodeOf([&] { routine(p); });
+  }
+  const Settings& s() const { return p.settings; }
+
+  FakeMachine m;
+  Program p{m.machine};
+};
+
+TEST_F(ConfigFile, ReadsEveryLineWhateverItsLineEnd) {
+  m.WriteFile("RG.CFG", "SYSOPNAME Jim\r\nPORT 1\nMAXATTEMPTS 2\rLOGSTYLE FD\x1AUSERDIR x");
+  p.start.configPath = "rg.cfg";
+  ReadConfiguration(p);
+  EXPECT_EQ(s().SYSOPNAME, "Jim");
+  EXPECT_EQ(s().PORT, 1);
+  EXPECT_EQ(s().MAXATTEMPTS, 2);
+  EXPECT_EQ(s().LOGSTYLE, "FD");
+  EXPECT_FALSE(s().userDirOn) << "a Ctrl-Z ends the file";
+  EXPECT_EQ(Ends(&CheckSysopName), -1);
+}
+
+TEST_F(ConfigFile, MissingFileEndsWithCodeOneAndNoAbortRoutine) {
+  p.start.configPath = "RG.CFG";
+  EXPECT_EQ(Ends(&ReadConfiguration), 1);
+  EXPECT_EQ(m.screen.shown(), "\r\nCould not open RG.CFG - aborting run.\r\n");
+}
+
+TEST_F(ConfigFile, EmptyFileGivesNoSysopNameAndCodeThree) {
+  m.WriteFile("rg.cfg", "");
+  ReadConfiguration(p);
+  EXPECT_EQ(Ends(&CheckSysopName), 3);
+  EXPECT_NE(m.screen.shown().find("\r\nSysopName missing in rg.cfg\r\n"), std::string::npos);
+  EXPECT_NE(m.screen.shown().find("Ringstay is aborting... Please notify the Sysop."),
+            std::string::npos);
+}
+
+TEST_F(ConfigFile, FlagLinesLoadTheRecordOfTheirMoment) {
+  CallerSpec caller;
+  caller.flags[0] = 0xF0;
+  m.WriteFile("exitinfo.bbs", ExitInfoBytes(caller));
+  caller.flags[0] = 0x0F;
+  m.WriteFile("node2.bbs", ExitInfoBytes(caller));
+  m.WriteFile("rg.cfg", "AFLAG NNNNNNNN\r\nEXITINFOPATH node2.bbs\r\nBFLAG N\r\n");
+  ReadConfiguration(p);
+  EXPECT_EQ(s().newFlags[0], 0xF0);
+  EXPECT_EQ(p.record.flags(0), 0x0F) << "the record was loaded from the file of that moment";
+}
+
+TEST_F(ConfigFile, FlagLineBeforeExitInfoPathReadsTheDefaultFile) {
+  std::remove(m.Path("exitinfo.bbs").c_str());
+  CallerSpec caller;
+  m.WriteFile("node2.bbs", ExitInfoBytes(caller));
+  m.WriteFile("rg.cfg", "LOGPATH ring.log\r\nAFLAG X\r\nEXITINFOPATH node2.bbs\r\n");
+  EXPECT_EQ(Ends(&ReadConfiguration), 1);
+  EXPECT_NE(m.screen.shown().find("\r\nCould not open exitinfo.bbs - aborting run.\r\n"),
+            std::string::npos);
+  const std::string log = m.ReadFile("ring.log");
+  EXPECT_NE(log.find("! 05 Mar 14:03:22 RGST ABORTED - \r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("  05 Mar 14:03:22 RGST ERROR: exitinfo.bbs\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ringstay

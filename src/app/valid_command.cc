@@ -1,0 +1,137 @@
+// The sysop's command for a validated caller. No shell ever sees it: the words are the
+// sysop's, and the only value that came from the caller is the verified number, which
+// is digits only.
+#include "app/valid_command.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "io/caller_output.h"
+#include "io/run_end.h"
+#include "support/text_codes.h"
+
+namespace ringstay {
+
+namespace {
+
+const uint32_t kLimitTicks =
+    static_cast<uint32_t>(std::ceil(kValidCommandSeconds / kSecondsPerTick));
+
+// The command as it was run, words with blanks in quotes, for the screen and the log.
+std::string Shown(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += ' ';
+    text += word.find(' ') == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
+  }
+  return text;
+}
+
+std::string EndText(const CommandEnd& end) {
+  if (end.exited) return "exit status " + std::to_string(end.code);
+  return "ended by signal " + std::to_string(end.signal);
+}
+
+// A program's lines end in LF alone; the screen wants CR LF.
+std::string ForTheScreen(const std::string& output, char& previous) {
+  std::string shown;
+  for (char ch : output) {
+    if (ch == '\n' && previous != '\r') shown += '\r';
+    shown += ch;
+    previous = ch;
+  }
+  return shown;
+}
+
+[[noreturn]] void CommandFailed(Spine& io, const std::string& command, const std::string& why) {
+  const std::string reason = "VALIDCOMMAND " + command + ": " + why;
+  ShowLocal(io, std::string(kCrLf) + reason + kCrLf);
+  // The caller flag is set by now: the abort entry names the caller and the number.
+  AbortRun(io, Abort{"", reason});
+}
+
+std::string RecordFilePath(Spine& io) {
+  std::error_code ignored;
+  const std::filesystem::path path = io.machine.files.HostPath(io.settings.EXITINFOPATH);
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.empty() ? path.string() : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+std::string ReplacePlaceholders(const std::string& word, const std::string& user,
+                                const std::string& security, const std::string& number) {
+  const struct {
+    const char* name;
+    const std::string& value;
+  } placeholders[] = {{"{user}", user}, {"{security}", security}, {"{number}", number}};
+  std::string result;
+  for (size_t at = 0; at < word.size();) {
+    bool replaced = false;
+    for (const auto& placeholder : placeholders) {
+      const std::string name = placeholder.name;
+      if (word.compare(at, name.size(), name) == 0) {
+        result += placeholder.value;
+        at += name.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) result += word[at++];
+  }
+  return result;
+}
+
+std::string FlagBits(const CallerRecord& record) {
+  std::string bits;
+  for (int set = 0; set < 4; ++set) {
+    if (set > 0) bits += ' ';
+    for (int bit = 7; bit >= 0; --bit) bits += (record.flags(set) >> bit) & 1 ? '1' : '0';
+  }
+  return bits;
+}
+
+void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& chosenNumber) {
+  std::vector<std::string> words = SplitCommandWords(io.settings.VALIDCOMMAND);
+  if (words.empty()) return;
+  const std::string user = std::to_string(record.userRecordNumber());
+  const std::string security = std::to_string(record.securityLevel());
+  for (std::string& word : words) word = ReplacePlaceholders(word, user, security, chosenNumber);
+
+  CommandSpec command;
+  command.arguments = words;
+  command.folder = io.machine.files.HostPath(".");
+  command.environment = {
+      "RINGSTAY_USER_RECORD=" + user,
+      "RINGSTAY_NAME=" + record.callerName(),
+      "RINGSTAY_SECURITY=" + security,
+      "RINGSTAY_TIME_LIMIT=" + std::to_string(record.timeLimit()),
+      "RINGSTAY_FLAGS=" + FlagBits(record),
+      "RINGSTAY_NUMBER=" + chosenNumber,
+      "RINGSTAY_RECORD_FILE=" + RecordFilePath(io),
+  };
+  const std::string shown = Shown(words);
+  ShowLocal(io, std::string(kCrLf) + "Running " + shown + kCrLf);
+
+  CommandRunner& runner = io.machine.commands;
+  const std::string failure = runner.Start(command);
+  if (!failure.empty()) CommandFailed(io, shown, "cannot be started: " + failure);
+  const uint32_t start = io.machine.clock.Ticks();
+  char previous = '\0';
+  CommandEnd end;
+  for (;;) {
+    std::string output;
+    const bool ended = runner.Wait(output, end);
+    if (!output.empty()) ShowLocal(io, ForTheScreen(output, previous));
+    if (ended) break;
+    if (TicksBetween(start, io.machine.clock.Ticks()) >= kLimitTicks) {
+      runner.Stop();
+      CommandFailed(io, shown,
+                    "stopped after " + std::to_string(kValidCommandSeconds) + " seconds");
+    }
+  }
+  if (previous != '\0' && previous != '\n') ShowLocal(io, kCrLf);
+  if (!end.exited || end.code != 0) CommandFailed(io, shown, EndText(end));
+}
+
+}  // namespace ringstay

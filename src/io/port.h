@@ -1,0 +1,65 @@
+// The serial port through the FOSSIL driver: the one place that knows its requests.
+// Every request carries the PORT setting; a stop asked for by the BBS lets the two
+// waits below give way, so that a line that no longer moves cannot keep the door from
+// ending (the next polling point then ends the run).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "config/settings.h"
+#include "platform/machine.h"
+
+namespace ringstay {
+
+class Port {
+ public:
+  // `settings` is read at every request: the port number is known only once the
+  // configuration has been read, and the local screen is written through the driver
+  // before that.
+  Port(Machine& machine, const Settings& settings) : machine_(machine), settings_(settings) {}
+  Port(const Port&) = delete;
+  Port& operator=(const Port&) = delete;
+
+  uint16_t Call(uint16_t request);
+
+  // Initialises the driver; false when it does not answer (OpenFailureReason says why).
+  bool Open();
+  std::string OpenFailureReason() const { return machine_.fossil.OpenFailureReason(); }
+  void Close();
+  bool isOpen() const { return open_; }
+
+  void SetLineParameters(uint8_t lineParameters);
+  // DTR low for a second (a stop does not cut it short), then up for a second.
+  void HangUp();
+  void PurgeInput();
+  // Every character, offered again until the driver takes it.
+  void SendToModem(const std::string& text);
+  void WaitOutputSent();
+  bool CarrierPresent();
+  bool PeekChar();
+  uint8_t ReceiveChar();
+  bool TransmitChar(uint8_t ch);  // false when the driver refused it
+  // The oldest key waiting at the local keyboard; the others stay queued for the next
+  // polls, so that a burst typed between two polls arrives whole and in order.
+  std::optional<uint8_t> PollLocalKey();
+  void LocalWriteChar(uint8_t ch);
+
+  // Whether the line's bytes reach a person through a modem that is on line: the
+  // caller who started the door, until the call-back lets the line go, and a remote
+  // caller who answered the call-back. Set by the call-back.
+  bool callerOnLine() const { return callerOnLine_; }
+  void SetCallerOnLine(bool onLine) { callerOnLine_ = onLine; }
+
+ private:
+  bool Offer(uint8_t ch);
+
+  Machine& machine_;
+  const Settings& settings_;
+  bool open_ = false;
+  bool callerOnLine_ = true;
+  int plusesInARow_ = 0;  // '+' characters just sent, for the escape guard
+};
+
+}  // namespace ringstay

@@ -1,0 +1,48 @@
+// The spine of a run: what every step needs to talk to the caller and the sysop, to log,
+// to poll, and to end the run. The program wires one; the steps are handed it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "io/poll_point.h"
+#include "io/port.h"
+#include "log/log_writer.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+#include "record/caller_record.h"
+
+namespace ringstay {
+
+// When the caller's time to answer began: restarted at the start of every line, and
+// again when a chat or a shell gives the line back.
+class InputClock {
+ public:
+  void Restart(Clock& clock) { start_ = TimerSeconds(clock.Ticks()); }
+  float SecondsGone(Clock& clock) const {
+    return SecondsBetween(start_, TimerSeconds(clock.Ticks()));
+  }
+
+ private:
+  float start_ = 0;
+};
+
+// The parts are wired by the program and outlive it.
+struct Spine {
+  // A caller at the local console (connection speed 0): nothing is dialled and no modem
+  // input is read.
+  bool localMode() const { return record.baud() == 0; }
+
+  Machine& machine;
+  const Settings& settings;
+  const CallerRecord& record;
+  Port& port;
+  LogWriter& log;
+  PollPoint& poll;
+  const std::string& configPath;  // a file whose open failure runs no abort routine
+  InputClock inputClock;
+  std::vector<RandomFile*> openFiles;  // closed by the exit routine
+};
+
+}  // namespace ringstay

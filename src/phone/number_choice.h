@@ -1,0 +1,25 @@
+// The number under verification, from the menu to the directory record.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "phone/directory_entry.h"
+#include "platform/dos_files.h"
+#include "platform/file_block.h"
+
+namespace ringstay {
+
+struct NumberChoice {
+  // What the menu offers, resolved once: an edit of the data phone number later in the
+  // run does not change it.
+  std::vector<std::string> menuNumbers;
+  std::string chosenNumber;  // digits only
+  std::string dialNumber;    // as the modem dials it: area code cut, "1" put in front
+  DirectoryEntry directoryEntry;
+  RandomFile directoryFile;  // open from the duplicate check to the end of the run
+  FileStamp directorySeen;   // the directory's file and the length its check searched
+  FileBlock readBlock;       // the one buffer the directory and bad-number scans read into
+};
+
+}  // namespace ringstay

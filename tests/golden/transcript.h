@@ -1,0 +1,57 @@
+// A whole run written down as text: every driver request with its tick and answer, what
+// went out on the line, what the operator saw, the log and the files the run changed.
+// Golden runs compare this text with a file made from an earlier build, so that any
+// change of what the program does shows as a diff.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_clock.h"
+#include "fakes/fake_fossil.h"
+#include "platform/stop_flag.h"
+
+namespace ringstay {
+
+// Sits in front of the scripted driver: notes each request, and raises the BBS's stop
+// once the caller has been sent a given text.
+class RecordingFossil : public FossilDriver {
+ public:
+  RecordingFossil(FakeFossil& inner, FakeClock& clock, StopFlag& stop)
+      : inner_(inner), clock_(clock), stop_(stop) {}
+
+  uint16_t Call(uint16_t request, uint16_t port) override;
+  std::string OpenFailureReason() const override { return inner_.OpenFailureReason(); }
+
+  struct Entry {
+    uint32_t tick;
+    uint16_t request;
+    uint16_t port;
+    uint16_t result;
+  };
+  std::vector<Entry> entries;
+  std::string stopWhenSent;  // empty: no stop
+
+ private:
+  FakeFossil& inner_;
+  FakeClock& clock_;
+  StopFlag& stop_;
+  bool stopped_ = false;
+};
+
+// Bytes as text: printable ASCII as it is, CR LF as "\r\n" ending the line, every other
+// byte as \xNN.
+std::string Escaped(const std::string& bytes);
+
+// The requests, with runs of a repeated block of up to eight requests folded into one
+// block and a count, and the tick of the first and last of each.
+std::string RequestListing(const std::vector<RecordingFossil::Entry>& entries);
+
+// A file as the run left it, against the bytes it started with: a listing of the bytes
+// that differ for a binary file, the whole text for a text file.
+std::string FileListing(const std::string& name, bool existedBefore, const std::string& before,
+                        bool existsAfter, const std::string& after);
+
+}  // namespace ringstay
