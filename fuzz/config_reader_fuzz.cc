@@ -9,7 +9,6 @@
 #include "config/config_reader.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
-#include "io/caller_record_file.h"
 #include "io/run_end.h"
 
 namespace ringstay {
@@ -25,19 +24,6 @@ int CodeOf(Read read) {
   }
   return -1;
 }
-
-// A flag line's record loaded into the program's own, as the run does it.
-class LoadingFlags : public FlagSource {
- public:
-  explicit LoadingFlags(Program& p) : p_(p) {}
-  uint8_t CurrentFlags(const Settings&, int set) override {
-    LoadCallerRecord(p_.io, p_.record);
-    return p_.record.flags(set);
-  }
-
- private:
-  Program& p_;
-};
 
 }  // namespace
 }  // namespace ringstay
@@ -57,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(wholeCode == -1 || wholeCode == 1);
 
   Program byLine{m.machine};
-  LoadingFlags flags(byLine);
+  RecordFlags flags(byLine);
   const int lineCode = CodeOf([&] {
     for (const std::string& line : fuzz::DosLines(bytes)) {
       ApplyConfigurationLine(byLine.settings, line, flags);

@@ -2,7 +2,6 @@
 // cannot load it ends the run as any record load does.
 #include "app/configuration.h"
 
-#include "config/config_reader.h"
 #include "io/caller_output.h"
 #include "io/caller_record_file.h"
 #include "io/run_end.h"
@@ -10,22 +9,10 @@
 
 namespace ringstay {
 
-namespace {
-
-// The record is loaded afresh for every flag line, from the file EXITINFOPATH names then.
-class RecordFlags : public FlagSource {
- public:
-  explicit RecordFlags(Program& p) : p_(p) {}
-  uint8_t CurrentFlags(const Settings&, int set) override {
-    LoadCallerRecord(p_.io, p_.record);
-    return p_.record.flags(set);
-  }
-
- private:
-  Program& p_;
-};
-
-}  // namespace
+uint8_t RecordFlags::CurrentFlags(const Settings&, int set) {
+  LoadCallerRecord(p_.io, p_.record);
+  return p_.record.flags(set);
+}
 
 void ReadConfiguration(Program& p) {
   TextReader file = OpenOrAbort(p.io, p.start.configPath);

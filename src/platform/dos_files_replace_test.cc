@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "fakes/file_size_limit.h"
+#include "fakes/scratch_folder.h"
 #include "platform/dos_files.h"
 
 namespace ringstay {
@@ -26,28 +27,12 @@ constexpr gid_t kNogroup = 65534;
 bool IsRoot() { return ::geteuid() == 0; }
 
 // The scratch folder, with "node" and "bbs" folders in it; public, for the cases' lambdas.
-class ReplaceFile : public ::testing::Test {
+class ReplaceFile : public ::testing::Test, public ScratchFolder {
  public:
   ReplaceFile() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/ringstay-XXXXXX";
-    dir_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string(".");
     ::chmod(dir_.c_str(), 0755);
     std::filesystem::create_directory(Path("node"));
     std::filesystem::create_directory(Path("bbs"));
-  }
-  ~ReplaceFile() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(Path(name), std::ios::binary) << content;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
   }
   struct stat Stat(const std::string& name, bool followLinks = true) const {
     struct stat info {};
@@ -67,8 +52,6 @@ class ReplaceFile : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  std::string dir_;
 };
 
 // Runs `save` in a child process as nobody; its error text, or "" when it succeeded.

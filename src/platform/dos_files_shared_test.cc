@@ -9,34 +9,13 @@
 
 #include "fakes/file_size_limit.h"
 #include "fakes/lock_holder.h"
+#include "fakes/scratch_folder.h"
 #include "platform/dos_files.h"
 
 namespace ringstay {
 namespace {
 
-class SharedFiles : public ::testing::Test {
- protected:
-  SharedFiles() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/ringstay-XXXXXX";
-    dir_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string(".");
-  }
-  ~SharedFiles() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Write(const std::string& name, const std::string& content) const {
-    std::ofstream(Path(name), std::ios::binary) << content;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-  }
-
-  std::string dir_;
-};
+class SharedFiles : public ::testing::Test, public ScratchFolder {};
 
 TEST_F(SharedFiles, FirstLinesGoOnlyIntoAFileTheAppendCreates) {
   ASSERT_TRUE(AppendToFile(Path("new.log"), "one\r\n", "header\r\n").ok());
