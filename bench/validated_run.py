@@ -11,13 +11,17 @@ How the designed pauses are known, for the very run measured: the binary runs un
 that only those calls stop it. On this path the program's one sleeping call is the
 waiter's pause (a nanosleep to the next timer tick), and every fixed wait of the program
 is made of such pauses: DelaySeconds and DelayTicks (the second after opening the line,
-after the modem reset and the init, after the password and after the outcome; WAITTIME;
-the settling after a connection; the modem's answer read a character a tick), and the
-hang-up's DTR second and the second after it. A stretch of pauses with no other traced
-call between them counts as designed, from the start of its first sleep to the end of
-its last: the work between two pauses of a stretch (pumping the line, raising DTR) ends
-before the tick that the next pause waits for, so it costs the run no time. A wait for a
-lock held by another node would also be pauses; no other node runs here.
+after the modem reset, after the init, before the greeting and after the outcome;
+WAITTIME; the settling after a connection; the modem's answer read a character a tick),
+and the hang-up's DTR second and the second after it. A stretch of pauses with no other
+traced call between them counts as designed, from the start of its first sleep to the end
+of its last: the work between two pauses of a stretch (pumping the line, raising DTR) ends
+before the tick that the next pause waits for, so it costs the run no time. Work just
+before a stretch counts as beyond it, even where the stretch's first tick would have
+swallowed it. A wait for a lock held by another node would also be pauses; no other node
+runs here. The pauses are those of the run itself, not a count made elsewhere: how many
+characters of the modem's answer are read a tick apart, for one, depends on whether the
+echo of the dial command arrives before the program's purge.
 
 Apart from them: the DTR-drop rule's wait for the wire. Before lowering DTR the line waits
 until what it has sent has crossed the port server's serial line at the line's rate
@@ -25,7 +29,8 @@ until what it has sent has crossed the port server's serial line at the line's r
 start-up. This caller reads the text the moment it leaves the program, long before a
 2400 bit/s line could carry it; on a real line the same seconds would pass while the
 caller waited for the text. They are the line's time, not the program's: shown apart,
-and not in the figure.
+and not in the figure (--rate sets the port server's rate; at 115200 bit/s they all but
+vanish).
 
 The figure: wall time (exec to exit, on strace's clock) less the designed stretches and
 the wire waits. Its split: the polls for input that ended with input (the modem's or the
@@ -37,9 +42,9 @@ event log) lies inside the input waits; it is the method's, and is printed apart
 an estimate of what tracing costs (each traced call outside the pauses stops the
 program, at a cost measured by a loop of polls traced the same way).
 
-Prints the median and the spread over the runs, and the stretches between the pauses of
-the median run with what the line saw there; writes the figure to FIGURE_FILE in --data,
-where bench/ringstay_bench reads it for its table. Exit status 0 when the runs could be
+Prints the median and the spread over the runs, and the median run in order: its
+stretches of pauses and the time between them, with what the line saw there. Writes the
+figure to validated-run.txt in --data, where bench/ringstay_bench reads it for its table. Exit status 0 when the runs could be
 measured, 2 when not; it judges nothing.
 """
 import argparse
@@ -71,7 +76,10 @@ ANSWERS = [
     (1, session_runs.PASSWORD_PROMPT, session_runs.PASSWORD + "\r"),
 ]
 
+
 class Syscall:
+    """One traced call: its name, when it began (time of day, seconds) and how long it took."""
+
     def __init__(self, name, start, seconds, text):
         self.name = name
         self.start = start
@@ -97,6 +105,8 @@ def read_trace(path):
             pid, at, rest = words[0], float(words[1]), words[2]
             if rest.startswith("+++ exited"):
                 ended = at
+                continue
+            if rest.startswith("---"):  # a signal delivered: no call
                 continue
             if rest.endswith("<unfinished ...>"):
                 pending[pid] = (at, rest)
@@ -237,20 +247,26 @@ class Measured:
         self.rest = self.beyond - self.start_up - self.close - sum(self.waits.values())
         self.reaction = caller_reaction(sim)
         self.stops = sum(1 for c in calls if c.name != "clock_nanosleep") + len(stretches)
-        self.gaps = self._gaps(stretches, calls, started, ended, sim, sim_offset)
+        self.timeline = self._timeline(stretches, calls, started, ended, sim, sim_offset)
 
-    def _gaps(self, stretches, calls, started, ended, sim, offset):
-        """(start in the run, seconds beyond pauses and wire, line summary) of each
-        stretch between two designed stretches."""
+    @staticmethod
+    def _timeline(stretches, calls, started, ended, sim, offset):
+        """The run in order: ("pauses", at, seconds, ticks) for each designed stretch and
+        ("beyond", at, seconds, wire seconds, what the line saw) for the time between
+        two; `at` counts from the exec."""
         edges = [(started, started)] + stretches + [(ended, ended)]
-        gaps = []
-        for (_, gap_start), (gap_end, _) in zip(edges, edges[1:]):
+        timeline = []
+        for (start, gap_start), (gap_end, end) in zip(edges, edges[1:]):
+            if gap_start > start:
+                ticks = sum(1 for c in calls if c.name == "clock_nanosleep" and
+                            start <= c.start < gap_start)
+                timeline.append(("pauses", start - started, gap_start - start, ticks))
             wire = sum(c.seconds for c in calls if c.name == "poll" and
                        gap_start <= c.start < gap_end and
                        kind_of_poll(c, c.start > stretches[0][0]) == "wire")
-            gaps.append((gap_start - started, gap_end - gap_start - wire, wire,
-                         line_summary(sim, gap_start - offset, gap_end - offset)))
-        return gaps
+            timeline.append(("beyond", gap_start - started, gap_end - gap_start - wire, wire,
+                             line_summary(sim, gap_start - offset, gap_end - offset)))
+        return timeline
 
 
 def one_run(strace, rate):
@@ -353,10 +369,16 @@ def report(runs, rate, cost):
         int(statistics.median(column("stops"))), cost * 1e6,
         1000 * cost * statistics.median(column("stops"))))
     middle = runs[median_index(beyond)]
-    print("\nThe median run between its pauses (at s into the run: ms beyond, what the line saw):")
-    for at, seconds, wire, summary in middle.gaps:
-        wire_note = " + {:.0f} ms wire".format(1000 * wire) if wire else ""
-        print("  {:7.3f} s  {:6.1f} ms{}  {}".format(at, 1000 * seconds, wire_note, summary))
+    print("\nThe median run in order (seconds into the run; the time beyond the pauses in ms,"
+          " with what the line saw meanwhile):")
+    for entry in middle.timeline:
+        if entry[0] == "pauses":
+            _, at, seconds, ticks = entry
+            print("  {:7.3f} s  pauses, {} ticks: {:.3f} s".format(at, ticks, seconds))
+        else:
+            _, at, seconds, wire, summary = entry
+            wire_note = ", and {:.3f} s for the wire".format(wire) if wire else ""
+            print("  {:7.3f} s  {:.1f} ms{}: {}".format(at, 1000 * seconds, wire_note, summary))
 
 
 def main():
@@ -381,7 +403,8 @@ def main():
         print("measurement failed: {}".format(error), file=sys.stderr)
         return 2
     report(runs, args.rate, cost)
-    print("\nwritten to " + write_figure(args.data, [r.beyond for r in runs], len(runs)))
+    written = write_figure(args.data, [r.beyond for r in runs], len(runs))
+    print("\nwritten to " + os.path.normpath(written))
     return 0
 
 
