@@ -9,7 +9,8 @@
 //   ringstay_bench [--runs N] [--data DIR] [--no-10m]
 //
 // The files are made in DIR (by default bench-data beside this program, in the build
-// tree) and kept for the next run.
+// tree) and kept for the next run. The table's last row, a whole validated run through
+// the binary, is the figure bench/validated_run.py last left in DIR.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -274,6 +275,35 @@ bool Measure(const Row& row, int runs) {
   return met;
 }
 
+// The whole run is measured through the binary by bench/validated_run.py, which leaves
+// its figure in the data folder; a figure not measured yet is named, not judged.
+bool PrintValidatedRun(const std::string& data) {
+  constexpr char kFigure[] = "a validated run's wall time beyond its designed pauses";
+  constexpr double kGoalSeconds = 0.15;
+  std::ifstream in(data + "/validated-run.txt");
+  double median = -1, low = 0, high = 0;
+  int runs = 0;
+  std::string measured;
+  for (std::string key; in >> key;) {
+    if (key == "median") in >> median;
+    if (key == "low") in >> low;
+    if (key == "high") in >> high;
+    if (key == "runs") in >> runs;
+    if (key == "measured") std::getline(in >> std::ws, measured);
+  }
+  if (median < 0) {
+    std::printf("| %s | not measured: run bench/validated_run.py | | | | | < %.2f s | |\n",
+                kFigure, kGoalSeconds);
+    return true;
+  }
+  const bool met = median < kGoalSeconds;
+  std::printf(
+      "| %s | %.3f s (%.3f-%.3f), %d runs of bench/validated_run.py, %s | | | | | < %.2f s | %s "
+      "|\n",
+      kFigure, median, low, high, runs, measured.c_str(), kGoalSeconds, met ? "met" : "MISSED");
+  return met;
+}
+
 int Main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--sample") == 0) return Sample(argv[2], argv[3]);
   int runs = 11;
@@ -320,9 +350,7 @@ int Main(int argc, char** argv) {
   std::printf("|---|---|---|---|---|---|---|---|\n");
   bool all = true;
   for (const Row& row : rows) all = Measure(row, runs) && all;
-  std::printf(
-      "| a validated run's wall time beyond its designed pauses | through the binary: "
-      "bench/run_costs.py | | | | | < 0.15 s | |\n");
+  all = PrintValidatedRun(data) && all;
   return all ? 0 : 1;
 }
 
