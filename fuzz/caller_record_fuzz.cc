@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "app/closing.h"
-#include "config/flag_spec.h"
+#include "config/flag_setting.h"
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
 #include "io/caller_record_file.h"

@@ -1,4 +1,4 @@
-// The configuration check: the program's reader over a quiet machine, every line
+// The configuration check: the program's own reader over the configuration, every line
 // shown as stored, then the warnings.
 #include "admin/config_check.h"
 

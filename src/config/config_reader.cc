@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cstddef>
 
-#include "config/flag_spec.h"
+#include "config/flag_setting.h"
 #include "support/strings.h"
 
 namespace ringstay {

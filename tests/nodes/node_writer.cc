@@ -37,8 +37,8 @@ class NodeClock : public RealClock {
   DateTime Now() override { return DateTime{2026, 3, 5, 14, 3, 22}; }
 };
 
-void Log(Program& p, const std::string& text, char mark, bool callerFlag) {
-  p.log.Write(LogEntry{mark, text, callerFlag});
+void Log(Program& p, const std::string& text, char mark, bool withCaller) {
+  p.log.Write(LogEntry{mark, text, withCaller});
 }
 
 // What a validated run does with the shared files, in the order a run does it: the

@@ -1,4 +1,4 @@
-// Flag specifications: how a configured flag line turns a flag byte into the new one.
+// How a flag line (AFLAG to DFLAG) turns the caller's flag byte into the new one.
 #pragma once
 
 #include <cstdint>

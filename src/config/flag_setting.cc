@@ -1,5 +1,5 @@
-// Flag specifications.
-#include "config/flag_spec.h"
+// The flag lines' rule: one character for each bit.
+#include "config/flag_setting.h"
 
 namespace ringstay {
 

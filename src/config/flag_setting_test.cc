@@ -1,5 +1,5 @@
-// Flag specifications.
-#include "config/flag_spec.h"
+// The flag lines' rule, character by character.
+#include "config/flag_setting.h"
 
 #include <gtest/gtest.h>
 
