@@ -159,7 +159,7 @@ int Sample(const std::string& kind, const std::string& path) {
     if (kind == "append") {
       PrepareDirectoryEntry(run.p.io, run.p.number);
       start = Clock::now();
-      if (CodeOf(AppendDirectoryEntry, run.p) != -1) return 1;
+      if (CodeOf(RecordNumber, run.p) != -1) return 1;
     }
     ms = Milliseconds(Clock::now() - start);
   } else if (kind == "badnumber") {

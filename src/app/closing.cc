@@ -1,7 +1,9 @@
-// The run's close: the goodbye file, the upgrade and the validation command, the
-// closing texts, the outcome entry, the directory record and the exit code.
+// The run's close: for a validated caller the goodbye file opened, the commit, then the
+// goodbye file shown, the validation command and the closing texts; the outcome entry,
+// written last, and the exit code.
 #include "app/closing.h"
 
+#include <optional>
 #include <string>
 
 #include "app/valid_command.h"
@@ -19,7 +21,18 @@
 
 namespace ringstay {
 
-void UpgradeCaller(Program& p) {
+namespace {
+
+// The goodbye file a setting names, opened; none when no file is named. A named file
+// that cannot be opened ends the run with code 1.
+std::optional<TextReader> OpenGoodbyeFile(Spine& io, const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  return OpenOrAbort(io, name);
+}
+
+}  // namespace
+
+std::optional<RecordSaveFailure> UpgradeCaller(Program& p) {
   const Settings& s = p.settings;
   if (s.secLevelGiven) {
     ShowLocal(p.io, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
@@ -33,11 +46,27 @@ void UpgradeCaller(Program& p) {
         p.record.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
     }
   }
-  if (s.secLevelGiven || s.anyFlagGiven) {
-    ShowLocal(p.io, std::string(kCrLf) + "Updating " + RecordFileKind(p.record.layout) + "...");
-    SaveCallerRecord(p.io, p.record);
-    p.outcome.recordSaved = true;
+  if (!s.secLevelGiven && !s.anyFlagGiven) return std::nullopt;
+  ShowLocal(p.io, std::string(kCrLf) + "Updating " + RecordFileKind(p.record.layout) + "...");
+  return TrySaveCallerRecord(p.io, p.record);
+}
+
+void CommitValidation(Program& p) {
+  // A local caller has no number to record, by design.
+  const bool recorded = p.settings.userDirOn && !p.io.localMode();
+  // The record goes first: a run killed between the two writes leaves a number recorded
+  // without its upgrade, which the sysop can remove, never an upgrade without its number.
+  if (recorded) RecordNumber(p.io, p.number);
+  const std::optional<RecordSaveFailure> failure = UpgradeCaller(p);
+  if (failure) {
+    // The number stays free for a caller whose upgrade is not on file.
+    if (recorded && !TakeBackNumber(p.number)) {
+      NumberMayBeOnFile(p.io, p.number, failure->shown, failure->detail);
+    }
+    EndForUnsavedRecord(p.io, *failure);
   }
+  ReleaseDirectory(p.number);
+  p.outcome.committed = true;
 }
 
 void FinishRun(Program& p) {
@@ -45,10 +74,11 @@ void FinishRun(Program& p) {
   if (p.callBack.connected) {
     if (p.outcome.validated) {
       ShowLocal(p.io, std::string(kCrLf) + "Validation Successful - Displaying File...");
-      ShowGoodbyeFile(p.io, s.VALIDGOODBYE);
-      UpgradeCaller(p);
+      // Opened before the commit: a missing file ends the run with nothing done.
+      std::optional<TextReader> goodbye = OpenGoodbyeFile(p.io, s.VALIDGOODBYE);
+      CommitValidation(p);
+      if (goodbye) ShowTextFile(p.io, *goodbye);
       RunValidCommand(p.io, p.record, p.number.chosenNumber);
-      p.outcome.upgradeApplied = true;
     } else {
       ShowLocal(p.io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
       ShowGoodbyeFile(p.io, s.INVALIDGOODBYE);
@@ -68,14 +98,12 @@ void FinishRun(Program& p) {
 }
 
 void RecordOutcome(Program& p) {
-  const Settings& s = p.settings;
   p.outcome.closing = true;
   p.port.Close();  // no hang-up: a caller on line goes back to the BBS
+  // Last: a validation is logged only once it is on file.
   p.log.WriteStaged();
   DelaySeconds(p.machine, 1);
   if (!p.outcome.validated) ExitRun(p.io, ExitCode::kNotValidated);
-
-  if (s.userDirOn) AppendDirectoryEntry(p.io, p.number);
   p.machine.screen.ClearActivePage();
   ShowLocal(p.io, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
   EndValidated(p.io);

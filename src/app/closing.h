@@ -1,8 +1,11 @@
 // The run's close, after the call-back: the password or the no-connection entry, the
-// goodbye file, the upgrade, and the end with its exit code.
+// goodbye file, the commit of a validation, and the end with its exit code.
 #pragma once
 
+#include <optional>
+
 #include "app/program.h"
+#include "io/caller_record_file.h"
 
 namespace ringstay {
 
@@ -10,10 +13,15 @@ namespace ringstay {
 [[noreturn]] void ConcludeSession(Program& p);
 [[noreturn]] void FinishRun(Program& p);
 // FinishRun's last steps, with nothing more for the caller: the port released, the
-// outcome entry, the directory record of a validated caller and the exit code.
+// outcome entry (the run's last) and the exit code.
 [[noreturn]] void RecordOutcome(Program& p);
+// A validation made true on file, as one step under the directory's exclusive lock: the
+// directory searched again for what other nodes recorded since the check, the caller's
+// record appended, the upgrade saved. Nothing in it polls. A duplicate ends the run with
+// code 4, a failure with code 1, each with the files as they were before.
+void CommitValidation(Program& p);
 // Security level, time limit and flags of a validated caller, saved when configured;
-// its progress lines go to the local screen only.
-void UpgradeCaller(Program& p);
+// its progress lines go to the local screen only. Returns why the save failed.
+std::optional<RecordSaveFailure> UpgradeCaller(Program& p);
 
 }  // namespace ringstay

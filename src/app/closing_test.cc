@@ -72,12 +72,17 @@ TEST_F(UpgradeTest, OnlyTheGivenFlagSetsChange) {
   EXPECT_EQ(m.screen.shown(), "\r\nUpdating User's Flags...\r\nUpdating EXITINFO.BBS...");
 }
 
-TEST_F(UpgradeTest, SaveThatCannotOpenEndsWithCodeOne) {
+// The commit decides what a failed save ends as: the upgrade only reports it.
+TEST_F(UpgradeTest, SaveThatCannotOpenIsReported) {
   p.settings.SECLEVEL = 50;
   p.settings.secLevelGiven = true;
   p.settings.EXITINFOPATH = "gone.bbs";
-  EXPECT_EQ(ExitCodeOf([&] { UpgradeCaller(p); }), 1);
-  EXPECT_NE(m.screen.shown().find("Could not open gone.bbs - aborting run."), std::string::npos);
+  std::optional<RecordSaveFailure> failure;
+  EXPECT_EQ(ExitCodeOf([&] { failure = UpgradeCaller(p); }), -1);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->shown, "Could not open gone.bbs - aborting run.");
+  EXPECT_EQ(failure->detail, "gone.bbs");
+  EXPECT_FALSE(m.HasFile("gone.bbs"));
 }
 
 }  // namespace

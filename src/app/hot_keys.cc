@@ -55,18 +55,16 @@ void HotKeys::TakeStop() {
   if (!p.machine.stop.raised || p.outcome.closing) return;
   // The flag stays raised: the waits of the last steps see it and give way at once.
   p.outcome.closing = true;
-  // The caller's record already holds the upgrade: undoing the validation now would
-  // leave an upgraded caller without a directory record. What the caller would still
-  // have seen is skipped; the outcome is recorded as usual.
-  if (p.outcome.upgradeApplied) RecordOutcome(p);
+  // The validation is on file: what the caller would still have seen is skipped, and
+  // the outcome is recorded as usual.
+  if (p.outcome.committed) RecordOutcome(p);
   EndForStop(p);
 }
 
-// Once the validated caller's upgrade is on file, a caller who goes or stops answering
-// (at "Hit Any Key...") still ends the run as validated: otherwise the upgraded caller
-// would have no directory record, and the number could validate another account.
+// Once the validation is committed, a caller who goes or stops answering (at "Hit Any
+// Key...") still ends the run as validated: the files say so already.
 void HotKeys::CallerGone() {
-  if (p_.outcome.validated && p_.outcome.recordSaved) RecordOutcome(p_);
+  if (p_.outcome.validated && p_.outcome.committed) RecordOutcome(p_);
 }
 
 void HotKeys::Poll() {

@@ -1,6 +1,6 @@
 // The run's polling point: a pending F1, F2 or F10 runs its handler here, a stop asked
 // for by the BBS (SIGHUP, SIGTERM) or the sysop (SIGINT) ends the run, and a caller who
-// goes after the upgrade was saved completes the validation.
+// goes after the validation was committed completes it.
 #pragma once
 
 #include "io/poll_point.h"

@@ -1,14 +1,13 @@
 // The caller record file: its layout chosen when it is read, and only the changed
-// fields written back. A file that fails after its open ends the run with code 1.
+// fields written back, into the file as it was read.
 #include "io/caller_record_file.h"
-
-#include <algorithm>
 
 #include "io/caller_output.h"
 #include "io/run_end.h"
 #include "record/door_sys.h"
 #include "record/drop_file.h"
 #include "record/exitinfo_layouts.h"
+#include "support/local_console.h"
 #include "support/text_codes.h"
 
 namespace ringstay {
@@ -37,29 +36,48 @@ void LoadCallerRecord(Spine& io, CallerRecord& record) {
   record = DecodeDropFile(*layout, bytes);
 }
 
-void SaveCallerRecord(Spine& io, const CallerRecord& record) {
+std::optional<RecordSaveFailure> TrySaveCallerRecord(Spine& io, CallerRecord& record) {
   const std::string name = io.settings.EXITINFOPATH;
-  RequireReadable(io, name);
-  const std::string hostPath = io.machine.files.HostPath(name);
-  const bool doorSys = record.layout == RecordLayout::kDoorSys;
-  std::string bytes;
-  FileStatus status = doorSys ? ReadWholeFile(hostPath, bytes)
-                              : ReadFilePrefix(hostPath, kLargestRecordSize, bytes);
-  if (!status.ok()) AbortOnFileError(io, name, "Could not read " + name + " - " + status.error);
-  // Fields written with another layout than they were read with would land elsewhere.
-  if (DropFileLayout(name, bytes) != record.layout ||
-      (!doorSys && bytes.size() != std::min(record.sizeRead, kLargestRecordSize))) {
-    RefuseRecord(io, name + " has changed since it was read: not updated");
+  if (!FileExists(io.machine, name)) {
+    return RecordSaveFailure{"Could not open " + name + " - aborting run.", name};
   }
-  if (doorSys) {
+  const std::string hostPath = io.machine.files.HostPath(name);
+  std::string bytes;
+  FileStatus status = ReadWholeFile(hostPath, bytes);
+  if (!status.ok()) return RecordSaveFailure{"Could not read " + name + " - " + status.error, name};
+  // The run holds the file as it read it: any difference means that the host wrote the
+  // file again (for another caller, perhaps), and fields written into it would give
+  // this caller's upgrade to whoever the file is for now. Past the read limit nothing
+  // is a field, and nothing was kept to compare.
+  const bool changed = bytes.size() < kDropFileReadLimit
+                           ? bytes != record.fileRead
+                           : bytes.compare(0, kDropFileReadLimit, record.fileRead) != 0;
+  if (changed) {
+    const std::string reason = name + " changed since it was read; not updated";
+    return RecordSaveFailure{reason, reason};
+  }
+  if (record.layout == RecordLayout::kDoorSys) {
+    // The lines changed may change length.
     EncodeDoorSysChanges(record.fields, record.changed, bytes);
-    // The lines changed may change length, so the whole file is written anew.
-    status = WriteFileAtomically(hostPath, bytes, true);
   } else {
     EncodeChangedFields(ExitInfoLayoutOf(record.layout), record.fields, record.changed, bytes);
-    status = ReplaceFilePrefix(hostPath, bytes);
   }
-  if (!status.ok()) AbortOnFileError(io, name, "Could not write " + name + " - " + status.error);
+  status = WriteFileAtomically(hostPath, bytes, true);
+  if (!status.ok()) return RecordSaveFailure{"Could not write " + name + " - " + status.error, name};
+  // What the file holds now is this run's own writing: a later save (the twit's) is
+  // compared with that.
+  record.fileRead = bytes.substr(0, kDropFileReadLimit);
+  return std::nullopt;
+}
+
+void EndForUnsavedRecord(Spine& io, const RecordSaveFailure& failure) {
+  ShowLocal(io, std::string(kCrLf) + failure.shown + kCrLf);
+  AbortRun(io, Abort{"", failure.detail});
+}
+
+void SaveCallerRecord(Spine& io, CallerRecord& record) {
+  const std::optional<RecordSaveFailure> failure = TrySaveCallerRecord(io, record);
+  if (failure) EndForUnsavedRecord(io, *failure);
 }
 
 void ShowRecordLayout(Spine& io) {

@@ -65,7 +65,7 @@ std::string Fixture(size_t size, const Offsets& o) {
 
 class RecordFileTest : public ::testing::Test {
  protected:
-  int Ends(void (*routine)(Spine&, const CallerRecord&)) {
+  int Ends(void (*routine)(Spine&, CallerRecord&)) {
     return ExitCodeOf([&] { routine(p.io, p.record); });
   }
   int EndsLoading() {
@@ -194,16 +194,55 @@ TEST_F(RecordFileTest, TooShortAFileEndsTheRunWithCodeOne) {
   }
 }
 
-TEST_F(RecordFileTest, ARecordThatChangedSizeSinceItWasReadIsNotWritten) {
-  m.WriteFile("exitinfo.bbs", Fixture(903, kQuickBbs));
-  LoadCallerRecord(p.io, p.record);
-  const std::string grown = Fixture(1493, kRa1);  // the RA 1.x password would be overwritten
-  m.WriteFile("exitinfo.bbs", grown);
-  p.record.setSecurityLevel(50);
-  EXPECT_EQ(Ends(&SaveCallerRecord), 1);
-  EXPECT_TRUE(
-      Contains(m.screen.shown(), "exitinfo.bbs has changed since it was read: not updated"));
-  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), grown);
+// The host wrote the file again while the door ran, for this caller or another: any
+// difference from what the run read, in size or content, and in either kind of file,
+// keeps the upgrade out of it.
+TEST_F(RecordFileTest, ARecordThatChangedSinceItWasReadIsNotWritten) {
+  const auto doorSys = [](const std::string& name, int count) {
+    std::string text = "COM1:\r\n2400\r\n";
+    for (int line = 3; line <= count; ++line) {
+      text += (line == 10 ? name : line == 14 ? std::string("Hunter2") : std::to_string(line)) +
+              "\r\n";
+    }
+    return text;
+  };
+  std::string otherCaller = Fixture(1493, kRa1);
+  PutText(otherCaller, 241, 35, "Jane Smith");  // the same size, another caller
+  const struct {
+    const char* what;
+    std::string name;
+    std::string read;
+    std::string written;
+  } cases[] = {
+      {"EXITINFO.BBS grown", "exitinfo.bbs", Fixture(903, kQuickBbs), Fixture(1493, kRa1)},
+      {"EXITINFO.BBS for another caller", "exitinfo.bbs", Fixture(1493, kRa1), otherCaller},
+      {"DOOR.SYS of 40 lines for another", "door.sys", doorSys("John Smith", 52),
+       doorSys("Jane Doe", 40)},
+      {"DOOR.SYS of 10 lines", "door.sys", doorSys("John Smith", 52), doorSys("John Smith", 10)},
+      {"DOOR.SYS the same size for another", "door.sys", doorSys("John Smith", 52),
+       doorSys("Jane Smith", 52)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeMachine machine;
+    Program run{machine.machine};
+    run.settings.LOGPATH = "rg.log";
+    run.settings.loggingOn = true;
+    run.settings.EXITINFOPATH = c.name;
+    machine.WriteFile(c.name, c.read);
+    LoadCallerRecord(run.io, run.record);
+    machine.WriteFile(c.name, c.written);
+    run.record.setSecurityLevel(50);
+    run.record.setFlags(0, 0xFF);
+
+    EXPECT_EQ(ExitCodeOf([&] { SaveCallerRecord(run.io, run.record); }), 1);
+
+    const std::string reason = c.name + " changed since it was read; not updated";
+    EXPECT_TRUE(Contains(machine.screen.shown(), "\r\n" + reason + "\r\n"))
+        << machine.screen.shown();
+    EXPECT_TRUE(Contains(machine.ReadFile("rg.log"), "RGST ERROR: " + reason + "\r\n"));
+    EXPECT_EQ(machine.ReadFile(c.name), c.written);
+  }
 }
 
 TEST_F(RecordFileTest, LongerFileKeepsItsTail) {

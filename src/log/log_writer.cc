@@ -88,6 +88,9 @@ void LogWriter::Write(const LogEntry& entry) {
   // The header block goes first only into a file that this entry creates: of several
   // nodes writing their first entry at once, only one writes it. (Another node's entry
   // written in the instant between that creation and its write stands above the block.)
+  // A run that ends before its status screen is drawn (a flag line that finds no caller
+  // record) still gives a new log its title.
+  if (header_.empty()) ComposeHeader();
   const FileStatus status =
       AppendToFile(machine_.files.HostPath(settings_.LOGPATH), line, HeaderBlock(header_));
   if (!status.ok() && reportFailure_) {

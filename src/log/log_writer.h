@@ -37,8 +37,9 @@ class LogWriter {
   // Appends the entry; does nothing without LOGPATH.
   void Write(const LogEntry& entry);
 
-  // The header of a new log file, from the version text and the date and time now; it
-  // stays empty until the status screen has been drawn.
+  // The header of a new log file, from the version text and the date and time now:
+  // composed when the status screen is drawn, or by the first entry when that comes
+  // before.
   void ComposeHeader();
   const std::string& header() const { return header_; }
 

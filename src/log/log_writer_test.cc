@@ -92,11 +92,13 @@ TEST_F(LogWriterTest, NewFileGetsTheHeaderBlockFirst) {
                        "  05 Mar 14:03:22 RGST ERROR: x\r\n");
 }
 
-TEST_F(LogWriterTest, HeaderComposedBeforeTheStatusScreenIsEmpty) {
+// A run that ends before the status screen is drawn (a flag line that finds no caller
+// record) still gives the log it creates a title line.
+TEST_F(LogWriterTest, EntryBeforeTheStatusScreenComposesTheHeader) {
   log.Write({'!', "ABORTED - "});
   const std::string rule = "     " + std::string(48, '%') + "\r\n";
-  EXPECT_EQ(Log(),
-            "\r\n" + rule + "     \r\n" + rule + "\r\n! 05 Mar 14:03:22 RGST ABORTED - \r\n");
+  EXPECT_EQ(Log(), "\r\n" + rule + "     %%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%\r\n" +
+                       rule + "\r\n! 05 Mar 14:03:22 RGST ABORTED - \r\n");
 }
 
 TEST_F(LogWriterTest, ExistingFileEvenEmptyGetsNoHeader) {

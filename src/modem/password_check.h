@@ -11,12 +11,10 @@ namespace ringstay {
 struct Outcome {
   int16_t passwordTries = 0;
   bool validated = false;
-  // The validated caller's upgrade is on file: from then on a caller who goes or stops
-  // answering still ends the run as validated.
-  bool recordSaved = false;
-  // The upgrade is complete (the validation command included): a stop completes the
-  // validation instead of turning it into a refusal.
-  bool upgradeApplied = false;
+  // The validation is committed: the number is in the directory for this caller and
+  // the upgrade is saved. From then on a caller who goes or stops answering, or a stop,
+  // completes the validation instead of turning it into a refusal.
+  bool committed = false;
   // The run's last steps are under way (its outcome being recorded, or a stop's own
   // end): a stop asked for now no longer changes how it ends.
   bool closing = false;

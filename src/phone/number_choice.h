@@ -19,6 +19,7 @@ struct NumberChoice {
   DirectoryEntry directoryEntry;
   RandomFile directoryFile;  // open from the duplicate check to the end of the run
   FileStamp directorySeen;   // the directory's file and the length its check searched
+  WriteUndo directoryWrite;  // what the commit's record replaced, to take it back
   FileBlock readBlock;       // the one buffer the directory and bad-number scans read into
 };
 

@@ -2,10 +2,10 @@
 // lines): the two checks, the caller's directory entry, and the appends to both files.
 // Every node of a BBS shares both files: the directory is searched under a shared lock
 // and appended to under an exclusive one, and the bad-number line is added under a lock.
+// Nothing that polls (a text for the caller, an abort) runs while a lock is held.
 #include "phone/number_files.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 
 #include "io/caller_output.h"
@@ -14,6 +14,7 @@
 #include "log/log_writer.h"
 #include "phone/bad_number_scan.h"
 #include "phone/directory_search.h"
+#include "phone/lock_wait.h"
 #include "support/local_console.h"
 #include "support/text_codes.h"
 
@@ -21,62 +22,34 @@ namespace ringstay {
 
 namespace {
 
-// How long a node waits for another that holds a lock on a shared file. Other nodes
-// hold one only for a search or a write; a lock that lasts longer is a fault, and the
-// caller must not be kept waiting for it.
-constexpr int kLockSeconds = 5;
-const uint32_t kLockTicks = static_cast<uint32_t>(std::ceil(kLockSeconds / kSecondsPerTick));
-
-// Tries for the lock once a tick until `deadline` (ticks since `start`). A stop asked
-// for meanwhile ends the wait when `stopCutsWait`; the error says why the lock was not
-// had.
-FileStatus WaitForLock(Spine& io, RandomFile& file, bool exclusive, bool stopCutsWait,
-                       uint32_t start) {
-  Machine& m = io.machine;
-  for (;;) {
-    bool held = false;
-    const FileStatus tried = file.TryLock(exclusive, held);
-    if (tried.ok() || !held) return tried;
-    if (stopCutsWait && m.stop.raised) return tried;
-    if (TicksBetween(start, m.clock.Ticks()) >= kLockTicks) return tried;
-    m.waiter.Pause();
-  }
-}
-
 void Send(Spine& io, const std::string& text) {
   SendToCaller(io, text);
   io.port.WaitOutputSent();
 }
 
-// True when a whole record of the open directory from byte `from` on holds the chosen
-// number; `end` is the length searched up to. A trailing partial record is not compared.
-bool DirectoryHolds(Spine& io, NumberChoice& choice, uint64_t from, uint64_t& end) {
-  bool holds = false;
-  const FileStatus searched = SearchDirectory(choice.directoryFile, from, choice.readBlock,
-                                              choice.chosenNumber, holds, end);
-  if (!searched.ok()) AbortOnFileError(io, io.settings.USERDIR, searched.error);
-  return holds;
-}
-
 // Locks the directory file that USERDIR names now. `ringstay-admin dir` rewrites the
 // directory by renaming a new file over the name; a lock on the file this run opened
 // earlier would then guard nothing, so the new file is opened and locked instead.
-// A lock that cannot be had ends the run with code 1. A stop asked for meanwhile ends
-// the wait with the stop's own end, unless the run is recording its outcome already
-// (`stopCutsWait` false): that record is then still worth the wait.
-void LockDirectory(Spine& io, RandomFile& file, bool exclusive, bool stopCutsWait) {
+// A lock that cannot be had ends the run with code 1; a stop asked for meanwhile ends
+// it with the stop's own end.
+void LockDirectory(Spine& io, RandomFile& file, bool exclusive) {
   const std::string& name = io.settings.USERDIR;
-  const uint32_t start = io.machine.clock.Ticks();
+  LockWait wait(io, name, true, true);
   for (;;) {
-    const FileStatus locked = WaitForLock(io, file, exclusive, stopCutsWait, start);
+    const FileStatus locked = wait.Lock(file, exclusive);
     if (!locked.ok()) {
+      wait.LogIfLong();
       io.poll.TakeStop();
       AbortOnFileError(io, name, locked.error);
     }
     const std::string path = io.machine.files.HostPath(name);
-    if (file.IsFileAt(path)) return;
+    if (file.IsFileAt(path)) {
+      wait.LogIfLong();
+      return;
+    }
     file.Unlock();
-    if (TicksBetween(start, io.machine.clock.Ticks()) >= kLockTicks) {
+    if (wait.timeUp()) {
+      wait.LogIfLong();
       AbortOnFileError(io, name, path + ": lock: the file keeps being replaced");
     }
     const FileStatus opened = file.Open(path);
@@ -90,7 +63,10 @@ void LockDirectory(Spine& io, RandomFile& file, bool exclusive, bool stopCutsWai
        std::string(kCrLf) + "This Phone Number is already in use.  Please leave a note to" + kCrLf);
   Send(io, std::string("the Sysop informing him if there is a problem.") + kCrLf);
   Send(io, std::string(kCrLf) + "Returning you to the BBS..." + kCrLf);
-  io.log.Write(LogEntry{'#', "Phone Dupe - ", true});
+  // The number checked, also when the refusal comes at the commit, after the number
+  // dialled has lost its area code.
+  io.log.Write(
+      LogEntry{'#', "Phone Dupe - " + io.record.callerName() + " at " + choice.chosenNumber});
   choice.directoryFile.Close();
   EndRun(io, ExitCode::kDuplicate, Line::kKeep);
 }
@@ -141,7 +117,10 @@ FileStatus AddListLine(Spine& io, const std::string& path, const std::string& nu
   FileStatus status = file.Open(path);
   if (!status.ok()) return status;
   // Another node's lockout may be writing too: the scan and the write go together.
-  status = WaitForLock(io, file, true, false, io.machine.clock.Ticks());
+  // Nobody is on line to be told of the wait, and the line is worth it even after a stop.
+  LockWait wait(io, io.settings.BADNUMBER, false, false);
+  status = wait.Lock(file, true);
+  wait.LogIfLong();
   if (!status.ok()) return status;
   uint64_t size = 0;
   uint64_t end = 0;
@@ -189,13 +168,18 @@ void CheckDirectory(Spine& io, NumberChoice& choice) {
   const FileStatus opened = choice.directoryFile.Open(io.machine.files.HostPath(name));
   if (!opened.ok()) AbortOnFileError(io, name, opened.error);
   // A file just created empty is searched too: another node may have filled it since.
-  LockDirectory(io, choice.directoryFile, false, true);
+  LockDirectory(io, choice.directoryFile, false);
   uint64_t end = 0;
-  const bool duplicate = DirectoryHolds(io, choice, 0, end);
-  // The append searches only what other nodes add after this.
+  bool duplicate = false;
+  const FileStatus searched =
+      SearchDirectory(choice.directoryFile, 0, choice.readBlock, choice.chosenNumber, duplicate, end);
+  // The commit searches only what other nodes add after this.
   choice.directorySeen = {};
-  if (choice.directoryFile.Stamp(choice.directorySeen).ok()) choice.directorySeen.size = end;
+  if (searched.ok() && choice.directoryFile.Stamp(choice.directorySeen).ok()) {
+    choice.directorySeen.size = end;
+  }
   choice.directoryFile.Unlock();
+  if (!searched.ok()) AbortOnFileError(io, name, searched.error);
   if (duplicate) RefuseDuplicate(io, choice);
 }
 
@@ -233,43 +217,64 @@ void PrepareDirectoryEntry(Spine& io, NumberChoice& choice) {
                          static_cast<uint16_t>(io.record.userRecordNumber()));
 }
 
-void AppendDirectoryEntry(Spine& io, NumberChoice& choice) {
-  if (!io.settings.userDirOn) return;
+void RecordNumber(Spine& io, NumberChoice& choice) {
+  const std::string& name = io.settings.USERDIR;
   RandomFile& file = choice.directoryFile;
-  if (file.isOpen() && io.record.baud() != 0) {
-    // The search, the size and the write go together: another node may be appending.
-    LockDirectory(io, file, true, false);
-    // Only what was added since the check needs a search, if the file is still the one
-    // checked and has not been cut: from the record that was partial then, which the
-    // next append overwrote. Any other file is searched whole.
-    FileStamp now;
-    FileStatus status = file.Stamp(now);
-    if (!status.ok()) AbortOnFileError(io, io.settings.USERDIR, status.error);
-    const FileStamp& seen = choice.directorySeen;
-    const bool grown =
-        now.device == seen.device && now.inode == seen.inode && now.size >= seen.size;
-    const uint64_t from = grown ? seen.size / kDirectoryEntrySize * kDirectoryEntrySize : 0;
-    uint64_t end = 0;
-    if (DirectoryHolds(io, choice, from, end)) {
-      // Another node recorded the number since this run checked it. The caller has
-      // proved the number and holds the upgrade already, so the run still ends as
-      // validated; the directory keeps the number once, which is all it is for, and
-      // the sysop learns that two callers verified it at the same time.
-      file.Unlock();
-      io.log.Write(LogEntry{'#', "Phone Dupe - ", true});
-    } else {
-      // The record after the last whole one: a partial record at the end is the
-      // remains of a write that never finished, and the new record takes its place.
-      const uint64_t wholeRecords = now.size / kDirectoryEntrySize;
-      status = file.WriteAt(wholeRecords * kDirectoryEntrySize, choice.directoryEntry.Bytes());
-      file.Unlock();
-      // A record that could not be written is not on file (a partial one is taken back):
-      // the run ends as a file fault, so that neither the BBS nor the sysop takes the
-      // number for recorded.
-      if (!status.ok()) AbortOnFileError(io, io.settings.USERDIR, status.error);
-    }
+  if (!file.isOpen()) {
+    const FileStatus opened = file.Open(io.machine.files.HostPath(name));
+    if (!opened.ok()) AbortOnFileError(io, name, opened.error);
   }
-  file.Close();
+  choice.directoryWrite = {};
+  LockDirectory(io, file, true);
+  // Only what was added since the check needs a search, if the file is still the one
+  // checked and has not been cut: from the record that was partial then, which the
+  // next append overwrote. Any other file is searched whole.
+  FileStamp now;
+  FileStatus status = file.Stamp(now);
+  const FileStamp& seen = choice.directorySeen;
+  const bool grown = now.device == seen.device && now.inode == seen.inode && now.size >= seen.size;
+  const uint64_t from = grown ? seen.size / kDirectoryEntrySize * kDirectoryEntrySize : 0;
+  bool duplicate = false;
+  if (status.ok()) {
+    uint64_t end = 0;
+    status = SearchDirectory(file, from, choice.readBlock, choice.chosenNumber, duplicate, end);
+  }
+  if (status.ok() && !duplicate) {
+    // The record after the last whole one: a partial record at the end is the remains
+    // of a write that never finished, and the new record takes its place.
+    const uint64_t wholeRecords = now.size / kDirectoryEntrySize;
+    status = file.WriteAt(wholeRecords * kDirectoryEntrySize, choice.directoryEntry.Bytes(),
+                          choice.directoryWrite);
+  }
+  if (status.ok() && !duplicate) return;  // recorded, the lock still held
+  // Nothing more happens under the lock: the caller is told only once it is released.
+  file.Unlock();
+  // Another node recorded the number since this run checked it: one number, one account.
+  if (duplicate) RefuseDuplicate(io, choice);
+  if (choice.directoryWrite.unknown) NumberMayBeOnFile(io, choice, status.error, name);
+  AbortOnFileError(io, name, status.error);
+}
+
+bool TakeBackNumber(NumberChoice& choice) {
+  const bool takenBack = choice.directoryFile.TakeBack(choice.directoryWrite).ok();
+  choice.directoryFile.Unlock();
+  return takenBack;
+}
+
+void ReleaseDirectory(NumberChoice& choice) {
+  choice.directoryFile.Unlock();
+  choice.directoryFile.Close();
+}
+
+void NumberMayBeOnFile(Spine& io, const NumberChoice& choice, const std::string& reason,
+                       const std::string& detail) {
+  ShowLocal(io, std::string(kCrLf) + reason + kCrLf);
+  AbortRoutine(io, Abort{"", detail});
+  const std::string& number = choice.chosenNumber;
+  io.log.Write(LogEntry{' ', "ERROR: " + io.settings.USERDIR + ": " + io.record.callerName() +
+                                 " at " + number +
+                                 " may be on file: check with ringstay-admin dir find " + number});
+  EndRun(io, ExitCode::kFileError, Line::kKeep);
 }
 
 void AppendBadNumber(Spine& io, const NumberChoice& choice) {

@@ -107,6 +107,17 @@ FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& b
 FileStatus AppendToFile(const std::string& hostPath, const std::string& text,
                         const std::string& firstLines = {});
 
+// What a write to a RandomFile replaced, so that it can be taken back: the file's
+// length before it, where it went and the bytes it covered.
+struct WriteUndo {
+  uint64_t sizeBefore = 0;
+  uint64_t offset = 0;
+  std::string replaced;
+  // Set when a failed write could not be taken back: the file may hold all of the new
+  // bytes, part of them or none.
+  bool unknown = false;
+};
+
 struct FileStamp {
   uint64_t device = 0;
   uint64_t inode = 0;
@@ -131,7 +142,14 @@ class RandomFile {
   FileStatus Size(uint64_t& size) const;
   // Reads up to `count` bytes at `offset` (fewer at the end of the file).
   FileStatus ReadAt(uint64_t offset, size_t count, std::string& bytes) const;
+  // Writes `bytes` at `offset` and syncs the file. A write or a sync that fails is
+  // taken back at once (TakeBack), since bytes that may not be durable must not be
+  // counted on; `undo` receives what taking the write back needs, also later.
+  FileStatus WriteAt(uint64_t offset, const std::string& bytes, WriteUndo& undo);
   FileStatus WriteAt(uint64_t offset, const std::string& bytes);
+  // Puts the file back as it was before the write `undo` describes (its old length and
+  // the bytes it replaced) and syncs it.
+  FileStatus TakeBack(const WriteUndo& undo);
   // Reads `count` bytes at `offset` into `into`, fewer only at the end of the file.
   FileStatus ReadInto(uint64_t offset, char* into, size_t count, size_t& got) const;
   // Which file is open (device and inode) and its length now.

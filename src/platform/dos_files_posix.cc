@@ -336,13 +336,25 @@ int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
   return -1;
 }
 
+// Removes a temporary file. An unlink that fails (EINTR, a passing I/O error) is tried
+// again, so that the file does not stay beside the one it was for.
+void RemoveTemporary(const std::string& temporary) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (::unlink(temporary.c_str()) == 0 || errno == ENOENT) return;
+  }
+}
+
 // Removes the temporary files that killed saves of `path` left beside it, once no save
-// can still be writing them.
+// can still be writing them. One that is a second link to the file itself is the
+// remains of a creation whose last unlink failed: it is finished, and every append to
+// the file refreshes its time, so it is removed whatever its age.
 void RemoveStaleTemporaryFiles(const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string stem = TemporaryStem(path);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
+  struct stat target {};
+  const bool targetExists = ::stat(path.c_str(), &target) == 0;
   const time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
@@ -350,7 +362,9 @@ void RemoveStaleTemporaryFiles(const std::string& path) {
     const std::string full = folder + "/" + std::string(name);
     struct stat info {};
     if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (now - info.st_mtime >= kStaleSeconds) ::unlink(full.c_str());
+    const bool linkOfTarget =
+        targetExists && info.st_dev == target.st_dev && info.st_ino == target.st_ino;
+    if (linkOfTarget || now - info.st_mtime >= kStaleSeconds) ::unlink(full.c_str());
   }
   ::closedir(dir);
 }
@@ -395,10 +409,9 @@ FileStatus WriteInPlace(const std::string& path, const std::string& hostPath,
       // Nothing more can be done; the error below reports the failed write.
     }
   }
-  if (::close(fd) != 0 && failedCall == nullptr) {
-    error = errno;
-    failedCall = "close";
-  }
+  // A close that fails after the write and the sync did is no failure of the write:
+  // the new content is on disk, and that is what the caller must hear.
+  ::close(fd);
   return failedCall == nullptr ? FileStatus{} : Failure(hostPath, failedCall, error);
 }
 
@@ -464,7 +477,7 @@ FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& b
     }
   }
   if (failedCall != nullptr) {
-    ::unlink(temporary.c_str());
+    RemoveTemporary(temporary);
     if (inPlace) return WriteInPlace(path, hostPath, bytes);
     return Failure(hostPath, failedCall, error);
   }
@@ -555,7 +568,7 @@ bool CreateWhole(const std::string& hostPath, const std::string& content, FileSt
       created = true;  // nothing more to try
     }
   }
-  ::unlink(temporary.c_str());
+  RemoveTemporary(temporary);
   return created;
 }
 
@@ -625,26 +638,45 @@ FileStatus RandomFile::ReadAt(uint64_t offset, size_t count, std::string& bytes)
   return {};
 }
 
-FileStatus RandomFile::WriteAt(uint64_t offset, const std::string& bytes) {
-  uint64_t before = 0;
-  const bool sized = Size(before).ok();
-  // What the write replaces (a trailing partial record, say), so that a write that
-  // fails part-way can be undone.
-  std::string replaced;
-  if (sized && offset < before) {
-    const uint64_t overlap = std::min<uint64_t>(bytes.size(), before - offset);
-    const FileStatus read = ReadAt(offset, static_cast<size_t>(overlap), replaced);
-    if (!read.ok()) return read;
+FileStatus RandomFile::WriteAt(uint64_t offset, const std::string& bytes, WriteUndo& undo) {
+  undo = WriteUndo{};
+  undo.offset = offset;
+  FileStatus status = Size(undo.sizeBefore);
+  if (!status.ok()) return status;
+  // What the write replaces (a trailing partial record, say), so that it can be undone.
+  if (offset < undo.sizeBefore) {
+    const uint64_t overlap = std::min<uint64_t>(bytes.size(), undo.sizeBefore - offset);
+    status = ReadAt(offset, static_cast<size_t>(overlap), undo.replaced);
+    if (!status.ok()) return status;
   }
+  const char* failedCall = nullptr;
+  int error = 0;
   if (!PwriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset))) {
-    const int error = errno;
-    // A record written only in part is undone: the file is cut back to its old length
-    // and the bytes the write replaced are put back.
-    if (sized && (::ftruncate(fd_, static_cast<off_t>(before)) != 0 ||
-                  !PwriteAll(fd_, replaced.data(), replaced.size(), static_cast<off_t>(offset)))) {
-      // The error below still reports the failed write.
-    }
-    return Failure(path_, "write", error);
+    error = errno;
+    failedCall = "write";
+  } else if (::fsync(fd_) != 0) {
+    // The bytes may be in the file now and gone after a crash: they are taken back,
+    // so that what the caller reports stays true either way.
+    error = errno;
+    failedCall = "sync";
+  }
+  if (failedCall == nullptr) return {};
+  undo.unknown = !TakeBack(undo).ok();
+  return Failure(path_, failedCall, error);
+}
+
+FileStatus RandomFile::WriteAt(uint64_t offset, const std::string& bytes) {
+  WriteUndo undo;
+  return WriteAt(offset, bytes, undo);
+}
+
+FileStatus RandomFile::TakeBack(const WriteUndo& undo) {
+  if (::ftruncate(fd_, static_cast<off_t>(undo.sizeBefore)) != 0) {
+    return Failure(path_, "truncate", errno);
+  }
+  if (!PwriteAll(fd_, undo.replaced.data(), undo.replaced.size(),
+                 static_cast<off_t>(undo.offset))) {
+    return Failure(path_, "write", errno);
   }
   if (::fsync(fd_) != 0) return Failure(path_, "sync", errno);
   return {};

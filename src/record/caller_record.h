@@ -53,6 +53,9 @@ class CallerRecord {
   // The first bytes of the file as read (zero past its end). The directory copies the
   // name field from here; a DOOR.SYS record has only the name there, built alike.
   std::array<uint8_t, kLargestRecordSize> bytes{};
+  // The file as the run read it (up to the read limit): a save first compares the file
+  // with it, since any difference means that the host wrote the file again meanwhile.
+  std::string fileRead;
   CallerFields fields;
   uint8_t changed = 0;
 

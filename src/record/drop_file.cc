@@ -20,6 +20,7 @@ std::optional<RecordLayout> DropFileLayout(const std::string& name, const std::s
 CallerRecord DecodeDropFile(RecordLayout layout, const std::string& firstBytes) {
   CallerRecord record;
   record.layout = layout;
+  record.fileRead = firstBytes;
   if (layout == RecordLayout::kDoorSys) {
     record.fields = DecodeDoorSys(firstBytes, record.sizeRead);
     // The directory copies the name field as a binary record holds it.

@@ -166,7 +166,7 @@ class ValidCommandTest(HostRun):
             self.assertIn(line + "\n", out)
         self.assertEqual(len(EARLIER_ENTRIES) + 60, len(self.box.read("users.dir")))
 
-    def test_a_failing_command_ends_with_1_and_no_directory_record(self):
+    def test_a_failing_command_ends_with_1(self):
         sim = self.answered_call_back("secret\r")
         # The configured environment of the door reaches the script too.
         self.box.config(harness.line_config(sim.url, configured(
@@ -179,7 +179,8 @@ class ValidCommandTest(HostRun):
         self.assertIn(reason, result.output)
         self.assertIn(ABORTING, sim.calls()[1].received)
         self.assertLogEntries([("!", "ABORTED - " + ON_NUMBER), (" ", "ERROR: " + reason)])
-        self.assertDirectoryUnchanged()
+        # The command runs once the validation is committed: the number is recorded.
+        self.assertEqual(len(EARLIER_ENTRIES) + 60, len(self.box.read("users.dir")))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 """Sixteen nodes of a multi-line BBS writing the shared files at the same moment, through
 the program's own routines (tests/nodes/node_writer.cc): every directory record and every
-log line arrives whole, none is lost, and a number verified on all nodes at once is
-recorded exactly once."""
+log line arrives whole, none is lost, and of callers who verify the same number on
+several nodes at once exactly one is validated: the others are refused as duplicates,
+and no caller record is upgraded whose number is not recorded for it."""
 import os
 import re
+import struct
 import shutil
 import subprocess
 import sys
@@ -20,10 +22,10 @@ RULE = " " * 5 + "%" * 48
 ENTRY = re.compile(r"^(.) \d\d [A-Z][a-z]{2} \d\d:\d\d:\d\d RGST (.*)$")
 
 
-def run_nodes(folder, mode, count=1):
-    """Starts NODES writers, lets them go at once and waits for all; returns the exit
-    codes and the seconds from the release to the last end."""
-    nodes = [subprocess.Popen([NODE_WRITER, folder, str(node), str(count), mode],
+def run_nodes(folder, mode, values):
+    """Starts NODES writers (node n with values[n - 1]), lets them go at once and waits for
+    all; returns the exit codes and the seconds from the release to the last end."""
+    nodes = [subprocess.Popen([NODE_WRITER, folder, str(node), mode, str(values[node - 1])],
                               stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE) for node in range(1, NODES + 1)]
     for node in nodes:
@@ -70,7 +72,7 @@ class SixteenNodes(unittest.TestCase):
         return entries
 
     def test_every_record_and_line_of_sixteen_nodes_arrives_whole(self):
-        codes, seconds = run_nodes(self.folder, "distinct", RUNS_PER_NODE)
+        codes, seconds = run_nodes(self.folder, "distinct", [RUNS_PER_NODE] * NODES)
         self.assertAllEndedWell(codes)
         total = NODES * RUNS_PER_NODE
 
@@ -106,31 +108,68 @@ class SixteenNodes(unittest.TestCase):
               .format(NODES, RUNS_PER_NODE, total, 2 * total, seconds, total / seconds),
               file=sys.stderr)
 
-    def test_a_number_verified_on_every_node_at_once_is_recorded_once(self):
-        codes, seconds = run_nodes(self.folder, "same")
-        self.assertAllEndedWell(codes)  # each caller proved the number: all validated
+    def test_a_number_verified_on_several_nodes_at_once_validates_one_account(self):
+        # Node n gives NUMBERS[n - 1]. Three callers on each of X and Y; two more give X's
+        # last seven digits, a duplicate of X by the directory's rules; the rest their own.
+        x, y, x_local = "5551234567", "5559876543", "1234567"
+        numbers = [x] * 3 + [y] * 3 + [x_local] * 2 + ["5{:02d}7654321".format(n)
+                                                       for n in range(9, NODES + 1)]
+        groups = [{x, x_local}, {y}] + [{number} for number in numbers[8:]]
+        record_sizes = set()
+        for round_number in range(6):
+            with self.subTest(round=round_number):
+                folder = tempfile.mkdtemp(prefix="ringstay-nodes-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                with open(os.path.join(folder, "valid.txt"), "wb") as f:
+                    f.write(b"Welcome aboard.\r\n")
+                codes, seconds = run_nodes(folder, "close", numbers)
+                self.assertLessEqual({code for code, _ in codes}, {0, 4}, codes)
 
-        directory = read(self.folder, "users.dat")
-        self.assertEqual(RECORD, len(directory))
-        self.assertEqual(b"5551234567  ", directory[:12])
+                directory = read(folder, "users.dat")
+                self.assertEqual(0, len(directory) % RECORD)
+                recorded = {}  # node -> number its record holds
+                for at in range(0, len(directory), RECORD):
+                    record = directory[at:at + RECORD]
+                    node = struct.unpack_from("<h", record, 56)[0]
+                    self.assertNotIn(node, recorded)
+                    recorded[node] = record[:12].decode("ascii").strip()
+                validated = {node for node in range(1, NODES + 1) if codes[node - 1][0] == 0}
+                # Exactly one account per number, and it is the one recorded.
+                self.assertEqual(validated, set(recorded))
+                for group in groups:
+                    members = {n for n in range(1, NODES + 1) if numbers[n - 1] in group}
+                    self.assertEqual(1, len(members & validated), (group, codes))
+                    for node in members - validated:
+                        self.assertEqual(4, codes[node - 1][0], codes[node - 1])
+                for node, number in recorded.items():
+                    self.assertEqual(numbers[node - 1], number)
 
-        entries = self.log_entries()
-        validated = [text for mark, text in entries if mark == "+"]
-        dupes = [text for mark, text in entries if mark == "#"]
-        self.assertEqual(NODES, len(validated))
-        self.assertEqual(NODES - 1, len(dupes))
-        recorded_by = {int(text[len("User Validated - Node "):][:2]) for text in validated}
-        duped_by = {int(text[len("Phone Dupe - Node "):][:2]) for text in dupes}
-        self.assertEqual(1, len(recorded_by - duped_by))
-        self.assertTrue(all(text.endswith(" at 5551234567") for text in dupes), dupes)
-        print("\n{} nodes, one number: 1 record, {} duplicates logged, {:.3f} s"
-              .format(NODES, len(dupes), seconds), file=sys.stderr)
+                # Nothing upgraded that is not recorded, and every recorded caller upgraded.
+                for node in range(1, NODES + 1):
+                    level = struct.unpack_from("<h", read(folder, "node%02d.bbs" % node), 373)[0]
+                    record_sizes.add(len(read(folder, "node%02d.bbs" % node)))
+                    self.assertEqual(50 if node in validated else 10, level, node)
+
+                # The log says what the files say: "User Validated" for the recorded
+                # callers, "Phone Dupe" with the number checked for the others.
+                self.folder = folder
+                entries = self.log_entries()
+                self.assertEqual({"User Validated - Node {:02d} at {}".format(n, numbers[n - 1])
+                                  for n in validated},
+                                 {text for mark, text in entries if mark == "+"})
+                self.assertEqual({"Phone Dupe - Node {:02d} at {}".format(n, numbers[n - 1])
+                                  for n in set(range(1, NODES + 1)) - validated},
+                                 {text for mark, text in entries if mark == "#"})
+                self.assertEqual(NODES, len(entries), entries)
+        self.assertEqual({1493}, record_sizes)
+        print("\n{} nodes, 6 rounds of {} numbers: each validated once ({:.2f} s the last)"
+              .format(NODES, len(groups), seconds), file=sys.stderr)
 
     def test_voice_numbers_of_sixteen_nodes_each_get_a_line_of_their_own(self):
         # The sysop's last line has no line end: exactly one node must add it.
         with open(os.path.join(self.folder, "badnum.txt"), "wb") as f:
             f.write(b"%%% list %%%\r\n1234")
-        codes, _ = run_nodes(self.folder, "bad")
+        codes, _ = run_nodes(self.folder, "bad", ["-"] * NODES)
         self.assertAllEndedWell(codes)
 
         lines = read(self.folder, "badnum.txt").decode("ascii").split("\r\n")

@@ -1,15 +1,18 @@
-// One node of a multi-line BBS, for the stress test of the shared files: the program's
-// own directory, bad-number and log routines over a fake machine whose files are those
-// of a folder that every node shares, and whose clock is the real one, since the nodes
-// wait for each other's locks in real time.
+// One node of a multi-line BBS, for the stress tests of the shared files: the program's
+// own directory, bad-number, log and closing routines over a fake machine whose files
+// are those of a folder that every node shares, and whose clock is the real one, since
+// the nodes wait for each other's locks in real time.
 //
-//   ringstay_node_writer FOLDER NODE COUNT MODE
+//   ringstay_node_writer FOLDER NODE MODE VALUE
 //
 // Each node says "ready" and waits for a line on its input, so that all start at once.
-// MODE distinct: COUNT runs, each checking, logging and recording a number of its own.
-// MODE same: one run for 5551234567, checked by every node before it says "ready".
+// MODE distinct: VALUE runs, each checking, logging and recording a number of its own.
+// MODE close: one validated run for the number VALUE, checked before "ready", then
+//   closed as the program closes it (the commit, the goodbye file, the outcome entry);
+//   the caller record is the node's own file nodeNN.bbs, and the goodbye file valid.txt
+//   is shared. The exit status is the run's exit code.
 // MODE bad: one voice lockout, adding the node's number to the bad-number list.
-// The exit status is 0, or 100 + the code of a run that ended instead.
+// Otherwise the exit status is 0, or 100 + the code of a run that ended instead.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -19,6 +22,7 @@
 #include "fakes/scenario.h"
 #include "io/run_end.h"
 #include "log/log_writer.h"
+#include "app/closing.h"
 #include "phone/number_files.h"
 #include "platform/clock_posix.h"
 #include "platform/waiter_posix.h"
@@ -53,10 +57,26 @@ void CheckNumber(Program& p, const std::string& number) {
 void RecordValidation(Program& p, const std::string& note) {
   Log(p, note, ' ', false);
   Log(p, "User Validated - ", '+', true);
-  AppendDirectoryEntry(p.io, p.number);
+  RecordNumber(p.io, p.number);
+  ReleaseDirectory(p.number);
 }
 
-int RunNode(const std::string& folder, int node, int count, const std::string& mode) {
+// A caller who has proved the number, closed as the program closes a validated run.
+[[noreturn]] void CloseValidated(Program& p, FakeMachine& m) {
+  p.settings.VALIDGOODBYE = "valid.txt";
+  p.settings.SYSNAME1 = "Node BBS";
+  p.settings.SECLEVEL = 50;
+  p.settings.secLevelGiven = true;
+  m.fossil.isOpen = true;
+  p.port.Open();
+  p.callBack.connected = true;
+  p.outcome.validated = true;
+  p.log.Stage(LogEntry{'+', "User Validated - ", true});
+  FinishRun(p);
+}
+
+int RunNode(const std::string& folder, int node, const std::string& mode,
+            const std::string& value) {
   FakeMachine m;
   DosFiles shared(folder);
   NodeClock clock;
@@ -67,22 +87,33 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
   CallerSpec caller;
   caller.name = "Node " + Digits(node, 2);
   caller.userRecordNumber = static_cast<int16_t>(node);
-  p.record = RecordOf(ExitInfoBytes(caller));
+  const std::string record = ExitInfoBytes(caller);
+  p.record = RecordOf(record);
   p.settings.USERDIR = "users.dat";
   p.settings.userDirOn = true;
   p.settings.BADNUMBER = "badnum.txt";
   p.settings.badNumberOn = true;
   p.settings.LOGPATH = "node.log";
   p.settings.loggingOn = true;
+  p.settings.EXITINFOPATH = "node" + Digits(node, 2) + ".bbs";
   p.log.ComposeHeader();
 
   try {
-    // Every node checks the shared number before any of them records it.
-    if (mode == "same") CheckNumber(p, "5551234567");
+    if (mode == "close") {
+      const FileStatus written =
+          WriteFileAtomically(shared.HostPath(p.settings.EXITINFOPATH), record, true);
+      if (!written.ok()) {
+        std::cerr << written.error << "\n";
+        return 2;
+      }
+      // Every node checks its number before any of them commits.
+      CheckNumber(p, value);
+    }
     std::cout << "ready" << std::endl;
     std::string go;
     std::getline(std::cin, go);
     if (mode == "distinct") {
+      const int count = std::atoi(value.c_str());
       for (int i = 0; i < count; ++i) {
         // Ten digits each: no two of them are duplicates by any of the three rules.
         const std::string number = "5" + Digits(node, 2) + Digits(i, 7);
@@ -92,8 +123,8 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
         CheckNumber(p, number);
         RecordValidation(p, note);
       }
-    } else if (mode == "same") {
-      RecordValidation(p, "NOTE node " + Digits(node, 2));
+    } else if (mode == "close") {
+      CloseValidated(p, m);
     } else if (mode == "bad") {
       p.number.chosenNumber = "5" + Digits(node, 2) + "7654321";
       AppendBadNumber(p.io, p.number);
@@ -102,6 +133,7 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
       return 2;
     }
   } catch (const RunEnded& end) {
+    if (mode == "close") return end.code;
     std::cerr << "node " << node << " ended with code " << end.code << "\n"
               << m.screen.shown() << "\n";
     return 100 + end.code;
@@ -114,8 +146,8 @@ int RunNode(const std::string& folder, int node, int count, const std::string& m
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::cerr << "usage: ringstay_node_writer FOLDER NODE COUNT distinct|same|bad\n";
+    std::cerr << "usage: ringstay_node_writer FOLDER NODE distinct|close|bad VALUE\n";
     return 2;
   }
-  return ringstay::RunNode(argv[1], std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+  return ringstay::RunNode(argv[1], std::atoi(argv[2]), argv[3], argv[4]);
 }

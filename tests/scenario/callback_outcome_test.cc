@@ -184,7 +184,7 @@ TEST(CallBackHitAnyKey, WaitsForOneKeyFromEitherSide) {
   };
   const Case cases[] = {
       {"YES", "x", 0, 0}, {"YES", "", 'k', 0},
-      {"YES", "", 0, 8},  // nobody presses a key: USERTIMEOUT
+      {"YES", "", 0, 0},  // nobody presses a key: the validation is committed already
       {"NO", "", 0, 0},   // no prompt, no wait
       {"", "", 0, 0},
   };
@@ -204,7 +204,7 @@ TEST(CallBackHitAnyKey, WaitsForOneKeyFromEitherSide) {
     const std::string sent = run.CallerSaw();
     const size_t prompt = sent.find("Hit Any Key...");
     EXPECT_EQ(prompt != std::string::npos, prompted);
-    if (prompted && c.code == 0) {
+    if (prompted && (*c.callerKey != '\0' || c.localKey != 0)) {
       // The key is echoed, then nothing more goes to the caller.
       const std::string echo(1, c.localKey != 0 ? static_cast<char>(c.localKey) : c.callerKey[0]);
       EXPECT_EQ(sent.substr(prompt), "Hit Any Key..." + echo);
@@ -274,9 +274,9 @@ TEST_F(CallBackDirectory, LocalModeDialsNothingAndRecordsNothing) {
   EXPECT_NE(Log().find(" RGST User Validated - John Smith at 5551234\r\n"), std::string::npos);
 }
 
-// Once the upgrade is on file, a caller who stops answering or goes away before the
-// run ends (at "Hit Any Key...", or while the system names are sent) is still validated
-// and gets the directory record: the upgraded account must not leave the number free.
+// Once the validation is committed, a caller who stops answering or goes away before
+// the run ends (at "Hit Any Key...", or while the system names are sent) is still
+// validated: the directory and the caller record say so already.
 TEST(CallBackHitAnyKey, AnEndAfterTheSavedUpgradeCompletesTheValidation) {
   struct Case {
     const char* what;
@@ -288,8 +288,8 @@ TEST(CallBackHitAnyKey, AnEndAfterTheSavedUpgradeCompletesTheValidation) {
       {"no key within USERTIMEOUT", "", true, 0},
       {"the caller hangs up at the prompt", "Hit Any Key...", true, 0},
       {"the caller hangs up during the system names", "The Test Board\r\n", true, 0},
-      // Nothing was saved: the run ends as an inactivity, as before.
-      {"no key, nothing to upgrade", "", false, 8},
+      // Nothing to upgrade: the number alone is the validation.
+      {"no key, nothing to upgrade", "", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -321,7 +321,8 @@ TEST(CallBackHitAnyKey, AnEndAfterTheSavedUpgradeCompletesTheValidation) {
       EXPECT_EQ(log.find("Lost Carrier"), std::string::npos);
       ASSERT_EQ(directory.size(), 60u);
       EXPECT_EQ(directory.substr(0, 12), "5551234     ");
-      EXPECT_EQ(RecordOf(run.m.ReadFile("exitinfo.bbs")).securityLevel(), 50);
+      EXPECT_EQ(RecordOf(run.m.ReadFile("exitinfo.bbs")).securityLevel(),
+                c.secLevelGiven ? 50 : 10);
     } else {
       EXPECT_NE(log.find(" RGST Inactivity - John Smith at 5551234\r\n"), std::string::npos);
       EXPECT_EQ(directory, "");

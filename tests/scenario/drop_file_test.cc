@@ -116,6 +116,9 @@ TEST(DropFile, AFileTooShortForAnyLayoutEndsTheRunWithCodeOne) {
     EXPECT_EQ(s.Run(), 1);
     EXPECT_TRUE(Contains(s.OperatorSaw(), "\r\n" + c.reason + "\r\n")) << s.OperatorSaw();
     EXPECT_TRUE(Contains(s.File("rg.log"), "RGST ERROR: " + c.reason + "\r\n"));
+    // The log this early end creates has its title all the same.
+    EXPECT_TRUE(Contains(s.File("rg.log"), "\r\n     %%% Ringstay 1.28R  Log File % 03-05 % "))
+        << s.File("rg.log");
     EXPECT_FALSE(Contains(s.CallerSaw(), "Ringstay 1.28R"));
   }
 }

@@ -1,6 +1,7 @@
 // The verified-number directory shared by several nodes: a number recorded by another
-// node between this run's check and its append, a directory rewritten by the admin
-// tool meanwhile, a lock that another process keeps, and a stop during the lock wait.
+// node between this run's check and its commit, a directory rewritten by the admin
+// tool meanwhile, a lock that another process keeps a while or for good, and a stop
+// during the lock wait.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,15 +35,20 @@ class DirectoryNode : public PhoneSession {
     ASSERT_EQ(-1, RunSteps());
     ASSERT_TRUE(p.number.directoryFile.isOpen());
   }
-  // AppendDirectoryEntry's exit code, or -1 when it returned.
+  // The directory's half of the commit: its exit code, or -1 when it returned.
   int Append() {
-    return ExitCodeOf([&] { AppendDirectoryEntry(p.io, p.number); });
+    return ExitCodeOf([&] {
+      RecordNumber(p.io, p.number);
+      ReleaseDirectory(p.number);
+    });
   }
 };
 
 class SharedDirectory : public ::testing::Test, public DirectoryNode {};
 
-TEST_F(SharedDirectory, NumberRecordedMeanwhileByAnotherNodeIsNotWrittenTwice) {
+// One number, one account: a number another node recorded after this run's check is
+// refused at the commit as at the check, with the same texts, entry and code.
+TEST_F(SharedDirectory, NumberRecordedMeanwhileByAnotherNodeIsRefusedAsAtTheCheck) {
   const struct {
     std::string recorded;  // by the other node, after this run's check
     bool duplicate;
@@ -52,16 +58,25 @@ TEST_F(SharedDirectory, NumberRecordedMeanwhileByAnotherNodeIsNotWrittenTwice) {
     SCOPED_TRACE(c.recorded);
     DirectoryNode run;
     run.PassTheCheck();
+    // The number dialled has lost its area code by the commit; the entry names the
+    // number checked.
+    run.p.number.dialNumber = "1234567";
     const std::string before = DirectoryRecord("7770001111") + DirectoryRecord(c.recorded);
     run.m.WriteFile("users.dat", before);
+    const size_t sentBefore = run.CallerSaw().size();
 
-    EXPECT_EQ(-1, run.Append());
+    EXPECT_EQ(c.duplicate ? 4 : -1, run.Append());
 
     const std::string after = run.m.ReadFile("users.dat");
     if (c.duplicate) {
       EXPECT_EQ(before, after);
       EXPECT_EQ(std::vector<std::string>{"#Phone Dupe - John Smith at 5551234567"},
                 run.LogEntries());
+      EXPECT_EQ(run.CallerSaw().substr(sentBefore),
+                "\r\nThis Phone Number is already in use.  Please leave a note to\r\n"
+                "the Sysop informing him if there is a problem.\r\n"
+                "\r\nReturning you to the BBS...\r\n");
+      EXPECT_FALSE(run.m.fossil.isOpen);
     } else {
       EXPECT_EQ(before + run.p.number.directoryEntry.Bytes(), after);
       EXPECT_TRUE(run.LogEntries().empty());
@@ -93,7 +108,7 @@ TEST_F(SharedDirectory, AppendSearchesOnlyWhatWasAddedSinceTheCheck) {
     run.PassTheCheck();
     run.m.WriteFile("users.dat", c.atAppend);
 
-    EXPECT_EQ(-1, run.Append());
+    EXPECT_EQ(c.duplicate ? 4 : -1, run.Append());
 
     const std::string after = run.m.ReadFile("users.dat");
     EXPECT_EQ(c.duplicate ? c.atAppend : c.atAppend + run.p.number.directoryEntry.Bytes(), after);
@@ -121,36 +136,77 @@ TEST_F(SharedDirectory, RewrittenDirectoryHoldingTheNumberIsNotWrittenTwice) {
   m.WriteFile("users.new", DirectoryRecord("5551234567", "John Smith"));
   ASSERT_EQ(std::rename(m.Path("users.new").c_str(), m.Path("users.dat").c_str()), 0);
 
-  EXPECT_EQ(-1, Append());
+  EXPECT_EQ(4, Append());
 
   EXPECT_EQ(m.ReadFile("users.dat"), DirectoryRecord("5551234567", "John Smith"));
   EXPECT_EQ(std::vector<std::string>{"#Phone Dupe - John Smith at 5551234567"}, LogEntries());
 }
 
 // Another process keeps the directory locked past the wait: the run does not hang but
-// ends as a file fault, and the directory is as the other process left it.
+// ends as a file fault after 30 seconds, and the directory is as the other process left
+// it. The caller was told once why nothing happens, and the sysop reads how long it was.
 TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
+  const std::vector<std::string> entries = {" Waited 30 s for the lock on users.dat", "!ABORTED - ",
+                                            " ERROR: users.dat"};
   {
     SCOPED_TRACE("at the check");
     DirectoryNode run;
     LockHolder other(run.m.Path("users.dat"), /*exclusive=*/true);
     ASSERT_TRUE(other.held());
     run.PickFirstEntry();
+    const uint32_t start = run.m.clock.ticks;
     EXPECT_EQ(1, run.RunSteps());
+    EXPECT_GE(TicksBetween(start, run.m.clock.ticks), 30 * 18u);
     EXPECT_TRUE(Contains(run.OperatorSaw(), "users.dat: lock: ")) << run.OperatorSaw();
+    EXPECT_EQ(1u, run.CountSent("\r\nOne moment, please..."));
     EXPECT_TRUE(Contains(run.CallerSaw(), "Ringstay is aborting... Please notify the Sysop."));
-    EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: users.dat"}), run.LogEntries());
+    EXPECT_EQ(entries, run.LogEntries());
     EXPECT_FALSE(run.p.number.directoryFile.isOpen());
   }
   {
-    SCOPED_TRACE("at the append");
+    SCOPED_TRACE("at the commit");
     DirectoryNode run;
     run.PassTheCheck();
     LockHolder other(run.m.Path("users.dat"), /*exclusive=*/false);  // a long search
     ASSERT_TRUE(other.held());
     EXPECT_EQ(1, run.Append());
     EXPECT_EQ(DirectoryRecord("7770001111"), run.m.ReadFile("users.dat"));
-    EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: users.dat"}), run.LogEntries());
+    EXPECT_EQ(1u, run.CountSent("\r\nOne moment, please..."));
+    EXPECT_EQ(entries, run.LogEntries());
+  }
+}
+
+// A node that holds the lock a while only delays the run: past two seconds the caller
+// hears why, once, and the log says how long the wait took.
+TEST_F(SharedDirectory, LockHeldAWhileIsWaitedFor) {
+  const struct {
+    int seconds;
+    bool told;
+  } cases[] = {{1, false}, {2, false}, {5, true}, {29, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    DirectoryNode run;
+    run.PassTheCheck();
+    LockHolder other(run.m.Path("users.dat"), /*exclusive=*/false);
+    ASSERT_TRUE(other.held());
+    const uint32_t start = run.m.clock.ticks;
+    run.m.waiter.onWait = [&] {
+      if (TicksBetween(start, run.m.clock.ticks) * kSecondsPerTick >= c.seconds) other.Release();
+    };
+
+    EXPECT_EQ(-1, run.Append());
+
+    EXPECT_EQ(run.m.ReadFile("users.dat"),
+              DirectoryRecord("7770001111") + run.p.number.directoryEntry.Bytes());
+    EXPECT_EQ(c.told ? 1u : 0u, run.CountSent("One moment, please..."));
+    const std::vector<std::string> logged = run.LogEntries();
+    if (c.told) {
+      EXPECT_EQ(std::vector<std::string>{" Waited " + std::to_string(c.seconds) +
+                                         " s for the lock on users.dat"},
+                logged);
+    } else {
+      EXPECT_TRUE(logged.empty()) << logged.front();
+    }
   }
 }
 
@@ -177,14 +233,19 @@ TEST_F(SharedDirectory, StopDuringTheLockWaitEndsTheRunAsTheBbsAsked) {
   EXPECT_TRUE(m.fossil.dtrChanges.empty()) << "the caller stays on line for the BBS";
 }
 
-// A whole outcome: the number arrived from another node during the call-back, and the
-// caller who proved it is still validated.
-TEST(SharedDirectoryOutcome, ValidatedCallerStaysValidatedWhenTheNumberArrivedMeanwhile) {
+// A whole outcome: the number arrived from another node during the call-back. The
+// caller who proved it too is refused as a duplicate: nothing upgraded, nothing logged
+// as validated, code 4.
+TEST(SharedDirectoryOutcome, NumberThatArrivedMeanwhileIsRefusedAtTheCommit) {
   CallBackRig rig;
   rig.Logging();
   rig.p.settings.MAXATTEMPTS = 1;
   rig.p.settings.USERDIR = "users.dat";
   rig.p.settings.userDirOn = true;
+  rig.p.settings.SECLEVEL = 50;
+  rig.p.settings.secLevelGiven = true;
+  const std::string record = ExitInfoBytes(rig.caller);
+  rig.m.WriteFile("exitinfo.bbs", record);
   rig.OnDial("\r\nCONNECT 2400\r\n", true);
   rig.OnPasswordPrompt("secret\r");
   rig.m.WriteFile("users.dat", "");
@@ -192,16 +253,18 @@ TEST(SharedDirectoryOutcome, ValidatedCallerStaysValidatedWhenTheNumberArrivedMe
   PrepareDirectoryEntry(rig.p.io, rig.p.number);
   rig.m.WriteFile("users.dat", DirectoryRecord("5551234", "Jane Doe"));
 
-  EXPECT_EQ(0, rig.RunToEnd());
+  EXPECT_EQ(4, rig.RunToEnd());
 
   EXPECT_EQ(DirectoryRecord("5551234", "Jane Doe"), rig.m.ReadFile("users.dat"));
+  EXPECT_EQ(record, rig.m.ReadFile("exitinfo.bbs"));
   const std::string log = rig.m.ReadFile("rg.log");
-  const size_t validated = log.find("+ 05 Mar 14:");
-  const size_t dupe = log.find(" RGST Phone Dupe - John Smith at 5551234\r\n");
-  ASSERT_NE(validated, std::string::npos) << log;
-  ASSERT_NE(dupe, std::string::npos) << log;
-  EXPECT_LT(validated, dupe);
-  EXPECT_EQ(log.substr(dupe - 17, 1), "#");
+  EXPECT_TRUE(Contains(log, "# 05 Mar 14:")) << log;
+  EXPECT_TRUE(Contains(log, " RGST Phone Dupe - John Smith at 5551234\r\n")) << log;
+  EXPECT_FALSE(Contains(log, "User Validated")) << log;
+  const std::string sent = rig.CallerSaw();
+  EXPECT_TRUE(Contains(sent, "This Phone Number is already in use.")) << sent;
+  EXPECT_FALSE(Contains(sent, "Welcome aboard.")) << "the goodbye file follows the commit";
+  EXPECT_FALSE(Contains(rig.OperatorSaw(), "Updating EXITINFO.BBS..."));
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ TEST_F(FullDiskRun, BadNumberFileThatCannotTakeTheVoiceNumberKeepsItsLines) {
   EXPECT_TRUE(Contains(log, " RGST ERROR: Voice Connection - 5551234567\r\n")) << log;
 }
 
-// The caller is validated and upgraded before the record is added: the run ends as a
-// file fault, so that the number is not taken for recorded.
+// The record goes first: a directory that cannot take it ends the run as a file fault
+// before the upgrade, and the log names the caller whom the fault concerns.
 TEST(FullDiskDirectory, DirectoryThatCannotTakeTheRecordEndsWithCodeOne) {
   const struct {
     size_t size;
@@ -114,19 +114,19 @@ TEST(FullDiskDirectory, DirectoryThatCannotTakeTheRecordEndsWithCodeOne) {
     const std::string directory(c.size, 'r');
     run.s.m.WriteFile("users.dir", directory);
     run.Validates();
+    const std::string record = run.s.File("exitinfo.bbs");
 
     EXPECT_EQ(run.RunOnFullDisk(), 1);
 
     EXPECT_EQ(run.s.File("users.dir"), directory);
+    EXPECT_EQ(run.s.File("exitinfo.bbs"), record) << "no upgrade without the number";
     EXPECT_TRUE(Contains(run.s.OperatorSaw(), "users.dir: write: ")) << run.s.OperatorSaw();
     const std::string log = run.s.File("rg.log");
-    const size_t validated = log.find(" RGST User Validated - John Smith at 1234567\r\n");
-    const size_t aborted = log.find(" RGST ABORTED - \r\n");
-    ASSERT_NE(validated, std::string::npos) << log;
-    ASSERT_NE(aborted, std::string::npos) << log;
-    EXPECT_LT(validated, aborted);
-    EXPECT_TRUE(Contains(log.substr(aborted), " RGST ERROR: users.dir\r\n")) << log;
-    EXPECT_FALSE(Contains(run.s.OperatorSaw(), "Thanks for using Ringstay."));
+    EXPECT_TRUE(Contains(log, " RGST ABORTED - John Smith at 1234567\r\n ")) << log;
+    EXPECT_TRUE(Contains(log, " RGST ERROR: users.dir\r\n")) << log;
+    EXPECT_FALSE(Contains(log, "User Validated")) << log;
+    EXPECT_FALSE(Contains(run.s.OperatorSaw(), "Updating EXITINFO.BBS..."));
+    EXPECT_FALSE(Contains(run.s.CallerSaw(), "Welcome aboard.")) << "shown after the commit";
   }
 }
 

@@ -189,7 +189,8 @@ TEST_F(PhoneFiles, EntryIsPreparedAndAppendedAfterTheLastWholeRecord) {
   PickFirstEntry();
   ASSERT_EQ(-1, RunSteps());
 
-  AppendDirectoryEntry(p.io, p.number);
+  RecordNumber(p.io, p.number);
+  ReleaseDirectory(p.number);
 
   const std::string file = m.ReadFile("users.dat");
   ASSERT_EQ(240u, file.size());
@@ -219,29 +220,14 @@ TEST_F(PhoneFiles, AppendWritesAfterTheLastWholeRecord) {
     run.m.WriteFile("users.dat", before);
     run.PickFirstEntry();
     ASSERT_EQ(-1, run.RunSteps());
-    AppendDirectoryEntry(run.p.io, run.p.number);
+    RecordNumber(run.p.io, run.p.number);
+    ReleaseDirectory(run.p.number);
     const std::string file = run.m.ReadFile("users.dat");
     EXPECT_EQ(c.writtenAt, (c.record - 1) * 60);
     ASSERT_EQ(c.writtenAt + 60, file.size());
     EXPECT_EQ(before.substr(0, c.writtenAt), file.substr(0, c.writtenAt));
     EXPECT_EQ(run.p.number.directoryEntry.Bytes(), file.substr(c.writtenAt));
   }
-}
-
-TEST_F(PhoneFiles, LocalCallerIsNotAppended) {
-  CallerSpec caller;
-  caller.baud = 0;
-  SetCaller(caller);
-  const std::string existing = DirectoryRecord("7770001111");
-  m.WriteFile("users.dat", existing);
-  p.number.chosenNumber = "5551234567";
-  CheckDirectory(p.io, p.number);
-  PrepareDirectoryEntry(p.io, p.number);
-
-  AppendDirectoryEntry(p.io, p.number);
-
-  EXPECT_EQ(existing, m.ReadFile("users.dat"));
-  EXPECT_FALSE(p.number.directoryFile.isOpen());
 }
 
 TEST_F(PhoneFiles, EntryFieldsCutAndDated) {

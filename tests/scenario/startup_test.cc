@@ -50,12 +50,14 @@ TEST(Startup, MissingConfigurationEndsWithCodeOneAndTellsOnlyTheOperator) {
   }
 }
 
-TEST(Startup, MissingSysopNameEndsWithCodeThreeAndLogsWithAnEmptyHeader) {
+// The log that this early end creates gets its title all the same.
+TEST(Startup, MissingSysopNameEndsWithCodeThreeAndLogsWithItsHeader) {
   Scenario s;
   s.Config("% no operator\nLOGPATH ringstay.log\nPORT 1\nSYSOPNAME\n");
   EXPECT_EQ(s.Run("rg.cfg"), 3);
   EXPECT_EQ(s.File("ringstay.log"),
-            "\r\n" + kRule + "     \r\n" + kRule + "\r\n" +
+            "\r\n" + kRule + "     %%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%\r\n" + kRule +
+                "\r\n" +
                 "! 05 Mar 14:03:22 RGST ABORTED - \r\n"
                 "  05 Mar 14:03:22 RGST ERROR: SysopName missing in RG.CFG\r\n");
   EXPECT_TRUE(Contains(s.OperatorSaw(), kAborting));
@@ -84,7 +86,9 @@ TEST(Startup, FlagLineWithoutTheDefaultRecordEndsWithCodeOne) {
   EXPECT_EQ(s.Run(), 1);
   EXPECT_TRUE(Contains(s.OperatorSaw(), "\r\nCould not open exitinfo.bbs - aborting run.\r\n"));
   const std::string log = s.File("ringstay.log");
-  EXPECT_TRUE(Contains(log, "\r\n" + kRule + "     \r\n" + kRule)) << "header still empty";
+  EXPECT_TRUE(Contains(log, "\r\n" + kRule + "     %%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%\r\n" +
+                                kRule))
+      << "the header composed by the first entry";
   EXPECT_TRUE(Contains(log, "! 05 Mar 14:03:22 RGST ABORTED - \r\n"));
   EXPECT_TRUE(Contains(log, "  05 Mar 14:03:22 RGST ERROR: exitinfo.bbs\r\n"));
   EXPECT_FALSE(s.m.fossil.everOpened);

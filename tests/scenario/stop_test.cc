@@ -160,9 +160,10 @@ TEST(BbsEndsTheDoor, WhereverTheStopArrivesTheRunEndsWithinASecond) {
          r.m.fossil.script.push_back(FakeFossil::Reaction{"<1,A,E>: ", "", {kKeyF1}, false, false});
        },
        "Here's Sysop", 2, 0},
-      {"during the goodbye file, before the upgrade", [](StopRun& r) { r.Validates(); }, "Welcome",
-       2, 1},
-      {"after the upgrade", [](StopRun& r) { r.Validates(); }, "Welcome aboard.\r\n", 0, 0},
+      {"at the password prompt, before the commit", [](StopRun& r) { r.Validates(); },
+       "carefully: ", 2, 1},
+      {"during the goodbye file, after the commit", [](StopRun& r) { r.Validates(); }, "Welcome",
+       0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -184,7 +185,7 @@ TEST(BbsEndsTheDoor, WhereverTheStopArrivesTheRunEndsWithinASecond) {
     ASSERT_FALSE(log.empty());
     const CallerRecord record = RecordOf(run.m.ReadFile("exitinfo.bbs"));
     if (c.code == 0) {
-      // The upgrade is on file: the validation is completed, not undone.
+      // The validation is on file: it is completed, not undone.
       EXPECT_EQ(log.back(), "+User Validated - John Smith at 1234567");
       EXPECT_EQ(record.securityLevel(), 50);
       EXPECT_EQ(run.m.ReadFile("users.dir").substr(0, 12), "5551234567  ");
@@ -215,23 +216,31 @@ TEST(BbsEndsTheDoor, StopAtTheLastKeyCompletesTheValidation) {
   EXPECT_NE(run.m.screen.shown().find("Thanks for using Ringstay."), std::string::npos);
 }
 
-// Once the validation is being completed, the directory record is still worth the wait
-// for another node's lock: the stop does not cut that wait short.
-TEST(BbsEndsTheDoor, CompletedValidationWaitsForAnotherNodesLock) {
+// A stop while the commit waits for another node's lock comes before anything is on
+// file: the run ends as the BBS asked, nothing recorded and nothing upgraded.
+TEST(BbsEndsTheDoor, StopDuringTheCommitsLockWaitLeavesNothingOnFile) {
   StopRun run;
   run.Validates();
-  run.bbs.whenSent = "Welcome aboard.\r\n";
+  // Another node's long search: the check shares it, the commit must wait for it.
   LockHolder search(run.m.Path("users.dir"), /*exclusive=*/false);
   ASSERT_TRUE(search.held());
-  // The other node's search ends two seconds into the append's wait for its lock.
   int waitsForTheLock = 0;
   run.m.waiter.onWait = [&] {
-    if (run.p.outcome.closing && ++waitsForTheLock == 36) search.Release();
+    if (run.p.outcome.validated && ++waitsForTheLock == 40) {
+      run.m.stop.signal = SIGTERM;
+      run.m.stop.raised = 1;
+    }
   };
   const int code = run.Run();
 
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(run.m.ReadFile("users.dir").substr(0, 12), "5551234567  ");
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(run.m.ReadFile("users.dir"), "");
+  EXPECT_EQ(RecordOf(run.m.ReadFile("exitinfo.bbs")).securityLevel(), 10);
+  const std::vector<std::string> log = run.LogEntries();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "!ABORTED - John Smith at 1234567");
+  EXPECT_EQ(log.back(), " ERROR: Ended by the BBS (SIGTERM)");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "+User Validated - John Smith at 1234567"), 0);
 }
 
 }  // namespace

@@ -55,7 +55,11 @@ TEST_F(ValidCommandRun, RunsWithTheUpgradeSavedAndTheValuesGiven) {
   OnPasswordPrompt("secret\r");
   m.commands.output = "user 42 now at level 50\nsecond line\n";
   std::string recordWhenStarted;
-  m.commands.onStart = [&](const CommandSpec&) { recordWhenStarted = m.ReadFile("exitinfo.bbs"); };
+  std::string directoryWhenStarted;
+  m.commands.onStart = [&](const CommandSpec&) {
+    recordWhenStarted = m.ReadFile("exitinfo.bbs");
+    directoryWhenStarted = m.ReadFile("users.dir");
+  };
   EXPECT_EQ(RunToEnd(), 0);
 
   ASSERT_EQ(m.commands.started.size(), 1u);
@@ -70,8 +74,9 @@ TEST_F(ValidCommandRun, RunsWithTheUpgradeSavedAndTheValuesGiven) {
   EXPECT_EQ(ValueOf(command, "RINGSTAY_NUMBER"), "5551234");
   EXPECT_EQ(ValueOf(command, "RINGSTAY_RECORD_FILE"), m.dir + "/exitinfo.bbs");
   EXPECT_EQ(command.folder, m.dir + "/.");
-  // The upgrade was on file before the command ran.
+  // The validation was committed before the command ran: the upgrade and the record.
   EXPECT_EQ(RecordOf(recordWhenStarted).securityLevel(), 50);
+  EXPECT_EQ(directoryWhenStarted.size(), 60u);
 
   EXPECT_TRUE(Contains(OperatorSaw(), "user 42 now at level 50\r\nsecond line\r\n"));
   EXPECT_FALSE(Contains(CallerSaw(), "user 42")) << "the output is the sysop's";
@@ -79,7 +84,7 @@ TEST_F(ValidCommandRun, RunsWithTheUpgradeSavedAndTheValuesGiven) {
   EXPECT_TRUE(Contains(Log(), "RGST User Validated - John Smith at 5551234\r\n"));
 }
 
-TEST_F(ValidCommandRun, ACommandThatFailsEndsTheRunBeforeTheDirectoryRecord) {
+TEST_F(ValidCommandRun, ACommandThatFailsEndsTheRunWithCodeOne) {
   const struct {
     const char* what;
     std::string startFailure;
@@ -105,7 +110,7 @@ TEST_F(ValidCommandRun, ACommandThatFailsEndsTheRunBeforeTheDirectoryRecord) {
     EXPECT_TRUE(Contains(run.Log(), "RGST ABORTED - John Smith at 5551234\r\n")) << run.Log();
     EXPECT_TRUE(Contains(run.Log(), "RGST ERROR: " + reason + "\r\n")) << run.Log();
     EXPECT_FALSE(Contains(run.Log(), "User Validated"));
-    EXPECT_EQ(run.m.ReadFile("users.dir"), "") << "the number can be verified again";
+    EXPECT_EQ(run.m.ReadFile("users.dir").size(), 60u) << "the command runs after the commit";
   }
 }
 
@@ -125,7 +130,7 @@ TEST_F(ValidCommandRun, ACommandThatHangsIsStoppedAfterThirtySeconds) {
                        "RGST ERROR: VALIDCOMMAND wwivutil users asv --user=42 --asv=50 "
                        "\"5551234 x\": stopped after 30 seconds\r\n"))
       << Log();
-  EXPECT_EQ(m.ReadFile("users.dir"), "");
+  EXPECT_EQ(m.ReadFile("users.dir").size(), 60u);
 }
 
 TEST_F(ValidCommandRun, NotRunForACallerWhoIsNotValidated) {
