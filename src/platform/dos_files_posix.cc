@@ -347,7 +347,8 @@ void RemoveTemporary(const std::string& temporary) {
 // Removes the temporary files that killed saves of `path` left beside it, once no save
 // can still be writing them. One that is a second link to the file itself is the
 // remains of a creation whose last unlink failed: it is finished, and every append to
-// the file refreshes its time, so it is removed whatever its age.
+// the file refreshes its time, so it is removed whatever its age (another process's
+// creation that has just linked its own finds it gone, which is all it wanted).
 void RemoveStaleTemporaryFiles(const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string stem = TemporaryStem(path);
@@ -587,6 +588,10 @@ FileStatus AppendToFile(const std::string& hostPath, const std::string& text,
   if (!created && errno == EEXIST) fd = ::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return Failure(hostPath, "open", errno);
   FileStatus status = AppendOnce(fd, hostPath, created ? firstLines + text : text);
+  // A second link is what a creation leaves when the unlink of its temporary file
+  // failed for good; the appends keep its time fresh, so it is looked for here.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_nlink > 1) RemoveStaleTemporaryFiles(hostPath);
   if (::close(fd) != 0 && status.ok()) status = Failure(hostPath, "close", errno);
   return status;
 }

@@ -39,6 +39,34 @@ TEST_F(SharedFiles, FirstLinesGoOnlyIntoAFileTheAppendCreates) {
   EXPECT_EQ(entries, 3u);
 }
 
+// A creation whose temporary file could not be unlinked leaves it as a second link to
+// the file; every append keeps its time fresh, so the next append removes it at once.
+TEST_F(SharedFiles, TemporaryLinkLeftByACreationGoesWithTheNextAppend) {
+  ASSERT_TRUE(AppendToFile(Path("node.log"), "one\r\n", "header\r\n").ok());
+  std::filesystem::create_hard_link(Path("node.log"), Path("node.log.ringstay-save-k3x9qa"));
+  Write("other.log.ringstay-save-q1w2e3", "another file's");
+  ASSERT_TRUE(AppendToFile(Path("node.log"), "two\r\n", "header\r\n").ok());
+  EXPECT_EQ(Read("node.log"), "header\r\none\r\ntwo\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("node.log.ringstay-save-k3x9qa")));
+  EXPECT_TRUE(std::filesystem::exists(Path("other.log.ringstay-save-q1w2e3")));
+}
+
+// A record written and synced can be taken back whole: the old length and the bytes it
+// replaced (a partial record it overwrote) come back.
+TEST_F(SharedFiles, WrittenRecordIsTakenBack) {
+  const std::string original = std::string(60, 'a') + std::string(25, 'p');
+  Write("users.dat", original);
+  RandomFile file;
+  ASSERT_TRUE(file.Open(Path("users.dat")).ok());
+  WriteUndo undo;
+  ASSERT_TRUE(file.WriteAt(60, std::string(60, 'n'), undo).ok());
+  EXPECT_EQ(Read("users.dat"), std::string(60, 'a') + std::string(60, 'n'));
+  EXPECT_FALSE(undo.unknown);
+  ASSERT_TRUE(file.TakeBack(undo).ok());
+  file.Close();
+  EXPECT_EQ(Read("users.dat"), original);
+}
+
 TEST_F(SharedFiles, AppendCutShortByAFullDiskLeavesTheFileAsItWas) {
   const struct {
     size_t before;  // bytes in the file; the limit is 100
