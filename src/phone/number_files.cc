@@ -268,12 +268,14 @@ void ReleaseDirectory(NumberChoice& choice) {
 
 void NumberMayBeOnFile(Spine& io, const NumberChoice& choice, const std::string& reason,
                        const std::string& detail) {
-  ShowLocal(io, std::string(kCrLf) + reason + kCrLf);
-  AbortRoutine(io, Abort{"", detail});
+  // The note goes first: the abort routine's texts are polling points, and a stop taken
+  // there would end the run with entries of its own.
   const std::string& number = choice.chosenNumber;
-  io.log.Write(LogEntry{' ', "ERROR: " + io.settings.USERDIR + ": " + io.record.callerName() +
+  io.log.Write(LogEntry{'!', "ERROR: " + io.settings.USERDIR + ": " + io.record.callerName() +
                                  " at " + number +
                                  " may be on file: check with ringstay-admin dir find " + number});
+  ShowLocal(io, std::string(kCrLf) + reason + kCrLf);
+  AbortRoutine(io, Abort{"", detail});
   EndRun(io, ExitCode::kFileError, Line::kKeep);
 }
 

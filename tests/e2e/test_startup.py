@@ -5,6 +5,7 @@ import unittest
 from harness import Sandbox, exitinfo_bytes, project_version
 
 RULE = "     " + "%" * 48
+HEADER_LINE = r"^     %%% Ringstay 1\.28R  Log File % \d\d-\d\d % \d\d:\d\d %%%$"
 ABORTING = "Ringstay is aborting... Please notify the Sysop."
 
 
@@ -63,7 +64,8 @@ class StartupEnds(unittest.TestCase):
         self.assertIn(ABORTING, result.output)
         self.assertIn("SysopName missing in rg.cfg", result.output)
         lines = self.box.log_lines()
-        self.assertEqual(lines[:5], ["", RULE, "     ", RULE, ""])
+        self.assertEqual([lines[0], lines[1], lines[3], lines[4]], ["", RULE, RULE, ""])
+        self.assertRegex(lines[2], HEADER_LINE)
         self.assertRegex(lines[5], r"^! \d\d [A-Z][a-z]{2} \d\d:\d\d:\d\d RGST ABORTED - $")
         self.assertRegex(lines[6], r"^  \d\d [A-Z][a-z]{2} \d\d:\d\d:\d\d RGST "
                                    r"ERROR: SysopName missing in rg\.cfg$")
@@ -76,7 +78,7 @@ class StartupEnds(unittest.TestCase):
         self.assertEqual(result.code, 1)
         self.assertIn("Could not open exitinfo.bbs - aborting run.", result.output)
         lines = self.box.log_lines()
-        self.assertEqual(lines[2], "     ", "logged before the status screen: empty header")
+        self.assertRegex(lines[2], HEADER_LINE, "logged before the status screen, with a title")
         self.assertTrue(lines[6].endswith("ERROR: exitinfo.bbs"), lines)
 
     def test_missing_caller_record_ends_with_1(self):
