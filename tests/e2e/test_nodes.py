@@ -20,6 +20,7 @@ RUNS_PER_NODE = 250
 RECORD = 60
 RULE = " " * 5 + "%" * 48
 ENTRY = re.compile(r"^(.) \d\d [A-Z][a-z]{2} \d\d:\d\d:\d\d RGST (.*)$")
+WAITED = re.compile(r"^Waited (\d+) s for the lock on (users\.dat|badnum\.txt)$")
 
 
 def run_nodes(folder, mode, values):
@@ -56,7 +57,8 @@ class SixteenNodes(unittest.TestCase):
 
     def log_entries(self):
         """The log split into lines; asserts that it is one header block and then whole
-        entries only, each ending in CR LF."""
+        entries only, each ending in CR LF. The entries of nodes that waited long for a
+        lock (on a busy machine) are checked and left out."""
         data = read(self.folder, "node.log").decode("cp437")
         self.assertTrue(data.endswith("\r\n"), data[-200:])
         lines = data[:-2].split("\r\n")
@@ -69,7 +71,16 @@ class SixteenNodes(unittest.TestCase):
             self.assertIsNotNone(match, "a broken line: {!r}".format(line[:120]))
             entries.append((match.group(1), match.group(2)))
         self.assertNotIn("%%% Ringstay", data[len("\r\n".join(lines[:5])):])
-        return entries
+        waits = [text for mark, text in entries if text.startswith("Waited ")]
+        for text in waits:
+            match = WAITED.match(text)
+            self.assertIsNotNone(match, text)
+            self.assertLessEqual(int(match.group(1)), 30, text)
+        if waits:
+            print("\n{} waits of more than 2 s for a lock, the longest {} s".format(
+                len(waits), max(int(WAITED.match(text).group(1)) for text in waits)),
+                file=sys.stderr)
+        return [(mark, text) for mark, text in entries if not text.startswith("Waited ")]
 
     def test_every_record_and_line_of_sixteen_nodes_arrives_whole(self):
         codes, seconds = run_nodes(self.folder, "distinct", [RUNS_PER_NODE] * NODES)
