@@ -130,7 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The voice lockout's line, and the validated caller's record.
     AppendBadNumber(run.p.io, run.p.number);
     PrepareDirectoryEntry(run.p.io, run.p.number);
-    AppendDirectoryEntry(run.p.io, run.p.number);
+    // The commit records a remote caller's number only.
+    if (!local) RecordNumber(run.p.io, run.p.number);
+    ReleaseDirectory(run.p.number);
     entry = run.p.number.directoryEntry.Bytes();
   }
   const std::string before = directoryThere ? directory : "";
