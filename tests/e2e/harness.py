@@ -586,8 +586,10 @@ class Pane:
               for name, value in (exports or {}).items()),
             *prelude,
             "sh -c 'echo $$ > pid; exec \"$@\"' run %s" % command,
-            "echo $? > code",
+            # The modes first: a test reads them as soon as the code is there.
+            "status=$?",
             "stty -g > after",
+            "echo $status > code",
             "exec sleep 600",
         ])
         sandbox.write("pane.sh", script + "\n")
