@@ -366,8 +366,15 @@ TEST_F(ConfigCheck, TheCallerRecordAsRingstayWouldReadIt) {
       {ExitInfoBytes(CallerSpec{}, RecordLayout::kRemoteAccess2),
        "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a RemoteAccess 2.x record, 2363 bytes",
        ""},
-      {"COM1:\r\n2400\r\n", "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a DOOR.SYS record, 2 lines",
-       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": DOOR.SYS holds no password for this caller"},
+      {"COM1:\r\n2400\r\n" + std::string(12, '\n') + "20\r\n",
+       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a DOOR.SYS record, 15 lines",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": DOOR.SYS holds no password for this caller: "
+       "ringstay would refuse to validate (exit code 1, nothing dialled); line 14 of DOOR.SYS is "
+       "empty"},
+      {"COM1:\r\n2400\r\n",
+       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a DOOR.SYS record, 2 lines",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": DOOR.SYS line 15, the security level, is "
+       "not a number"},
       {ExitInfoBytes(CallerSpec{}, RecordLayout::kQuickBbs),
        "holds a QuickBBS-style record, 903 bytes",
        "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": EXITINFO.BBS holds no password for this "
