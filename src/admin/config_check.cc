@@ -16,7 +16,7 @@
 #include "admin/record_check.h"
 #include "admin/usage_error.h"
 #include "admin/value_checks.h"
-#include "platform/serial_rfc2217.h"
+#include "admin/port_server_trial.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -54,6 +54,8 @@ constexpr char kCheckHelp[] =
 
 constexpr char kRfc2217Prefix[] = "rfc2217://";
 constexpr char kPortEndsRun[] = " (ringstay ends with exit code 6)";
+// Long enough for a port server on a busy machine, or across a slow network.
+constexpr double kPortServerTrialSeconds = 5;
 
 struct Warning {
   int line;  // 0 for the file as a whole
@@ -180,8 +182,12 @@ void Checker::CheckValue(int number, const KeywordInfo& info, const std::string&
   WarnIfAny(number, KnownWordWarning(keyword, value));
   WarnIfAny(number, SwitchStaysOnWarning(keyword, value, settings));
   if (info.rule == ValueRule::kFlagSpecification) {
-    WarnIfAny(number, FlagSpecificationWarning(keyword, value));
+    for (const std::string& warning : FlagSpecificationWarnings(keyword, value)) {
+      Warn(number, warning);
+    }
   }
+  WarnIfAny(number, ColourWarning(keyword, value));
+  WarnIfAny(number, ModemStringWarning(keyword, value));
   if (keyword == "LDSTART" || keyword == "LDSTOP") WarnIfAny(number, HoursWarning(keyword, value));
   if (keyword == "AREACODE") WarnIfAny(number, AreaCodeWarning(value));
 }
@@ -227,18 +233,21 @@ void Checker::CheckDevice() {
   }
 }
 
-// A trial connection, as ringstay makes it at the start of a run; it is closed again
-// without a word to the port, so the modem's lines stay as they are.
+// A trial connection that offers the COM-PORT option and says nothing more, so the
+// modem's lines and settings stay as a node on line may need them.
 void Checker::CheckNetworkPort(int line, const std::string& device) {
-  if (!ValidHostAndPort(device.substr(sizeof kRfc2217Prefix - 1))) {
+  const std::string hostAndPort = device.substr(sizeof kRfc2217Prefix - 1);
+  if (!ValidHostAndPort(hostAndPort)) {
     Warn(line, "DEVICE " + Quoted(device) + " is not rfc2217://HOST:PORT");
     return;
   }
-  Rfc2217Timing timing;
-  timing.firstModemStateMs = 0;
-  const LineOpening opened = Rfc2217Line::Connect(device, timing);
-  if (opened.line == nullptr) {
-    Warn(line, "the port cannot be opened: " + Printable(opened.failure) + kPortEndsRun);
+  const PortServerTrial trial = TryPortServer(hostAndPort, kPortServerTrialSeconds);
+  if (!trial.connected) {
+    Warn(line, "the port cannot be opened: " + Printable(device + ": " + trial.failure) +
+                   kPortEndsRun);
+  } else if (!trial.answered) {
+    Warn(line, "DEVICE " + Quoted(device) + " takes a connection but is no RFC 2217 port server (" +
+                   trial.failure + "): ringstay would find no modem there");
   }
 }
 

@@ -35,7 +35,7 @@ class ConfigCheck : public ::testing::Test {
     return RunTool(machine, {"check"});
   }
   FakeMachine machine;
-  LoopbackListener port;
+  FakePortServer port;
 };
 
 TEST_F(ConfigCheck, SoundConfigurationHasNoWarnings) {
@@ -141,7 +141,15 @@ TEST_F(ConfigCheck, WrongValuesEachGetTheirWarning) {
 TEST(ConfigCheckRules, ValueChecksAcceptWhatTheProgramUnderstands) {
   using Check = std::string (*)(const std::string&, const std::string&);
   const Check words = KnownWordWarning;
-  const Check flags = FlagSpecificationWarning;
+  const Check flags = [](const std::string& keyword, const std::string& value) {
+    std::string all;
+    for (const std::string& warning : FlagSpecificationWarnings(keyword, value)) {
+      all += warning + "\n";
+    }
+    return all;
+  };
+  const Check colours = ColourWarning;
+  const Check modem = ModemStringWarning;
   const Check hours = HoursWarning;
   const Check area = [](const std::string&, const std::string& value) {
     return AreaCodeWarning(value);
@@ -175,6 +183,38 @@ TEST(ConfigCheckRules, ValueChecksAcceptWhatTheProgramUnderstands) {
       {flags, "CFLAG", "", "CFLAG is empty: every flag of set C is cleared"},
       {flags, "AFLAG", "X X", "AFLAG X X holds \" \""},
       {flags, "AFLAG", "XNXNXNXNX", "has 9 characters"},
+      {flags, "AFLAG", "?XNXNXNXN", "are ignored\n"},  // nothing else: the "?" is ignored
+      {flags, "AFLAG", "XXQ-NNNNN1",
+       "AFLAG XXQ-NNNNN1 has 10 characters: only the last eight count, the first 2 are "
+       "ignored\nAFLAG XXQ-NNNNN1 holds \"Q\" among the eight characters that count, which is "
+       "not one of X 1 - 0 N"},
+      {colours, "FOREGROUND", "15", ""},
+      {colours, "FOREGROUND", "31", ""},
+      {colours, "FOREGROUND", "40",
+       "FOREGROUND 40 is outside 0..31 (colours 0 to 15, 16 added for blinking): the screen "
+       "takes it as 8, colour 8"},
+      {colours, "WINDOWFOREGROUND", "-1", "takes it as 31, colour 15, blinking"},
+      {colours, "BACKGROUND", "7", ""},
+      {colours, "BACKGROUND", "9",
+       "BACKGROUND 9 is outside 0..7: only its three low bits count, so the screen takes it "
+       "as 1"},
+      {colours, "WINDOWBACKGROUND", "8", "takes it as 0"},
+      {colours, "WINDOWFRAME", "4", ""},
+      {colours, "WINDOWFRAME", "9",
+       "WINDOWFRAME 9 is not a frame style (0 to 4): the banner is framed in style 4"},
+      {colours, "WINDOWFRAME", "-2", "in style 0, a border of blanks"},
+      {colours, "WINDOWFRAME", "x", ""},  // the number check warns about it
+      {colours, "MAXATTEMPTS", "99", ""},
+      {modem, "MODEMINIT", "ATE0V1|", ""},
+      {modem, "MODEMINIT", "ate0v1",
+       "MODEMINIT ate0v1 does not end in |: ringstay adds no Enter, so the modem never carries "
+       "out ATE0V1"},
+      {modem, "OFFHOOK", "ATH1|ATM0", "never carries out ATM0"},
+      {modem, "ONHOOK", "ATH0| ", ""},
+      {modem, "ONHOOK", "", ""},
+      {modem, "MODEMRESET", "noatz", ""},
+      {modem, "MODEMRESET", "ATZ", "never carries out ATZ"},
+      {modem, "DIALPREFIX", "ATDT", ""},  // the dial command gets its Enter from ringstay
       {hours, "LDSTART", "0000", ""},
       {hours, "LDSTART", "2359", ""},
       {hours, "LDSTART", " 900 ", ""},
@@ -290,9 +330,11 @@ TEST_F(ConfigCheck, DeviceIsTriedAndItsKindTold) {
   machine.WriteFile("line.txt", "");
   std::string closedPort;
   {
-    LoopbackListener gone;
+    FakePortServer gone(FakePortServer::Kind::kSilent);
     closedPort = gone.url();
   }
+  const FakePortServer telnet(FakePortServer::Kind::kTelnetServer);
+  const FakePortServer web(FakePortServer::Kind::kHttpServer);
   const std::string noCarrier =
       ": it has no modem-control lines, so a remote caller's run ends at once with exit code 9";
   const struct {
@@ -305,6 +347,14 @@ TEST_F(ConfigCheck, DeviceIsTriedAndItsKindTold) {
       {"DEVICE " + closedPort + "\r\n",
        "rg.cfg:8: warning: the port cannot be opened: " + closedPort +
            ": Connection refused (ringstay ends with exit code 6)"},
+      // Any listener takes a connection: only a port server takes the COM-PORT option up.
+      {"DEVICE " + web.url() + "\r\n",
+       "rg.cfg:8: warning: DEVICE \"" + web.url() + "\" takes a connection but is no RFC 2217 "
+       "port server (it sent data that is not Telnet and closed the connection without an "
+       "answer to the COM-PORT option): ringstay would find no modem there"},
+      {"DEVICE " + telnet.url() + "\r\n",
+       "rg.cfg:8: warning: DEVICE \"" + telnet.url() + "\" takes a connection but is no RFC "
+       "2217 port server (it refused the COM-PORT option"},
       {"DEVICE rfc2217://host:\r\n",
        "rg.cfg:8: warning: DEVICE \"rfc2217://host:\" is not rfc2217://HOST:PORT"},
       {"DEVICE /dev/null\r\n", "rg.cfg:8: warning: DEVICE /dev/null is not a terminal" + noCarrier},
