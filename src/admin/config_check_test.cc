@@ -286,6 +286,22 @@ TEST_F(ConfigCheck, FlagLineWithoutCallerRecordIsAWarningAndWritesNoLog) {
   EXPECT_FALSE(machine.HasFile("ringstay.log"));
 }
 
+TEST_F(ConfigCheck, AFlagLineAboveLogPathIsAWarning) {
+  const ToolRun run = Check(SoundLines() +
+                            "LOGPATH first.log\r\n"  // 8
+                            "BFLAG X\r\n"            // 9
+                            "AFLAG X\r\n"            // 10
+                            "LOGPATH ringstay.log\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("rg.cfg:9: warning: BFLAG comes before LOGPATH (line 11): ringstay "
+                         "logs an end on this line to the log that line names"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(CountOf(run.out, ": warning: "), 1) << run.out;
+  // LOGPATH first, as the example has it: nothing to say.
+  EXPECT_EQ(Check(SoundLines() + "LOGPATH ringstay.log\r\nAFLAG X\r\n").status, 0);
+}
+
 TEST_F(ConfigCheck, MissingFilesAndDevice) {
   machine.WriteFile("rg.cfg",
                     "SYSOPNAME Jane\r\nMAXATTEMPTS 3\r\nMODEMTIMEOUT 45\r\nUSERTIMEOUT 60\r\n"

@@ -2,6 +2,7 @@
 the door's folder: the configuration check, the directory commands, the caller-record
 commands, and the exit status and streams of each."""
 import os
+import pwd
 import select
 import socket
 import struct
@@ -10,6 +11,8 @@ import time
 import unittest
 
 import harness
+
+NOBODY = 65534  # Debian's nobody and nogroup
 
 
 def sound_config(device):
@@ -127,6 +130,42 @@ class AdminTool(unittest.TestCase):
                     self.assertIn("rg.cfg:2: warning: DEVICE \"{}\" takes a connection but is "
                                   "no RFC 2217 port server ({}".format(server.url, failure),
                                   result.out)
+
+    def test_check_judges_the_files_a_run_writes_as_the_user_it_runs_as(self):
+        """A log, a caller record and a bad-number list the BBS's user may only read, and a
+        directory in a folder that does not exist, each fail a run; the check says so."""
+        self.box.write("ringstay.log", b"")
+        self.box.write("bad.txt", b"%%% bad numbers %%%\r\n")
+        self.box.config(sound_config("/dev/null")[:-1] + ["USERDIR gone/users.dir",
+                                                         "BADNUMBER bad.txt"])
+        for name in ("rg.cfg", "valid.txt", "invalid.txt", "exitinfo.bbs", "ringstay.log",
+                     "bad.txt"):
+            os.chmod(self.box.path(name), 0o444)
+        os.chmod(self.box.dir, 0o555)
+        self.addCleanup(os.chmod, self.box.dir, 0o755)
+        if os.geteuid() == 0:
+            # Root may write anything: the check runs as the BBS's user would.
+            process = subprocess.run([harness.ADMIN_BINARY, "check"], cwd=self.box.dir,
+                                     stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                     timeout=60, user=NOBODY, group=NOBODY, extra_groups=[])
+            result = harness.AdminResult(process.returncode, process.stdout, process.stderr)
+            user = "nobody (uid {})".format(NOBODY)
+        else:
+            result = self.box.admin("check")
+            user = "{} (uid {})".format(pwd.getpwuid(os.geteuid()).pw_name, os.geteuid())
+        self.assertEqual(1, result.code, result)
+        for line in (
+                "rg.cfg: note: files are judged as {}, the user this check runs as".format(user),
+                "rg.cfg:8: warning: LOGPATH \"ringstay.log\": it may not be written by {} "
+                "(Permission denied): ringstay says so on the screen".format(user),
+                "rg.cfg:9: warning: USERDIR \"gone/users.dir\": it does not exist and cannot be "
+                "made in gone by {} (No such file or directory): every run ends with exit "
+                "code 1 at the duplicate check".format(user),
+                "rg.cfg:10: warning: BADNUMBER \"bad.txt\": it may not be written by {} "
+                "(Permission denied): a voice answer's number cannot be added".format(user),
+                "rg.cfg: warning: EXITINFOPATH \"exitinfo.bbs\": it may not be written by {} "
+                "(Permission denied): the save of a validated caller's upgrade".format(user)):
+            self.assertIn(line, result.out)
 
     def test_check_of_a_missing_file_or_a_closed_port(self):
         result = self.box.admin("check", "door.cfg")
