@@ -89,8 +89,8 @@ WriteAccess ProbeWriteAccess(const std::string& hostPath) {
   const bool mayGiveOwner = user == 0 || file.st_uid == user;
   const bool mayGiveGroup = file.st_gid == newGroup || MayUseGroup(file.st_gid);
   // (The owner may also replace it in a folder with the sticky bit.)
-  access.replaceable = S_ISREG(file.st_mode) && file.st_nlink == 1 &&
-                       access.folderError.empty() && mayGiveOwner && mayGiveGroup;
+  access.replaceable = S_ISREG(file.st_mode) && file.st_nlink == 1 && access.folderError.empty() &&
+                       mayGiveOwner && mayGiveGroup;
   return access;
 }
 

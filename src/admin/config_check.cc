@@ -13,11 +13,11 @@
 #include "admin/display_text.h"
 #include "admin/keyword_table.h"
 #include "admin/options.h"
+#include "admin/port_server_trial.h"
 #include "admin/record_check.h"
 #include "admin/usage_error.h"
 #include "admin/value_checks.h"
 #include "admin/write_checks.h"
-#include "admin/port_server_trial.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -257,8 +257,8 @@ void Checker::CheckNetworkPort(int line, const std::string& device) {
   }
   const PortServerTrial trial = TryPortServer(hostAndPort, kPortServerTrialSeconds);
   if (!trial.connected) {
-    Warn(line, "the port cannot be opened: " + Printable(device + ": " + trial.failure) +
-                   kPortEndsRun);
+    Warn(line,
+         "the port cannot be opened: " + Printable(device + ": " + trial.failure) + kPortEndsRun);
   } else if (!trial.answered) {
     Warn(line, "DEVICE " + Quoted(device) + " takes a connection but is no RFC 2217 port server (" +
                    trial.failure + "): ringstay would find no modem there");

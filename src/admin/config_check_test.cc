@@ -365,12 +365,13 @@ TEST_F(ConfigCheck, DeviceIsTriedAndItsKindTold) {
            ": Connection refused (ringstay ends with exit code 6)"},
       // Any listener takes a connection: only a port server takes the COM-PORT option up.
       {"DEVICE " + web.url() + "\r\n",
-       "rg.cfg:8: warning: DEVICE \"" + web.url() + "\" takes a connection but is no RFC 2217 "
-       "port server (it sent data that is not Telnet and closed the connection without an "
-       "answer to the COM-PORT option): ringstay would find no modem there"},
-      {"DEVICE " + telnet.url() + "\r\n",
-       "rg.cfg:8: warning: DEVICE \"" + telnet.url() + "\" takes a connection but is no RFC "
-       "2217 port server (it refused the COM-PORT option"},
+       "rg.cfg:8: warning: DEVICE \"" + web.url() +
+           "\" takes a connection but is no RFC 2217 "
+           "port server (it sent data that is not Telnet and closed the connection without an "
+           "answer to the COM-PORT option): ringstay would find no modem there"},
+      {"DEVICE " + telnet.url() + "\r\n", "rg.cfg:8: warning: DEVICE \"" + telnet.url() +
+                                              "\" takes a connection but is no RFC "
+                                              "2217 port server (it refused the COM-PORT option"},
       {"DEVICE rfc2217://host:\r\n",
        "rg.cfg:8: warning: DEVICE \"rfc2217://host:\" is not rfc2217://HOST:PORT"},
       {"DEVICE /dev/null\r\n", "rg.cfg:8: warning: DEVICE /dev/null is not a terminal" + noCarrier},
@@ -430,8 +431,7 @@ TEST_F(ConfigCheck, TheCallerRecordAsRingstayWouldReadIt) {
     std::string warning;  // "" for none
   } cases[] = {
       {ExitInfoBytes(CallerSpec{}, RecordLayout::kRemoteAccess2),
-       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a RemoteAccess 2.x record, 2363 bytes",
-       ""},
+       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a RemoteAccess 2.x record, 2363 bytes", ""},
       {"COM1:\r\n2400\r\n" + std::string(12, '\n') + "20\r\n",
        "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a DOOR.SYS record, 15 lines",
        "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": DOOR.SYS holds no password for this caller: "
@@ -476,9 +476,8 @@ TEST_F(ConfigCheck, TheProgramOfValidCommand) {
     bool warning;
   } cases[] = {
       {"VALIDCOMMAND sh -c \"exit 0\" {user}", "rg.cfg:8: note: VALIDCOMMAND runs /", false},
-      {"VALIDCOMMAND ./update.sh {user} {security}", "rg.cfg:8: note: VALIDCOMMAND runs " +
-                                                         machine.Path("./update.sh"),
-       false},
+      {"VALIDCOMMAND ./update.sh {user} {security}",
+       "rg.cfg:8: note: VALIDCOMMAND runs " + machine.Path("./update.sh"), false},
       {"VALIDCOMMAND no-such-program-here --user={user}",
        "rg.cfg:8: warning: VALIDCOMMAND program \"no-such-program-here\" is not found on PATH: "
        "every validated run would end with exit code 1",

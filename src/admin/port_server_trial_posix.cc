@@ -149,8 +149,8 @@ void SplitHostAndPort(const std::string& hostAndPort, std::string& host, std::st
 
 PortServerTrial TryPortServer(const std::string& hostAndPort, double seconds) {
   PortServerTrial trial;
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                        std::chrono::duration<double>(seconds));
   std::string host;
   std::string port;
   SplitHostAndPort(hostAndPort, host, port);
@@ -159,8 +159,8 @@ PortServerTrial TryPortServer(const std::string& hostAndPort, double seconds) {
   trial.connected = true;
   const uint8_t offer[] = {kIac, kWill, kComPortOption};
   if (::send(fd, offer, sizeof offer, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof offer)) {
-    trial.failure = std::string("the offer of the COM-PORT option could not be sent: ") +
-                    std::strerror(errno);
+    trial.failure =
+        std::string("the offer of the COM-PORT option could not be sent: ") + std::strerror(errno);
     ::close(fd);
     return trial;
   }
@@ -170,19 +170,18 @@ PortServerTrial TryPortServer(const std::string& hostAndPort, double seconds) {
     const int ready = ::poll(&poll, 1, MillisecondsLeft(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {
-      trial.failure = reader.sawData()
-                          ? "it sent data but no answer to the COM-PORT option"
-                          : "no answer to the COM-PORT option within " +
-                                std::to_string(static_cast<int>(seconds)) + " seconds";
+      trial.failure = reader.sawData() ? "it sent data but no answer to the COM-PORT option"
+                                       : "no answer to the COM-PORT option within " +
+                                             std::to_string(static_cast<int>(seconds)) + " seconds";
       break;
     }
     uint8_t chunk[512];
     const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) {
-      trial.failure = std::string(reader.sawData() ? "it sent data that is not Telnet and "
-                                                   : "it ") +
-                      "closed the connection without an answer to the COM-PORT option";
+      trial.failure =
+          std::string(reader.sawData() ? "it sent data that is not Telnet and " : "it ") +
+          "closed the connection without an answer to the COM-PORT option";
       break;
     }
     AnswerReader::Verdict verdict = AnswerReader::Verdict::kPending;

@@ -53,10 +53,11 @@ std::vector<CheckFinding> WriteFindings(WrittenFile file, const std::string& key
     if (access.fileError.empty() && access.replaceable) return {};
     if (access.fileError.empty()) {
       // WriteFileAtomically falls back on writing the file itself, synced.
-      return {{false, named + "a save cannot replace it through a temporary file" + asUser +
-                          (access.folderError.empty() ? std::string()
-                                                      : " (its folder: " + access.folderError + ")") +
-                          ", so ringstay writes the record in place"}};
+      return {
+          {false, named + "a save cannot replace it through a temporary file" + asUser +
+                      (access.folderError.empty() ? std::string()
+                                                  : " (its folder: " + access.folderError + ")") +
+                      ", so ringstay writes the record in place"}};
     }
     if (access.replaceable) {
       return {{false, named + "it is read-only for " + user +

@@ -41,14 +41,15 @@ TEST(WriteChecks, EachFileGetsTheConsequenceForItsRun) {
       {"a log in a missing folder", F::kLog, Missing("No such file or directory"), true,
        "LOGPATH \"r.log\": it does not exist and cannot be made in /bbs/door by bbs (uid 9) "
        "(No such file or directory)"},
-      {"a directory in a missing folder", F::kDirectory, Missing("No such file or directory"),
-       true, "every run ends with exit code 1 at the duplicate check"},
+      {"a directory in a missing folder", F::kDirectory, Missing("No such file or directory"), true,
+       "every run ends with exit code 1 at the duplicate check"},
       {"a directory it may only read", F::kDirectory, Existing(denied, false), true,
        "USERDIR \"r.log\": it may not be written by bbs (uid 9) (Permission denied): every run "
        "ends with exit code 1 at the duplicate check"},
       {"a bad-number list it may not read", F::kBadNumbers, Existing(denied, false, "", denied),
-       true, "it cannot be read by bbs (uid 9) (Permission denied): every run ends with exit "
-             "code 1 at the bad-number check"},
+       true,
+       "it cannot be read by bbs (uid 9) (Permission denied): every run ends with exit "
+       "code 1 at the bad-number check"},
       {"a bad-number list it may only read", F::kBadNumbers, Existing(denied, false), true,
        "a voice answer's number cannot be added to the list"},
       {"a bad-number list no run can make", F::kBadNumbers, Missing(denied), true,
@@ -58,8 +59,8 @@ TEST(WriteChecks, EachFileGetsTheConsequenceForItsRun) {
       {"a caller record written in place", F::kCallerRecord, Existing("", false, denied), false,
        "EXITINFOPATH \"r.log\": a save cannot replace it through a temporary file by bbs (uid 9) "
        "(its folder: Permission denied), so ringstay writes the record in place"},
-      {"a read-only caller record of this user's", F::kCallerRecord, Existing(denied, true),
-       false, "it is read-only for bbs (uid 9), but the folder lets a save replace it whole"},
+      {"a read-only caller record of this user's", F::kCallerRecord, Existing(denied, true), false,
+       "it is read-only for bbs (uid 9), but the folder lets a save replace it whole"},
       {"a caller record it may not write", F::kCallerRecord, Existing(denied, false, denied), true,
        "it may not be written by bbs (uid 9) (Permission denied): the save of a validated "
        "caller's upgrade, or of a twit, ends the run with exit code 1"},
@@ -68,8 +69,8 @@ TEST(WriteChecks, EachFileGetsTheConsequenceForItsRun) {
   const char* keywords[] = {"LOGPATH", "USERDIR", "BADNUMBER", "EXITINFOPATH"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<CheckFinding> findings = WriteFindings(
-        c.file, keywords[static_cast<int>(c.file)], "r.log", c.access, "bbs (uid 9)");
+    const std::vector<CheckFinding> findings =
+        WriteFindings(c.file, keywords[static_cast<int>(c.file)], "r.log", c.access, "bbs (uid 9)");
     if (c.text.empty()) {
       EXPECT_TRUE(findings.empty()) << findings[0].text;
       continue;

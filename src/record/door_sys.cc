@@ -80,7 +80,8 @@ long LeadingNumber(const std::string& value, long limit, bool& found) {
 // An optional sign and digits, nothing else.
 bool IsWholeNumber(const std::string& value) {
   const size_t digits = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
-  return value.size() > digits && value.find_first_not_of("0123456789", digits) == std::string::npos;
+  return value.size() > digits &&
+         value.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
 int16_t WordValue(const std::string& value) {

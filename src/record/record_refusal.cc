@@ -30,7 +30,6 @@ std::string NoPasswordHint(const CallerRecord& record) {
   }
 }
 
-
 }  // namespace
 
 std::optional<RecordRefusal> RefusalOf(const CallerRecord& record) {

@@ -45,7 +45,10 @@ TEST(RecordRefusal, WhatNoCallerCouldAnswerIsRefused) {
       {"Maximus's stand-in", DoorSysRecord("<encrypted>"), noPassword, "a stand-in"},
       {"an empty line 14", DoorSysRecord(""), noPassword, "line 14 of DOOR.SYS is empty"},
       {"a digest", DoorSysRecord(digest), untypable, "a digest of the password"},
-      {"a digest holding a Ctrl-Z", DoorSysRecord("ab\x1A" "cd"), untypable, "control characters"},
+      {"a digest holding a Ctrl-Z",
+       DoorSysRecord("ab\x1A"
+                     "cd"),
+       untypable, "control characters"},
       {"a tab", DoorSysRecord("\tHunter2"), untypable, "control characters"},
       {"DEL", DoorSysRecord("Hunter\x7F"), untypable, "control characters"},
       {"16 characters", DoorSysRecord("ABCDEFGHIJKLMNOP"), untypable,
@@ -56,8 +59,11 @@ TEST(RecordRefusal, WhatNoCallerCouldAnswerIsRefused) {
       {"a level with a sign", DoorSysRecord("Hunter2", "+20"), "", ""},
       {"a level and a word", DoorSysRecord("Hunter2", "20 users"), outOfPlace, ""},
       {"RA 1.x, a plain password", RemoteAccess1("SECRET"), "", ""},
-      {"RA 1.x, a control byte", RemoteAccess1("SEC\x01" "RET"), "EXITINFO.BBS holds a password no "
-                                                                "caller can type",
+      {"RA 1.x, a control byte",
+       RemoteAccess1("SEC\x01"
+                     "RET"),
+       "EXITINFO.BBS holds a password no "
+       "caller can type",
        "the password holds control characters"},
   };
   for (const auto& c : cases) {
