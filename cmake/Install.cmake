@@ -2,6 +2,21 @@
 # the same files.
 
 install(TARGETS ringstay ringstay-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cmake --install --strip, and the Debian package) also drops the
+# compiler's notes, which no program reads.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program ringstay ringstay-admin)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                        RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR \"objcopy failed on \${program}\")
+        endif()
+      endforeach()
+    endif()")
+endif()
 
 # Man pages are installed compressed, as Debian ships them; man reads either form.
 set(RINGSTAY_MAN_PAGES man/ringstay.8 man/ringstay-admin.8 man/rg.cfg.5)
@@ -28,12 +43,41 @@ foreach(page ${RINGSTAY_MAN_PAGES})
 endforeach()
 add_custom_target(ringstay_man_pages ALL DEPENDS ${RINGSTAY_MAN_OUTPUTS})
 
-install(FILES README.md NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README as installed leaves out what only the source tree has (building, the
+# scripts, the build folders), so that it points at nothing that is not installed.
+set(RINGSTAY_DOC_BUILD ${CMAKE_CURRENT_BINARY_DIR}/doc)
+add_custom_command(
+  OUTPUT ${RINGSTAY_DOC_BUILD}/README.md
+  COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_SOURCE_DIR}/README.md
+          -DOUT=${RINGSTAY_DOC_BUILD}/README.md -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/InstalledReadme.cmake
+  DEPENDS README.md cmake/InstalledReadme.cmake
+  VERBATIM)
+set(RINGSTAY_DOC_OUTPUTS ${RINGSTAY_DOC_BUILD}/README.md)
+install(FILES ${RINGSTAY_DOC_BUILD}/README.md HOSTS.md NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The changelog, compressed, under the name Debian looks for.
+if(RINGSTAY_GZIP)
+  add_custom_command(
+    OUTPUT ${RINGSTAY_DOC_BUILD}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${RINGSTAY_DOC_BUILD}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog
+            ${RINGSTAY_DOC_BUILD}/changelog
+    COMMAND ${RINGSTAY_GZIP} -9nf ${RINGSTAY_DOC_BUILD}/changelog
+    DEPENDS packaging/changelog
+    VERBATIM)
+  list(APPEND RINGSTAY_DOC_OUTPUTS ${RINGSTAY_DOC_BUILD}/changelog.gz)
+  install(FILES ${RINGSTAY_DOC_BUILD}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+add_custom_target(ringstay_docs ALL DEPENDS ${RINGSTAY_DOC_OUTPUTS})
 # The licence, under the name and in the form Debian looks for.
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES examples/rg.cfg examples/valid.txt examples/invalid.txt examples/ldbye.txt
               examples/EXITINFO.BBS
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The validation commands and the door wrapper of HOSTS.md's recipes, ready to copy.
+file(GLOB RINGSTAY_EXAMPLE_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/examples/*.sh)
+install(PROGRAMS ${RINGSTAY_EXAMPLE_SCRIPTS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ringstay)

@@ -2,10 +2,12 @@
 // as DOOR.SYS), its fields read, a data phone number edited, the upgrade, and the save.
 // Only a file too short for any layout may end the run; a save keeps the length of a
 // binary record and every byte outside the changed fields, and every DOOR.SYS line but
-// the level's and the flags'.
+// the level's and the flags' (and the flags' too while their letters stay the same).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/closing.h"
 #include "config/flag_setting.h"
@@ -45,14 +47,37 @@ void CheckBinarySave(const CallerRecord& record, const std::string& file,
   FUZZ_CHECK(reread.fields == record.fields);
 }
 
+// The lines of a DOOR.SYS: only Ctrl-Z bytes at its very end are not part of them.
+std::vector<std::string> DoorSysLines(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == '\x1A') --end;
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < end;) {
+    size_t stop = at;
+    while (stop < end && text[stop] != '\r' && text[stop] != '\n') ++stop;
+    lines.push_back(text.substr(at, stop - at));
+    if (stop < end && text[stop] == '\r') ++stop;
+    if (stop < end && text[stop] == '\n') ++stop;
+    at = stop;
+  }
+  return lines;
+}
+
 void CheckDoorSysSave(const CallerRecord& record, const std::string& file,
                       const std::string& saved) {
-  const std::vector<std::string> before = fuzz::DosLines(file);
-  const std::vector<std::string> after = fuzz::DosLines(saved);
+  const std::vector<std::string> before = DoorSysLines(file);
+  const std::vector<std::string> after = DoorSysLines(saved);
   FUZZ_CHECK(after.size() >= before.size());
+  const std::string flagsBefore =
+      before.size() >= kDoorSysFlagsLine ? before[kDoorSysFlagsLine - 1] : std::string();
+  // The host's line stays as it wrote it unless its letters change.
+  const bool lettersKept =
+      FlagLetters(FlagsFromLetters(flagsBefore)) == FlagLetters(record.fields.flags);
   for (size_t i = 0; i < before.size(); ++i) {
     const size_t line = i + 1;
-    if (line != kDoorSysLevelLine && line != kDoorSysFlagsLine) FUZZ_CHECK(after[i] == before[i]);
+    if (line == kDoorSysLevelLine && (record.changed & kChangedSecurityLevel)) continue;
+    if (line == kDoorSysFlagsLine && !lettersKept) continue;
+    FUZZ_CHECK(after[i] == before[i]);
   }
   size_t lines = 0;
   const CallerFields reread = DecodeDoorSys(saved, lines);

@@ -33,4 +33,22 @@ DeviceProbe ProbeDevice(const std::string& hostPath);
 // True for a regular file that this user may execute.
 bool IsExecutableFile(const std::string& hostPath);
 
+// What this user may do with a file that a run writes, found from the rights alone:
+// nothing is opened for writing, nothing created.
+struct WriteAccess {
+  bool exists = false;      // a file (or anything else) is there under the name
+  std::string fileError;    // why it may not be opened for writing; "" when it may
+  std::string readError;    // why it may not be read; "" when it may
+  std::string folder;       // the folder it is (or would be) in
+  std::string folderError;  // why no file can be made there; "" when one can
+  // A save may write a temporary file beside it and rename that over it (the owner's
+  // right, one link, a folder that takes new files); otherwise it writes in place.
+  bool replaceable = false;
+};
+
+// For `hostPath` as the program names it; a symbolic link counts as the file it names.
+WriteAccess ProbeWriteAccess(const std::string& hostPath);
+// The user this program runs as: "bbs (uid 1001)".
+std::string CurrentUser();
+
 }  // namespace ringstay

@@ -9,6 +9,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "admin/admin_tool.h"
@@ -53,11 +54,19 @@ inline void ExpectUsageError(const ToolRun& run, const std::string& command) {
   EXPECT_EQ(run.err.substr(firstLineEnd + 1), "Try '" + tool + " --help' for more information.\n");
 }
 
-// A TCP port on 127.0.0.1 that takes connections (the kernel completes them from the
-// backlog), for the check's trial connection to an rfc2217:// DEVICE.
-class LoopbackListener {
+// A TCP port on 127.0.0.1 for the check's trial of an rfc2217:// DEVICE. Each
+// connection gets the answer of the kind of server it plays, then is closed.
+class FakePortServer {
  public:
-  LoopbackListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  enum class Kind {
+    kPortServer,    // agrees to the COM-PORT option, as ser2net does
+    kTelnetServer,  // a Telnet server that refuses it
+    kHttpServer,    // any other TCP service
+    kSilent,        // takes connections (the kernel completes them) and says nothing
+  };
+
+  explicit FakePortServer(Kind kind = Kind::kPortServer)
+      : kind_(kind), fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -67,18 +76,51 @@ class LoopbackListener {
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
       port_ = ntohs(address.sin_port);
     }
+    if (kind_ != Kind::kSilent && port_ != 0) server_ = std::thread([this] { Serve(); });
   }
-  ~LoopbackListener() {
+  ~FakePortServer() {
+    // Wakes the accept, which then fails, and the thread ends.
+    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    if (server_.joinable()) server_.join();
     if (fd_ >= 0) ::close(fd_);
   }
-  LoopbackListener(const LoopbackListener&) = delete;
-  LoopbackListener& operator=(const LoopbackListener&) = delete;
+  FakePortServer(const FakePortServer&) = delete;
+  FakePortServer& operator=(const FakePortServer&) = delete;
 
   std::string url() const { return "rfc2217://127.0.0.1:" + std::to_string(port_); }
 
  private:
+  void Serve() {
+    for (;;) {
+      const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) return;
+      // The answer follows the offer, as a server's would.
+      char offer[3];
+      [[maybe_unused]] const ssize_t got = ::recv(client, offer, sizeof offer, MSG_WAITALL);
+      std::string answer;
+      switch (kind_) {
+        case Kind::kPortServer:
+          answer = "\xFF\xFB\x03\xFF\xFD\x2C";  // WILL SUPPRESS-GO-AHEAD, DO COM-PORT-OPTION
+          break;
+        case Kind::kTelnetServer:
+          answer = "\xFF\xFE\x2C";  // DONT COM-PORT-OPTION
+          break;
+        case Kind::kHttpServer:
+          answer = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+          break;
+        case Kind::kSilent:
+          break;
+      }
+      [[maybe_unused]] const ssize_t sent =
+          ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+      ::close(client);
+    }
+  }
+
+  Kind kind_;
   int fd_;
   int port_ = 0;
+  std::thread server_;
 };
 
 }  // namespace ringstay

@@ -13,10 +13,11 @@
 #include "admin/display_text.h"
 #include "admin/keyword_table.h"
 #include "admin/options.h"
+#include "admin/port_server_trial.h"
 #include "admin/record_check.h"
 #include "admin/usage_error.h"
 #include "admin/value_checks.h"
-#include "platform/serial_rfc2217.h"
+#include "admin/write_checks.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -33,27 +34,34 @@ constexpr char kCheckHelp[] =
     "  - numbers that are not numbers, or lie outside -32768..32767;\n"
     "  - words a keyword does not know (SLOWMODEM NO, DISPLAY BIOS), flag lines with\n"
     "    other characters than X 1 - 0 N, hours that are not hhmm (LDSTART 9999),\n"
-    "    area codes that are not three digits;\n"
+    "    area codes that are not three digits, colours and frame styles out of range\n"
+    "    (FOREGROUND 40, WINDOWFRAME 9), modem commands without their closing |;\n"
+    "  - a flag line above LOGPATH;\n"
     "  - a missing SYSOPNAME, and USERTIMEOUT, MODEMTIMEOUT or MAXATTEMPTS of 0;\n"
     "  - extra QUICKPHONE or AREACODE lines;\n"
     "  - goodbye files that are named and the caller record that do not exist, a\n"
     "    caller record too short for any layout or without a password, a VALIDCOMMAND\n"
     "    program that is not found;\n"
     "  - each empty line of the BADNUMBER file, which refuses every number;\n"
-    "  - a DEVICE that is missing or cannot be opened, an rfc2217:// port that takes\n"
-    "    no connection, and a file, a pseudo-terminal or any other line without\n"
+    "  - a log, USERDIR, BADNUMBER or caller record that the user the check runs as\n"
+    "    may not write (or, when missing, make in its folder);\n"
+    "  - a DEVICE that is missing or cannot be opened, an rfc2217:// port where no\n"
+    "    port server answers, and a file, a pseudo-terminal or any other line without\n"
     "    modem-control lines, where a remote caller's run ends at once (code 9).\n"
     "It also names the caller record's layout and the program VALIDCOMMAND runs.\n"
     "\n"
     "File names are looked up from the current directory, as ringstay does: run the\n"
-    "check in the door's folder. The check writes nothing; it connects to an\n"
-    "rfc2217:// DEVICE and closes the connection again.\n"
+    "check in the door's folder, as the user the BBS runs ringstay as. The check\n"
+    "writes nothing; to an rfc2217:// DEVICE it offers the COM-PORT option, reads the\n"
+    "answer and closes the connection, sending nothing to the modem.\n"
     "\n"
     "Exit status: 0 no warnings, 1 warnings, 2 the file cannot be read or a usage\n"
     "error.\n";
 
 constexpr char kRfc2217Prefix[] = "rfc2217://";
 constexpr char kPortEndsRun[] = " (ringstay ends with exit code 6)";
+// Long enough for a port server on a busy machine, or across a slow network.
+constexpr double kPortServerTrialSeconds = 5;
 
 struct Warning {
   int line;  // 0 for the file as a whole
@@ -83,6 +91,7 @@ class Checker {
   void CheckValue(int number, const KeywordInfo& info, const std::string& value);
   void CheckListLength(int number, const std::string& keyword);
   void CheckFile(const std::string& keyword, const std::string& name, const std::string& why);
+  void CheckWritableFiles();
   void CheckDevice();
   void CheckBadNumberList();
   void CheckNetworkPort(int line, const std::string& device);
@@ -119,6 +128,10 @@ class Checker {
   };
   // Flag lines that found no caller record; the hint depends on later lines.
   std::vector<EarlyFlagLine> earlyFlagLines_;
+  struct {
+    int number = 0;
+    std::string keyword;
+  } firstFlagLine_;  // the first line that reads the caller record
   int quickPhoneLines_ = 0;
   int areaCodeLines_ = 0;
 };
@@ -147,6 +160,9 @@ void Checker::CheckLine(int number, const std::string& line) {
     return;
   }
 
+  if (info->rule == ValueRule::kFlagSpecification && firstFlagLine_.number == 0) {
+    firstFlagLine_ = {number, keyword};
+  }
   const std::string recordName = configuration_.settings().EXITINFOPATH;
   const bool runGoesOn = configuration_.Apply(line);
   lastLine_[keyword] = number;
@@ -180,8 +196,12 @@ void Checker::CheckValue(int number, const KeywordInfo& info, const std::string&
   WarnIfAny(number, KnownWordWarning(keyword, value));
   WarnIfAny(number, SwitchStaysOnWarning(keyword, value, settings));
   if (info.rule == ValueRule::kFlagSpecification) {
-    WarnIfAny(number, FlagSpecificationWarning(keyword, value));
+    for (const std::string& warning : FlagSpecificationWarnings(keyword, value)) {
+      Warn(number, warning);
+    }
   }
+  WarnIfAny(number, ColourWarning(keyword, value));
+  WarnIfAny(number, ModemStringWarning(keyword, value));
   if (keyword == "LDSTART" || keyword == "LDSTOP") WarnIfAny(number, HoursWarning(keyword, value));
   if (keyword == "AREACODE") WarnIfAny(number, AreaCodeWarning(value));
 }
@@ -227,18 +247,21 @@ void Checker::CheckDevice() {
   }
 }
 
-// A trial connection, as ringstay makes it at the start of a run; it is closed again
-// without a word to the port, so the modem's lines stay as they are.
+// A trial connection that offers the COM-PORT option and says nothing more, so the
+// modem's lines and settings stay as a node on line may need them.
 void Checker::CheckNetworkPort(int line, const std::string& device) {
-  if (!ValidHostAndPort(device.substr(sizeof kRfc2217Prefix - 1))) {
+  const std::string hostAndPort = device.substr(sizeof kRfc2217Prefix - 1);
+  if (!ValidHostAndPort(hostAndPort)) {
     Warn(line, "DEVICE " + Quoted(device) + " is not rfc2217://HOST:PORT");
     return;
   }
-  Rfc2217Timing timing;
-  timing.firstModemStateMs = 0;
-  const LineOpening opened = Rfc2217Line::Connect(device, timing);
-  if (opened.line == nullptr) {
-    Warn(line, "the port cannot be opened: " + Printable(opened.failure) + kPortEndsRun);
+  const PortServerTrial trial = TryPortServer(hostAndPort, kPortServerTrialSeconds);
+  if (!trial.connected) {
+    Warn(line,
+         "the port cannot be opened: " + Printable(device + ": " + trial.failure) + kPortEndsRun);
+  } else if (!trial.answered) {
+    Warn(line, "DEVICE " + Quoted(device) + " takes a connection but is no RFC 2217 port server (" +
+                   trial.failure + "): ringstay would find no modem there");
   }
 }
 
@@ -278,6 +301,15 @@ void Checker::CheckWholeFile() {
           " (a flag line reads the record named when it is read: EXITINFOPATH comes too late)";
     }
   }
+  const int logLine = LineOf("LOGPATH");
+  if (firstFlagLine_.number != 0 && firstFlagLine_.number < logLine) {
+    // The run takes its log from the last LOGPATH line before any line acts.
+    Warn(firstFlagLine_.number,
+         firstFlagLine_.keyword + " comes before LOGPATH (line " + std::to_string(logLine) +
+             "): ringstay logs an end on this line to the log that line names, which the order "
+             "of the file hides; put LOGPATH above the flag lines, as the example configuration "
+             "does");
+  }
   if (settings.SYSOPNAME.empty()) {
     Warn(LineOf("SYSOPNAME"), "SYSOPNAME is missing or empty: ringstay ends with exit code 3");
   }
@@ -313,8 +345,30 @@ void Checker::CheckWholeFile() {
   const char* path = std::getenv("PATH");
   AddFindings(LineOf("VALIDCOMMAND"),
               CheckValidCommand(settings.VALIDCOMMAND, folder_, path != nullptr ? path : ""));
+  CheckWritableFiles();
   CheckDevice();
   CheckBadNumberList();
+}
+
+void Checker::CheckWritableFiles() {
+  const Settings& settings = configuration_.settings();
+  const std::string user = CurrentUser();
+  Note(0, "files are judged as " + user +
+              ", the user this check runs as: run it as the user the BBS runs ringstay as");
+  const auto check = [&](WrittenFile file, const std::string& keyword, const std::string& name) {
+    const WriteAccess access = ProbeWriteAccess(configuration_.files().HostPath(name));
+    AddFindings(LineOf(keyword), WriteFindings(file, keyword, name, access, user));
+  };
+  if (settings.loggingOn && !settings.LOGPATH.empty()) {
+    check(WrittenFile::kLog, "LOGPATH", settings.LOGPATH);
+  }
+  if (settings.userDirOn && !settings.USERDIR.empty()) {
+    check(WrittenFile::kDirectory, "USERDIR", settings.USERDIR);
+  }
+  if (settings.badNumberOn && !settings.BADNUMBER.empty()) {
+    check(WrittenFile::kBadNumbers, "BADNUMBER", settings.BADNUMBER);
+  }
+  check(WrittenFile::kCallerRecord, "EXITINFOPATH", settings.EXITINFOPATH);
 }
 
 void Checker::CheckBadNumberList() {

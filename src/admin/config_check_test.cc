@@ -35,7 +35,7 @@ class ConfigCheck : public ::testing::Test {
     return RunTool(machine, {"check"});
   }
   FakeMachine machine;
-  LoopbackListener port;
+  FakePortServer port;
 };
 
 TEST_F(ConfigCheck, SoundConfigurationHasNoWarnings) {
@@ -141,7 +141,15 @@ TEST_F(ConfigCheck, WrongValuesEachGetTheirWarning) {
 TEST(ConfigCheckRules, ValueChecksAcceptWhatTheProgramUnderstands) {
   using Check = std::string (*)(const std::string&, const std::string&);
   const Check words = KnownWordWarning;
-  const Check flags = FlagSpecificationWarning;
+  const Check flags = [](const std::string& keyword, const std::string& value) {
+    std::string all;
+    for (const std::string& warning : FlagSpecificationWarnings(keyword, value)) {
+      all += warning + "\n";
+    }
+    return all;
+  };
+  const Check colours = ColourWarning;
+  const Check modem = ModemStringWarning;
   const Check hours = HoursWarning;
   const Check area = [](const std::string&, const std::string& value) {
     return AreaCodeWarning(value);
@@ -175,6 +183,38 @@ TEST(ConfigCheckRules, ValueChecksAcceptWhatTheProgramUnderstands) {
       {flags, "CFLAG", "", "CFLAG is empty: every flag of set C is cleared"},
       {flags, "AFLAG", "X X", "AFLAG X X holds \" \""},
       {flags, "AFLAG", "XNXNXNXNX", "has 9 characters"},
+      {flags, "AFLAG", "?XNXNXNXN", "are ignored\n"},  // nothing else: the "?" is ignored
+      {flags, "AFLAG", "XXQ-NNNNN1",
+       "AFLAG XXQ-NNNNN1 has 10 characters: only the last eight count, the first 2 are "
+       "ignored\nAFLAG XXQ-NNNNN1 holds \"Q\" among the eight characters that count, which is "
+       "not one of X 1 - 0 N"},
+      {colours, "FOREGROUND", "15", ""},
+      {colours, "FOREGROUND", "31", ""},
+      {colours, "FOREGROUND", "40",
+       "FOREGROUND 40 is outside 0..31 (colours 0 to 15, 16 added for blinking): the screen "
+       "takes it as 8, colour 8"},
+      {colours, "WINDOWFOREGROUND", "-1", "takes it as 31, colour 15, blinking"},
+      {colours, "BACKGROUND", "7", ""},
+      {colours, "BACKGROUND", "9",
+       "BACKGROUND 9 is outside 0..7: only its three low bits count, so the screen takes it "
+       "as 1"},
+      {colours, "WINDOWBACKGROUND", "8", "takes it as 0"},
+      {colours, "WINDOWFRAME", "4", ""},
+      {colours, "WINDOWFRAME", "9",
+       "WINDOWFRAME 9 is not a frame style (0 to 4): the banner is framed in style 4"},
+      {colours, "WINDOWFRAME", "-2", "in style 0, a border of blanks"},
+      {colours, "WINDOWFRAME", "x", ""},  // the number check warns about it
+      {colours, "MAXATTEMPTS", "99", ""},
+      {modem, "MODEMINIT", "ATE0V1|", ""},
+      {modem, "MODEMINIT", "ate0v1",
+       "MODEMINIT ate0v1 does not end in |: ringstay adds no Enter, so the modem never carries "
+       "out ATE0V1"},
+      {modem, "OFFHOOK", "ATH1|ATM0", "never carries out ATM0"},
+      {modem, "ONHOOK", "ATH0| ", ""},
+      {modem, "ONHOOK", "", ""},
+      {modem, "MODEMRESET", "noatz", ""},
+      {modem, "MODEMRESET", "ATZ", "never carries out ATZ"},
+      {modem, "DIALPREFIX", "ATDT", ""},  // the dial command gets its Enter from ringstay
       {hours, "LDSTART", "0000", ""},
       {hours, "LDSTART", "2359", ""},
       {hours, "LDSTART", " 900 ", ""},
@@ -246,6 +286,22 @@ TEST_F(ConfigCheck, FlagLineWithoutCallerRecordIsAWarningAndWritesNoLog) {
   EXPECT_FALSE(machine.HasFile("ringstay.log"));
 }
 
+TEST_F(ConfigCheck, AFlagLineAboveLogPathIsAWarning) {
+  const ToolRun run = Check(SoundLines() +
+                            "LOGPATH first.log\r\n"  // 8
+                            "BFLAG X\r\n"            // 9
+                            "AFLAG X\r\n"            // 10
+                            "LOGPATH ringstay.log\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("rg.cfg:9: warning: BFLAG comes before LOGPATH (line 11): ringstay "
+                         "logs an end on this line to the log that line names"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(CountOf(run.out, ": warning: "), 1) << run.out;
+  // LOGPATH first, as the example has it: nothing to say.
+  EXPECT_EQ(Check(SoundLines() + "LOGPATH ringstay.log\r\nAFLAG X\r\n").status, 0);
+}
+
 TEST_F(ConfigCheck, MissingFilesAndDevice) {
   machine.WriteFile("rg.cfg",
                     "SYSOPNAME Jane\r\nMAXATTEMPTS 3\r\nMODEMTIMEOUT 45\r\nUSERTIMEOUT 60\r\n"
@@ -290,9 +346,11 @@ TEST_F(ConfigCheck, DeviceIsTriedAndItsKindTold) {
   machine.WriteFile("line.txt", "");
   std::string closedPort;
   {
-    LoopbackListener gone;
+    FakePortServer gone(FakePortServer::Kind::kSilent);
     closedPort = gone.url();
   }
+  const FakePortServer telnet(FakePortServer::Kind::kTelnetServer);
+  const FakePortServer web(FakePortServer::Kind::kHttpServer);
   const std::string noCarrier =
       ": it has no modem-control lines, so a remote caller's run ends at once with exit code 9";
   const struct {
@@ -305,6 +363,15 @@ TEST_F(ConfigCheck, DeviceIsTriedAndItsKindTold) {
       {"DEVICE " + closedPort + "\r\n",
        "rg.cfg:8: warning: the port cannot be opened: " + closedPort +
            ": Connection refused (ringstay ends with exit code 6)"},
+      // Any listener takes a connection: only a port server takes the COM-PORT option up.
+      {"DEVICE " + web.url() + "\r\n",
+       "rg.cfg:8: warning: DEVICE \"" + web.url() +
+           "\" takes a connection but is no RFC 2217 "
+           "port server (it sent data that is not Telnet and closed the connection without an "
+           "answer to the COM-PORT option): ringstay would find no modem there"},
+      {"DEVICE " + telnet.url() + "\r\n", "rg.cfg:8: warning: DEVICE \"" + telnet.url() +
+                                              "\" takes a connection but is no RFC "
+                                              "2217 port server (it refused the COM-PORT option"},
       {"DEVICE rfc2217://host:\r\n",
        "rg.cfg:8: warning: DEVICE \"rfc2217://host:\" is not rfc2217://HOST:PORT"},
       {"DEVICE /dev/null\r\n", "rg.cfg:8: warning: DEVICE /dev/null is not a terminal" + noCarrier},
@@ -364,10 +431,16 @@ TEST_F(ConfigCheck, TheCallerRecordAsRingstayWouldReadIt) {
     std::string warning;  // "" for none
   } cases[] = {
       {ExitInfoBytes(CallerSpec{}, RecordLayout::kRemoteAccess2),
-       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a RemoteAccess 2.x record, 2363 bytes",
-       ""},
-      {"COM1:\r\n2400\r\n", "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a DOOR.SYS record, 2 lines",
-       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": DOOR.SYS holds no password for this caller"},
+       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a RemoteAccess 2.x record, 2363 bytes", ""},
+      {"COM1:\r\n2400\r\n" + std::string(12, '\n') + "20\r\n",
+       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a DOOR.SYS record, 15 lines",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": DOOR.SYS holds no password for this caller: "
+       "ringstay would refuse to validate (exit code 1, nothing dialled); line 14 of DOOR.SYS is "
+       "empty"},
+      {"COM1:\r\n2400\r\n",
+       "rg.cfg:8: note: EXITINFOPATH \"node.bbs\" holds a DOOR.SYS record, 2 lines",
+       "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": DOOR.SYS line 15, the security level, is "
+       "not a number"},
       {ExitInfoBytes(CallerSpec{}, RecordLayout::kQuickBbs),
        "holds a QuickBBS-style record, 903 bytes",
        "rg.cfg:8: warning: EXITINFOPATH \"node.bbs\": EXITINFO.BBS holds no password for this "
@@ -403,9 +476,8 @@ TEST_F(ConfigCheck, TheProgramOfValidCommand) {
     bool warning;
   } cases[] = {
       {"VALIDCOMMAND sh -c \"exit 0\" {user}", "rg.cfg:8: note: VALIDCOMMAND runs /", false},
-      {"VALIDCOMMAND ./update.sh {user} {security}", "rg.cfg:8: note: VALIDCOMMAND runs " +
-                                                         machine.Path("./update.sh"),
-       false},
+      {"VALIDCOMMAND ./update.sh {user} {security}",
+       "rg.cfg:8: note: VALIDCOMMAND runs " + machine.Path("./update.sh"), false},
       {"VALIDCOMMAND no-such-program-here --user={user}",
        "rg.cfg:8: warning: VALIDCOMMAND program \"no-such-program-here\" is not found on PATH: "
        "every validated run would end with exit code 1",

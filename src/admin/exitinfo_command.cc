@@ -17,6 +17,7 @@
 #include "record/drop_file.h"
 #include "record/exitinfo_layouts.h"
 #include "record/password.h"
+#include "record/record_refusal.h"
 
 namespace ringstay {
 
@@ -144,10 +145,10 @@ int Show(const AdminContext& context, const ParsedArguments& parsed) {
   field("securityLevel", word(record.securityLevel()));
   field("timeLimit", word(record.timeLimit()));
   field("userRecordNumber", std::to_string(record.userRecordNumber()));
-  if (!PasswordKnown(record)) {
-    out << name << ": warning: " << RecordFileKind(record.layout)
-        << " holds no password for this caller: ringstay refuses to validate, with exit "
-           "code 1\n";
+  if (const std::optional<RecordRefusal> refusal = RefusalOf(record)) {
+    out << name << ": warning: " << refusal->reason
+        << ": ringstay refuses to validate, with exit code 1\n";
+    if (!refusal->hint.empty()) out << name << ": " << refusal->hint << "\n";
     return kExitWarning;
   }
   return kExitOk;
@@ -164,7 +165,7 @@ bool TextOption(const AdminContext& context, const ParsedArguments& parsed, cons
           std::string("--") + option + " is longer than " + std::to_string(width) + " characters");
     return false;
   }
-  if (text.find_first_of("\r\n\x1A") != std::string::npos) {
+  if (text.find_first_of("\r\n") != std::string::npos) {
     Usage(context, std::string("--") + option + " holds a line end");
     return false;
   }

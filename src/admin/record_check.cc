@@ -5,7 +5,7 @@
 #include "admin/display_text.h"
 #include "platform/command_runner_posix.h"
 #include "record/drop_file.h"
-#include "record/password.h"
+#include "record/record_refusal.h"
 #include "support/command_words.h"
 
 namespace ringstay {
@@ -23,11 +23,11 @@ std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const D
   const CallerRecord record = DecodeDropFile(*layout, bytes);
   std::vector<CheckFinding> findings = {
       {false, "EXITINFOPATH " + Quoted(name) + " holds a " + DescribeRecord(record)}};
-  if (!PasswordKnown(record)) {
-    findings.push_back(
-        {true, "EXITINFOPATH " + Quoted(name) + ": " + RecordFileKind(record.layout) +
-                   " holds no password for this caller: ringstay would refuse to validate "
-                   "(exit code 1, nothing dialled)"});
+  if (const std::optional<RecordRefusal> refusal = RefusalOf(record)) {
+    findings.push_back({true, "EXITINFOPATH " + Quoted(name) + ": " + Printable(refusal->reason) +
+                                  ": ringstay would refuse to validate (exit code 1, nothing "
+                                  "dialled)" +
+                                  (refusal->hint.empty() ? "" : "; " + refusal->hint)});
   }
   return findings;
 }

@@ -139,26 +139,74 @@ std::string SwitchStaysOnWarning(const std::string& keyword, const std::string& 
   return {};
 }
 
-std::string FlagSpecificationWarning(const std::string& keyword, const std::string& value) {
+std::vector<std::string> FlagSpecificationWarnings(const std::string& keyword,
+                                                   const std::string& value) {
   const std::string spec = UpperCased(value);
   const std::string set(1, keyword[0]);
-  if (spec.empty()) return keyword + " is empty: every flag of set " + set + " is cleared";
+  if (spec.empty()) return {keyword + " is empty: every flag of set " + set + " is cleared"};
   const std::string written = keyword + " " + ShownValue(value);
+  std::vector<std::string> warnings;
   if (spec.size() > 8) {
-    return written + " has " + std::to_string(spec.size()) +
-           " characters: only the last eight count, the first " + std::to_string(spec.size() - 8) +
-           " are ignored";
+    warnings.push_back(written + " has " + std::to_string(spec.size()) +
+                       " characters: only the last eight count, the first " +
+                       std::to_string(spec.size() - 8) + " are ignored");
   }
+  // Only the characters that count can do something the sysop did not mean.
   std::string strange;
-  for (char ch : spec) {
+  for (char ch : spec.substr(spec.size() > 8 ? spec.size() - 8 : 0)) {
     if (std::string("X1-0N").find(ch) == std::string::npos &&
         strange.find(ch) == std::string::npos) {
       strange += ch;
     }
   }
-  if (strange.empty()) return {};
-  return written + " holds " + Quoted(strange) +
-         ", which is not one of X 1 - 0 N: the caller's flag there is kept, as for N";
+  if (!strange.empty()) {
+    warnings.push_back(written + " holds " + Quoted(strange) +
+                       (spec.size() > 8 ? " among the eight characters that count" : "") +
+                       ", which is not one of X 1 - 0 N: the caller's flag there is kept, as "
+                       "for N");
+  }
+  return warnings;
+}
+
+std::string ColourWarning(const std::string& keyword, const std::string& value) {
+  if (!WrittenAsNumber(value)) return {};  // the number check has said it
+  const int number = IntegerValue(value);
+  const std::string written = keyword + " " + ShownValue(value);
+  if (keyword == "FOREGROUND" || keyword == "WINDOWFOREGROUND") {
+    if (number >= 0 && number <= 31) return {};
+    // The attribute takes the colour from the four low bits and blinking from the fifth.
+    const int taken = number & 31;
+    return written + " is outside 0..31 (colours 0 to 15, 16 added for blinking): the screen " +
+           "takes it as " + std::to_string(taken) + ", colour " + std::to_string(taken & 15) +
+           ((taken & 16) != 0 ? ", blinking" : "");
+  }
+  if (keyword == "BACKGROUND" || keyword == "WINDOWBACKGROUND") {
+    if (number >= 0 && number <= 7) return {};
+    return written + " is outside 0..7: only its three low bits count, so the screen takes " +
+           "it as " + std::to_string(number & 7);
+  }
+  if (keyword == "WINDOWFRAME") {
+    if (number >= 0 && number <= 4) return {};
+    return written + " is not a frame style (0 to 4): the banner is framed in style " +
+           (number > 4 ? "4" : "0, a border of blanks");
+  }
+  return {};
+}
+
+std::string ModemStringWarning(const std::string& keyword, const std::string& value) {
+  if (keyword != "MODEMINIT" && keyword != "MODEMRESET" && keyword != "OFFHOOK" &&
+      keyword != "ONHOOK") {
+    return {};
+  }
+  const std::string stored = UpperCased(value);
+  if (keyword == "MODEMRESET" && stored == "NOATZ") return {};
+  const size_t bar = stored.rfind('|');
+  const std::string last = bar == std::string::npos ? stored : stored.substr(bar + 1);
+  // Blanks after the last Enter only run ahead of the next command, which modems allow.
+  if (last.find_first_not_of(' ') == std::string::npos) return {};
+  return keyword + " " + ShownValue(value) +
+         " does not end in |: ringstay adds no Enter, so the modem never carries out " +
+         ShownValue(last);
 }
 
 std::string HoursWarning(const std::string& keyword, const std::string& value) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "admin/keyword_table.h"
 #include "config/settings.h"
@@ -21,8 +22,16 @@ std::string KnownWordWarning(const std::string& keyword, const std::string& valu
 // on. `settings` are those after the line.
 std::string SwitchStaysOnWarning(const std::string& keyword, const std::string& value,
                                  const Settings& settings);
-// AFLAG to DFLAG: up to eight of X, 1, -, 0 and N.
-std::string FlagSpecificationWarning(const std::string& keyword, const std::string& value);
+// AFLAG to DFLAG: up to eight of X, 1, -, 0 and N. A value too long and with a wrong
+// character among the eight that count gets a warning for each.
+std::vector<std::string> FlagSpecificationWarnings(const std::string& keyword,
+                                                   const std::string& value);
+// FOREGROUND and WINDOWFOREGROUND 0 to 31, BACKGROUND and WINDOWBACKGROUND 0 to 7,
+// WINDOWFRAME 0 to 4: what the screen does with any other value.
+std::string ColourWarning(const std::string& keyword, const std::string& value);
+// MODEMINIT, MODEMRESET, OFFHOOK and ONHOOK: the modem carries out a command at its
+// Enter (a "|"), and ringstay adds none.
+std::string ModemStringWarning(const std::string& keyword, const std::string& value);
 // LDSTART and LDSTOP: a time of day as hhmm.
 std::string HoursWarning(const std::string& keyword, const std::string& value);
 // AREACODE: three digits, compared with a number's first three.

@@ -15,7 +15,7 @@
 #include "io/run_end.h"
 #include "io/text_window.h"
 #include "modem/call_back.h"
-#include "record/password.h"
+#include "record/record_refusal.h"
 #include "support/delay.h"
 #include "support/strings.h"
 #include "support/text_codes.h"
@@ -81,33 +81,16 @@ void Greet(Program& p) {
   p.io.poll.Poll();
 }
 
-// What the sysop can do about it, where there is something to say.
-std::string MissingPasswordHint(const CallerRecord& record) {
-  switch (record.layout) {
-    case RecordLayout::kQuickBbs:
-      return "a QuickBBS-style record has no password field; let the BBS write DOOR.SYS or "
-             "an RA 2.x record";
-    case RecordLayout::kDoorSys:
-      return record.password().empty()
-                 ? "line 14 of DOOR.SYS is empty"
-                 : "line 14 of DOOR.SYS holds a stand-in that hosts write instead of the "
-                   "password";
-    default:
-      return {};
-  }
-}
-
 }  // namespace
 
 // A call-back that whoever answers can complete proves nothing.
 void RequireKnownPassword(Program& p) {
-  if (PasswordKnown(p.record)) return;
-  const std::string reason = RecordFileKind(p.record.layout) + " holds no password for this caller";
-  ShowLocal(p.io, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + reason + kCrLf);
-  const std::string hint = MissingPasswordHint(p.record);
-  if (!hint.empty()) ShowLocal(p.io, "(" + hint + ")" + kCrLf);
+  const std::optional<RecordRefusal> refusal = RefusalOf(p.record);
+  if (!refusal) return;
+  ShowLocal(p.io, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + refusal->reason + kCrLf);
+  if (!refusal->hint.empty()) ShowLocal(p.io, "(" + refusal->hint + ")" + kCrLf);
   // The entry names the caller who could not be validated.
-  AbortRun(p.io, Abort{"", reason, true});
+  AbortRun(p.io, Abort{"", refusal->reason, true});
 }
 
 void RunProgram(Program& p, const std::string& commandTail) {

@@ -15,7 +15,7 @@ namespace ringstay {
 std::vector<std::string> CommandWords(const std::string& commandTail);
 uint8_t LineParametersFor(int32_t baud);
 // Ends the run through the abort routine with code 1, before anything is dialled, when
-// the record holds no password.
+// the record holds no password a caller could give, or its lines are out of place.
 void RequireKnownPassword(Program& p);
 
 }  // namespace ringstay

@@ -42,6 +42,10 @@ struct CallerFields {
   int16_t securityLevel = 0;
   int16_t timeLimit = 0;
   int32_t userRecordNumber = 0;
+  // False when a DOOR.SYS's security level line holds no number: its lines are then out
+  // of place (a password line holding a line end shifts every later one), and nothing
+  // read from it, or written back into it, is where it belongs.
+  bool levelReadable = true;
 
   bool operator==(const CallerFields&) const = default;
 };

@@ -20,7 +20,7 @@ constexpr size_t kDataPhoneLine = 13;
 constexpr size_t kPasswordLine = 14;
 constexpr size_t kMinutesLine = 19;
 constexpr size_t kUserRecordLine = 26;
-constexpr char kEndOfFile = 0x1A;  // a DOS text file ends here
+constexpr char kEndOfFile = 0x1A;
 constexpr size_t kLetters = 26;
 
 struct LineSpan {
@@ -29,10 +29,19 @@ struct LineSpan {
   size_t end;         // after the line end
 };
 
-// The lines up to a Ctrl-Z; a last line without a line end still counts.
+// Where the lines end: before the Ctrl-Z bytes that a DOS program may put at the very end.
+// A Ctrl-Z anywhere else is a byte of its line: a host that writes a password digest
+// there must not cut the file short, so that every later field would read as empty.
+size_t TextEnd(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == kEndOfFile) --end;
+  return end;
+}
+
+// The lines of the text; a last line without a line end still counts.
 std::vector<LineSpan> SplitLines(const std::string& text) {
   std::vector<LineSpan> lines;
-  const size_t stop = std::min(text.find(kEndOfFile), text.size());
+  const size_t stop = TextEnd(text);
   size_t start = 0;
   while (start < stop) {
     size_t at = start;
@@ -46,10 +55,10 @@ std::vector<LineSpan> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
+std::string Trimmed(const std::string& text, const char* blanks = " \t") {
+  const size_t first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
 // The leading number of a value (blanks, a sign, digits); `found` tells whether there
@@ -68,6 +77,13 @@ long LeadingNumber(const std::string& value, long limit, bool& found) {
   return negative ? -number : number;
 }
 
+// An optional sign and digits, nothing else.
+bool IsWholeNumber(const std::string& value) {
+  const size_t digits = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+  return value.size() > digits &&
+         value.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 int16_t WordValue(const std::string& value) {
   bool found = false;
   const long number = LeadingNumber(value, 32768, found);
@@ -77,11 +93,13 @@ int16_t WordValue(const std::string& value) {
 class DoorSysLines {
  public:
   explicit DoorSysLines(const std::string& text) : text_(text), spans_(SplitLines(text)) {}
-  std::string Value(size_t line) const {
+  // The line as written, without its line end.
+  std::string Raw(size_t line) const {
     if (line == 0 || line > spans_.size()) return {};
     const LineSpan& span = spans_[line - 1];
-    return Trimmed(text_.substr(span.start, span.contentEnd - span.start));
+    return text_.substr(span.start, span.contentEnd - span.start);
   }
+  std::string Value(size_t line) const { return Trimmed(Raw(line)); }
   size_t count() const { return spans_.size(); }
 
  private:
@@ -117,6 +135,38 @@ void EnsureLines(std::string& text, size_t count) {
     const size_t at = lines.empty() ? 0 : lines.back().end;
     text.insert(at, LineEndOf(text, lines));
   }
+}
+
+// Synchronet writes each flag's letter in a column of its own (A in the first, Z in the
+// 26th) and a blank for each flag not set; other hosts write the letters alone. A line
+// with a blank whose letters all stand in their own columns is of the first kind.
+bool InColumns(const std::string& line) {
+  if (line.find(' ') == std::string::npos) return false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char ch = line[i];
+    if (ch != ' ' && (i >= kLetters || (ch & ~0x20) != static_cast<char>('A' + i))) return false;
+  }
+  return true;
+}
+
+// The flags written as `written` was: in columns or as letters alone, and a line that
+// was filled out with blanks filled out as wide again.
+std::string FlagLineInFormOf(const std::string& written, const std::array<uint8_t, 4>& flags) {
+  const std::string letters = FlagLetters(flags);
+  std::string line;
+  if (InColumns(written)) {
+    for (char letter : letters) {
+      const auto column = static_cast<size_t>(letter - 'A');
+      if (line.size() <= column) line.resize(column + 1, ' ');
+      line[column] = letter;
+    }
+  } else {
+    line = letters;
+  }
+  if (!written.empty() && written.back() == ' ' && line.size() < written.size()) {
+    line.resize(written.size(), ' ');
+  }
+  return line;
 }
 
 void ReplaceLine(std::string& text, size_t line, const std::string& value) {
@@ -157,8 +207,12 @@ CallerFields DecodeDoorSys(const std::string& text, size_t& lineCount) {
   fields.location = lines.Value(kLocationLine);
   fields.homePhone = lines.Value(kHomePhoneLine);
   fields.dataPhone = lines.Value(kDataPhoneLine);
-  fields.password = lines.Value(kPasswordLine);
-  fields.securityLevel = WordValue(lines.Value(kDoorSysLevelLine));
+  // Only blanks are padding: a tab is a byte of what the host wrote, which a check of
+  // the password must see.
+  fields.password = Trimmed(lines.Raw(kPasswordLine), " ");
+  const std::string level = lines.Value(kDoorSysLevelLine);
+  fields.levelReadable = IsWholeNumber(level);
+  fields.securityLevel = WordValue(level);
   fields.timeLimit = WordValue(lines.Value(kMinutesLine));
   fields.flags = FlagsFromLetters(lines.Value(kDoorSysFlagsLine));
   bool found = false;
@@ -171,10 +225,14 @@ CallerFields DecodeDoorSys(const std::string& text, size_t& lineCount) {
 
 void EncodeDoorSysChanges(const CallerFields& fields, uint8_t changed, std::string& text) {
   const bool level = changed & kChangedSecurityLevel;
-  const bool flags = changed & kChangedAnyFlags;
+  const std::string flagLine = DoorSysLines(text).Raw(kDoorSysFlagsLine);
+  // A flag setting that leaves every letter as it was changes nothing the host reads,
+  // so its line stays as the host wrote it.
+  const bool flags = (changed & kChangedAnyFlags) &&
+                     FlagLetters(FlagsFromLetters(flagLine)) != FlagLetters(fields.flags);
   if (!level && !flags) return;
   EnsureLines(text, flags ? kDoorSysFlagsLine : kDoorSysLevelLine);
-  if (flags) ReplaceLine(text, kDoorSysFlagsLine, FlagLetters(fields.flags));
+  if (flags) ReplaceLine(text, kDoorSysFlagsLine, FlagLineInFormOf(flagLine, fields.flags));
   if (level) ReplaceLine(text, kDoorSysLevelLine, std::to_string(fields.securityLevel));
 }
 
@@ -198,7 +256,8 @@ std::array<uint8_t, 4> FlagsFromLetters(const std::string& letters) {
 
 bool IsStandInPassword(const std::string& password) {
   const std::string text = UpperCased(Trimmed(password));
-  for (const char* standIn : {"", "X", "XXX", "NOPE", "PASSWORD", "SECRET"}) {
+  // Maximus writes "<encrypted>" for every caller whose password it keeps encrypted.
+  for (const char* standIn : {"", "X", "XXX", "NOPE", "PASSWORD", "SECRET", "<ENCRYPTED>"}) {
     if (text == standIn) return true;
   }
   return false;

@@ -39,6 +39,13 @@ std::map<size_t, std::string> With(std::map<size_t, std::string> lines, size_t l
   return lines;
 }
 
+// Line 23 as Synchronet writes it: each letter in its own column of 26, blanks between.
+std::string InColumns(const std::string& letters) {
+  std::string line(26, ' ');
+  for (char letter : letters) line[static_cast<size_t>(letter - 'A')] = letter;
+  return line;
+}
+
 TEST(DoorSys, FieldsOfTheFilesHostsWrite) {
   const struct {
     const char* what;
@@ -60,7 +67,14 @@ TEST(DoorSys, FieldsOfTheFilesHostsWrite) {
       {"115200", DoorSys(52, With(kCaller, 2, "115200")), 115200, "Hunter2", true, 52},
       // A remote caller whose rate is not given is not taken for a local one.
       {"no rate", DoorSys(52, With(kCaller, 2, "")), -1, "Hunter2", true, 52},
-      {"ended by Ctrl-Z", DoorSys(31, kCaller) + "\x1A" + "junk\r\n", 38400, "Hunter2", true, 31},
+      {"Ctrl-Z at the very end", DoorSys(31, kCaller) + "\x1A\x1A", 38400, "Hunter2", true, 31},
+      // A digest of the password may hold any byte; the lines after it are still read.
+      {"a Ctrl-Z inside a line", DoorSys(52, With(kCaller, 14, "Hun\x1Ater2")), 38400,
+       "Hun\x1Ater2", true, 52},
+      {"a tab is no padding", DoorSys(52, With(kCaller, 14, " \tHunter2 ")), 38400, "\tHunter2",
+       true, 52},
+      {"Maximus's stand-in", DoorSys(52, With(kCaller, 14, "<encrypted>")), 38400, "<encrypted>",
+       false, 52},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,6 +161,15 @@ TEST(DoorSys, TheUpgradeChangesLines15And23AndNothingElse) {
        "COM1:\n2400\r\n" + Repeated("\n", 20) + "BIZ\n"},
       {"before a Ctrl-Z", DoorSys(31, kCaller) + "\x1A", kChangedSecurityLevel,
        DoorSys(31, With(kCaller, 15, "90")) + "\x1A"},
+      // The host's own form of line 23 is kept: its columns, its width.
+      {"letters in Synchronet's columns", DoorSys(52, With(kCaller, 23, InColumns("ACIZ"))),
+       kChangedFlagsA, DoorSys(52, With(kCaller, 23, InColumns("BIZ")))},
+      {"letters filled out with blanks", DoorSys(52, With(kCaller, 23, "ACIZ      ")),
+       kChangedFlagsA, DoorSys(52, With(kCaller, 23, "BIZ       "))},
+      {"letters in lower case", DoorSys(52, With(kCaller, 23, "a c")), kChangedFlagsA,
+       DoorSys(52, With(kCaller, 23, InColumns("BIZ")))},
+      {"conference numbers in place of letters", DoorSys(52, With(kCaller, 23, "1234567")),
+       kChangedFlagsA, DoorSys(52, With(kCaller, 23, "BIZ"))},
   };
   CallerFields fields;
   fields.securityLevel = 90;
@@ -158,6 +181,26 @@ TEST(DoorSys, TheUpgradeChangesLines15And23AndNothingElse) {
     std::string text = c.before;
     EncodeDoorSysChanges(fields, c.changed, text);
     EXPECT_EQ(text, c.after);
+  }
+}
+
+// A flag setting that gives the caller the letters the file holds already changes
+// nothing the host reads: the host's line stays byte for byte, whatever its form.
+TEST(DoorSys, FlagsThatKeepTheirLettersLeaveLine23AsWritten) {
+  CallerFields fields;
+  fields.securityLevel = 20;
+  fields.flags = {0x05, 0x01, 0x00, 0x02};  // A, C, I, Z
+  for (const std::string& line23 : {InColumns("ACIZ"), std::string("ACIZ"), std::string("zica ")}) {
+    SCOPED_TRACE(line23);
+    const std::string before = DoorSys(52, With(kCaller, 23, line23));
+    std::string text = before;
+    EncodeDoorSysChanges(fields, kChangedAnyFlags, text);
+    EXPECT_EQ(text, before);
+    // The bits past Z have no letter: setting them changes no line either.
+    fields.flags[3] = 0xFE;
+    EncodeDoorSysChanges(fields, kChangedFlagsA << 3, text);
+    EXPECT_EQ(text, before);
+    fields.flags[3] = 0x02;
   }
 }
 

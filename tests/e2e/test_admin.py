@@ -2,16 +2,71 @@
 the door's folder: the configuration check, the directory commands, the caller-record
 commands, and the exit status and streams of each."""
 import os
+import pwd
+import select
+import socket
 import struct
+import subprocess
+import time
 import unittest
 
 import harness
+
+NOBODY = 65534  # Debian's nobody and nogroup
 
 
 def sound_config(device):
     return ["SYSOPNAME Jane Sysop", "DEVICE " + device, "MAXATTEMPTS 3", "MODEMTIMEOUT 45",
             "USERTIMEOUT 120", "VALIDGOODBYE valid.txt", "INVALIDGOODBYE invalid.txt",
             "LOGPATH ringstay.log", "USERDIR users.dir"]
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Ser2net:
+    """ser2net serving one pseudo-terminal (the device) on a TCP port of 127.0.0.1, through
+    `protocol` ("telnet(rfc2217)", "telnet", or "" for raw TCP)."""
+
+    def __init__(self, protocol):
+        self.master, slave = os.openpty()
+        self.port = free_port()
+        self.url = "rfc2217://127.0.0.1:{}".format(self.port)
+        config = ("connection: &trial\n"
+                  "  accepter: {}tcp,127.0.0.1,{}\n"
+                  "  connector: serialdev,{},9600n81,local\n").format(
+                      protocol + "," if protocol else "", self.port, os.ttyname(slave))
+        self._slave = slave
+        self.process = subprocess.Popen(["ser2net", "-n", "-u", "-Y", config],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                break
+            except OSError:
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    self.process.kill()
+                    raise RuntimeError("ser2net did not start: " +
+                                       self.process.communicate()[1].decode())
+                time.sleep(0.1)
+
+    def device_received(self):
+        """What reached the device so far."""
+        received = b""
+        while select.select([self.master], [], [], 0.5)[0]:
+            received += os.read(self.master, 1024)
+        return received
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(30)
+        self.process.stderr.close()
+        os.close(self.master)
+        os.close(self._slave)
 
 
 class AdminTool(unittest.TestCase):
@@ -51,6 +106,66 @@ class AdminTool(unittest.TestCase):
                 "rg.cfg:14: warning: AREACODE 5A5 holds a character that is not a digit"):
             self.assertIn(warning, result.out)
         self.assertTrue(result.out.endswith("rg.cfg: 5 warnings\n"), result.out)
+
+    def test_check_tries_the_port_server_without_a_word_to_the_modem(self):
+        """Only a port server that takes the COM-PORT option up passes; nothing of the
+        trial reaches the device, which a node may be using."""
+        cases = [
+            ("telnet(rfc2217)", None),
+            ("telnet", "it refused the COM-PORT option"),
+            ("", "no answer to the COM-PORT option within 5 seconds"),
+        ]
+        for protocol, failure in cases:
+            with self.subTest(protocol or "raw TCP"):
+                server = Ser2net(protocol)
+                self.addCleanup(server.stop)
+                server.device_received()  # whatever ser2net sent the device at its start
+                self.box.config(sound_config(server.url))
+                result = self.box.admin("check")
+                if failure is None:
+                    self.assertEqual(0, result.code, result)
+                    self.assertEqual(b"", server.device_received())
+                else:
+                    self.assertEqual(1, result.code, result)
+                    self.assertIn("rg.cfg:2: warning: DEVICE \"{}\" takes a connection but is "
+                                  "no RFC 2217 port server ({}".format(server.url, failure),
+                                  result.out)
+
+    def test_check_judges_the_files_a_run_writes_as_the_user_it_runs_as(self):
+        """A log, a caller record and a bad-number list the BBS's user may only read, and a
+        directory in a folder that does not exist, each fail a run; the check says so."""
+        self.box.write("ringstay.log", b"")
+        self.box.write("bad.txt", b"%%% bad numbers %%%\r\n")
+        self.box.config(sound_config("/dev/null")[:-1] + ["USERDIR gone/users.dir",
+                                                         "BADNUMBER bad.txt"])
+        for name in ("rg.cfg", "valid.txt", "invalid.txt", "exitinfo.bbs", "ringstay.log",
+                     "bad.txt"):
+            os.chmod(self.box.path(name), 0o444)
+        os.chmod(self.box.dir, 0o555)
+        self.addCleanup(os.chmod, self.box.dir, 0o755)
+        if os.geteuid() == 0:
+            # Root may write anything: the check runs as the BBS's user would.
+            process = subprocess.run([harness.ADMIN_BINARY, "check"], cwd=self.box.dir,
+                                     stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                     timeout=60, user=NOBODY, group=NOBODY, extra_groups=[])
+            result = harness.AdminResult(process.returncode, process.stdout, process.stderr)
+            user = "nobody (uid {})".format(NOBODY)
+        else:
+            result = self.box.admin("check")
+            user = "{} (uid {})".format(pwd.getpwuid(os.geteuid()).pw_name, os.geteuid())
+        self.assertEqual(1, result.code, result)
+        for line in (
+                "rg.cfg: note: files are judged as {}, the user this check runs as".format(user),
+                "rg.cfg:8: warning: LOGPATH \"ringstay.log\": it may not be written by {} "
+                "(Permission denied): ringstay says so on the screen".format(user),
+                "rg.cfg:9: warning: USERDIR \"gone/users.dir\": it does not exist and cannot be "
+                "made in gone by {} (No such file or directory): every run ends with exit "
+                "code 1 at the duplicate check".format(user),
+                "rg.cfg:10: warning: BADNUMBER \"bad.txt\": it may not be written by {} "
+                "(Permission denied): a voice answer's number cannot be added".format(user),
+                "rg.cfg: warning: EXITINFOPATH \"exitinfo.bbs\": it may not be written by {} "
+                "(Permission denied): the save of a validated caller's upgrade".format(user)):
+            self.assertIn(line, result.out)
 
     def test_check_of_a_missing_file_or_a_closed_port(self):
         result = self.box.admin("check", "door.cfg")

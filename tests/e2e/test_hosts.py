@@ -81,6 +81,23 @@ class RemoteAccess2Test(HostRun):
         self.assertLogEntries([(" ", "User NOT Validated - " + ON_NUMBER)])
 
 
+MD5_WITH_CTRL_Z = bytes.fromhex("4d1a9c0e7f3b22a8c5d16e0b93f4a7e2")
+MD5_WITH_LF = bytes.fromhex("c3e10a5f7788d2b4196af0e3cc5b2d71")
+
+
+def with_password_bytes(password):
+    """A DOOR.SYS whose line 14 holds `password` as it is, whatever its bytes."""
+    lines = [line.encode("cp437") for line in harness.door_sys_lines()]
+    lines[13] = password
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def synchronet_flags(flags):
+    """Line 23 as Synchronet writes it: each flag's letter in its own column of 26."""
+    return "".join(letter if letter in harness.flag_letters(flags) else " "
+                   for letter in map(chr, range(ord("A"), ord("Z") + 1)))
+
+
 class NoPasswordTest(HostRun):
     """Whoever answers a call-back to a caller whose password is unknown could complete
     it with Enter: such a record ends the run before anything is dialled."""
@@ -95,6 +112,16 @@ class NoPasswordTest(HostRun):
              "EXITINFO.BBS holds no password for this caller"),
             ("DOOR.SYS with a stand-in", "DOOR.SYS", harness.door_sys_bytes(password="X"),
              "DOOR.SYS holds no password for this caller"),
+            ("DOOR.SYS from Maximus's template", "DOOR.SYS",
+             harness.door_sys_bytes(password="<encrypted>"),
+             "DOOR.SYS holds no password for this caller"),
+            # Maximus NG writes the raw MD5 digest of the password on line 14.
+            ("DOOR.SYS with a digest that holds a Ctrl-Z", "DOOR.SYS",
+             with_password_bytes(MD5_WITH_CTRL_Z),
+             "DOOR.SYS holds a password no caller can type"),
+            ("DOOR.SYS with a digest that holds a line end", "DOOR.SYS",
+             with_password_bytes(MD5_WITH_LF),
+             "DOOR.SYS line 15, the security level, is not a number"),
         ]
         for what, file_name, record, reason in cases:
             with self.subTest(what):
@@ -131,6 +158,29 @@ class DoorSysTest(HostRun):
         self.assertLogEntries([("+", "User Validated - " + ON_NUMBER)])
         entry = self.box.read("users.dir")[len(EARLIER_ENTRIES):]
         self.assertEqual(harness.counted_text(NAME, 35), entry[12:48])
+
+
+    def test_synchronet_keeps_its_line_23_and_the_file_its_length(self):
+        lines = harness.door_sys_lines(flags=FLAGS, password="Hunter2")
+        lines[22] = synchronet_flags(FLAGS)
+        record = "".join(line + "\r\n" for line in lines).encode("cp437")
+        sim = self.answered_call_back("hunter2\r")
+        result = self.run_with(sim, "DOOR.SYS", record)
+        self.assertEqual(0, result.code, result.output)
+        after = self.box.read("DOOR.SYS")
+        self.assertEqual(len(record), len(after), "levels 10 and 50 have as many digits")
+        expected = list(lines)
+        expected[14] = str(SECURITY_LEVEL)
+        expected[22] = synchronet_flags(UPGRADED_FLAGS)
+        self.assertEqual(expected, after.decode("cp437").split("\r\n")[:-1])
+
+        # Flag lines that leave every letter as it was leave line 23 as Synchronet wrote it.
+        self.box.write("users.dir", EARLIER_ENTRIES)
+        sim = self.answered_call_back("hunter2\r")
+        result = self.run_with(sim, "DOOR.SYS", record, "AFLAG NNNNNNNN", "CFLAG NNNNNNNN")
+        self.assertEqual(0, result.code, result.output)
+        expected[22] = lines[22]
+        self.assertEqual(expected, self.box.read("DOOR.SYS").decode("cp437").split("\r\n")[:-1])
 
 
 SCRIPT = """#!/bin/sh

@@ -1,0 +1,28 @@
+# Writes the README as it is installed: the parts marked as for the source tree (how to
+# build and test, the scripts, the build folders) left out, since none of that is
+# installed. Run as cmake -DIN=README.md -DOUT=... -P InstalledReadme.cmake.
+cmake_minimum_required(VERSION 3.20)
+set(start "<!-- source tree only -->")
+set(end "<!-- end source tree only -->")
+file(READ "${IN}" text)
+set(installed "")
+while(TRUE)
+  string(FIND "${text}" "${start}" at)
+  if(at EQUAL -1)
+    string(APPEND installed "${text}")
+    break()
+  endif()
+  string(SUBSTRING "${text}" 0 ${at} before)
+  string(APPEND installed "${before}")
+  string(SUBSTRING "${text}" ${at} -1 text)
+  string(FIND "${text}" "${end}" stop)
+  if(stop EQUAL -1)
+    message(FATAL_ERROR "${IN}: \"${start}\" without its \"${end}\"")
+  endif()
+  string(LENGTH "${end}" length)
+  math(EXPR stop "${stop} + ${length}")
+  string(SUBSTRING "${text}" ${stop} -1 text)
+endwhile()
+# A part that stood on lines of its own leaves no run of blank lines behind.
+string(REGEX REPLACE "\n\n\n+" "\n\n" installed "${installed}")
+file(WRITE "${OUT}" "${installed}")
