@@ -139,7 +139,10 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
     EXPECT_EQ(1, run.RunSteps());
     EXPECT_TRUE(Contains(run.OperatorSaw(), "users.dat: lock: ")) << run.OperatorSaw();
     EXPECT_TRUE(Contains(run.CallerSaw(), "Ringstay is aborting... Please notify the Sysop."));
-    EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: users.dat"}), run.LogEntries());
+    EXPECT_EQ(
+        (std::vector<std::string>{"!ABORTED - ", " ERROR: users.dat - " + run.m.Path("users.dat") +
+                                                     ": lock: Resource temporarily unavailable"}),
+        run.LogEntries());
     EXPECT_FALSE(run.p.number.directoryFile.isOpen());
   }
   {
@@ -150,7 +153,10 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
     ASSERT_TRUE(other.held());
     EXPECT_EQ(1, run.Append());
     EXPECT_EQ(DirectoryRecord("7770001111"), run.m.ReadFile("users.dat"));
-    EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: users.dat"}), run.LogEntries());
+    EXPECT_EQ(
+        (std::vector<std::string>{"!ABORTED - ", " ERROR: users.dat - " + run.m.Path("users.dat") +
+                                                     ": lock: Resource temporarily unavailable"}),
+        run.LogEntries());
   }
 }
 

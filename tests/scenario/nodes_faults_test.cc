@@ -125,7 +125,9 @@ TEST(FullDiskDirectory, DirectoryThatCannotTakeTheRecordEndsWithCodeOne) {
     ASSERT_NE(validated, std::string::npos) << log;
     ASSERT_NE(aborted, std::string::npos) << log;
     EXPECT_LT(validated, aborted);
-    EXPECT_TRUE(Contains(log.substr(aborted), " RGST ERROR: users.dir\r\n")) << log;
+    EXPECT_TRUE(Contains(log.substr(aborted),
+                         " RGST ERROR: users.dir - " + run.s.m.Path("users.dir") + ": write: "))
+        << log;
     EXPECT_FALSE(Contains(run.s.OperatorSaw(), "Thanks for using Ringstay."));
   }
 }
@@ -145,7 +147,7 @@ TEST_F(FullDiskRun, CallerRecordThatCannotBeSavedStaysAsItWasAndNothingIsRecorde
   EXPECT_EQ(s.File("users.dir"), "");
   const std::string log = s.File("rg.log");
   EXPECT_TRUE(Contains(log, " RGST ABORTED - John Smith at 1234567\r\n")) << log;
-  EXPECT_TRUE(Contains(log, " RGST ERROR: exitinfo.bbs\r\n")) << log;
+  EXPECT_TRUE(Contains(log, " RGST ERROR: exitinfo.bbs - Could not write exitinfo.bbs - ")) << log;
   EXPECT_FALSE(Contains(log, "User Validated"));
 }
 
