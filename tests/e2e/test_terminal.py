@@ -173,7 +173,8 @@ class TerminalTest(unittest.TestCase):
         pane.wait_for(lambda: reason[-1] in pane.text(), "the reason on the screen")
         pane.press("Enter")  # the sysop has read it: the wait ends
         self.assertEqual(pane.exit_code(), code, pane.text())
-        self.assertEqual(pane.file("after"), pane.file("before"))
+        after = pane.wait_for(lambda: pane.file("after"), "the modes after the run")
+        self.assertEqual(after, pane.file("before"))
         # The last page is printed once the terminal is the shell's again: the banner
         # as it was drawn, the reason below it in the text window, not cleared away;
         # then the reason once more, from standard error.
