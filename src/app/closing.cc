@@ -61,7 +61,8 @@ void CommitValidation(Program& p) {
   if (failure) {
     // The number stays free for a caller whose upgrade is not on file.
     if (recorded && !TakeBackNumber(p.number)) {
-      NumberMayBeOnFile(p.io, p.number, failure->shown, failure->detail);
+      NumberMayBeOnFile(p.io, p.number, failure->shown,
+                        Abort{"", failure->detail, false, failure->reason});
     }
     EndForUnsavedRecord(p.io, *failure);
   }

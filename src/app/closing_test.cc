@@ -80,7 +80,7 @@ TEST_F(UpgradeTest, SaveThatCannotOpenIsReported) {
   std::optional<RecordSaveFailure> failure;
   EXPECT_EQ(ExitCodeOf([&] { failure = UpgradeCaller(p); }), -1);
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->shown, "Could not open gone.bbs - aborting run.");
+  EXPECT_EQ(failure->shown.front(), "Could not open gone.bbs - aborting run.");
   EXPECT_EQ(failure->detail, "gone.bbs");
   EXPECT_FALSE(m.HasFile("gone.bbs"));
 }

@@ -15,8 +15,8 @@ uint8_t RecordFlags::CurrentFlags(const Settings&, int set) {
 }
 
 void ReadConfiguration(Program& p) {
-  TextReader file = OpenOrAbort(p.io, p.start.configPath);
-  const std::string name = p.start.configPath;
+  const std::string name = p.start.configName;
+  TextReader file = OpenOrAbort(p.io, name);
   RecordFlags flags(p);
   ReadSettings(file, p.settings, flags);
   if (!file.status().ok()) {
@@ -29,9 +29,9 @@ void CheckSysopName(Program& p) {
   if (!p.settings.SYSOPNAME.empty()) return;
   const std::string detail = "SysopName missing in " + p.start.configPath;
   // Without a log the operator would not learn why the run ended; tell the screen too.
-  ShowLocal(p.io, std::string(kCrLf) + detail + kCrLf);
+  ShowFault(p.io, {detail});
   AbortRoutine(p.io, Abort{"", detail});
-  EndRun(p.io, ExitCode::kNoSysopName, Line::kKeep);
+  EndRun(p.io, ExitCode::kNoSysopName, Line::kKeep, {detail});
 }
 
 }  // namespace ringstay

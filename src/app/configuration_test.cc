@@ -36,9 +36,12 @@ TEST_F(ConfigFile, ReadsEveryLineWhateverItsLineEnd) {
 }
 
 TEST_F(ConfigFile, MissingFileEndsWithCodeOneAndNoAbortRoutine) {
-  p.start.configPath = "RG.CFG";
+  p.start.configPath = "MY.CFG";
+  p.start.configName = "my.cfg";
   EXPECT_EQ(Ends(&ReadConfiguration), 1);
-  EXPECT_EQ(m.screen.shown(), "\r\nCould not open RG.CFG - aborting run.\r\n");
+  EXPECT_EQ(m.screen.shown(), "\r\nCould not open my.cfg - aborting run.\r\n" + m.Path("my.cfg") +
+                                  ": open: No such file or directory\r\n");
+  EXPECT_EQ(m.fossil.sent, "");
 }
 
 TEST_F(ConfigFile, EmptyFileGivesNoSysopNameAndCodeThree) {
@@ -66,13 +69,20 @@ TEST_F(ConfigFile, FlagLineBeforeExitInfoPathReadsTheDefaultFile) {
   std::remove(m.Path("exitinfo.bbs").c_str());
   CallerSpec caller;
   m.WriteFile("node2.bbs", ExitInfoBytes(caller));
-  m.WriteFile("rg.cfg", "LOGPATH ring.log\r\nAFLAG X\r\nEXITINFOPATH node2.bbs\r\n");
+  // The log is the one the file ends with, though its lines come after the flag line.
+  m.WriteFile("rg.cfg",
+              "LOGPATH first.log\r\nAFLAG X\r\nEXITINFOPATH node2.bbs\r\nLOGSTYLE FD\r\n"
+              "LOGPATH ring.log\r\n");
   EXPECT_EQ(Ends(&ReadConfiguration), 1);
-  EXPECT_NE(m.screen.shown().find("\r\nCould not open exitinfo.bbs - aborting run.\r\n"),
+  const std::string reason = m.Path("exitinfo.bbs") + ": open: No such file or directory";
+  EXPECT_NE(m.screen.shown().find("\r\nCould not open exitinfo.bbs - aborting run.\r\n" + reason +
+                                  "\r\n"),
             std::string::npos);
-  const std::string log = m.ReadFile("ring.log");
-  EXPECT_NE(log.find("! 05 Mar 14:03:22 RGST ABORTED - \r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("  05 Mar 14:03:22 RGST ERROR: exitinfo.bbs\r\n"), std::string::npos);
+  EXPECT_FALSE(m.HasFile("first.log"));
+  EXPECT_EQ(m.ReadFile("ring.log").substr(m.ReadFile("ring.log").find("\r\n\r\n") + 4),
+            "! 14:03:22  Ringstay ABORTED - \r\n"
+            "  14:03:22  Ringstay ERROR: exitinfo.bbs - " +
+                reason + "\r\n");
 }
 
 }  // namespace

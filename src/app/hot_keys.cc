@@ -39,12 +39,17 @@ std::string StopReason(int signal) {
 // knows nothing of): it is hung up, so that no call comes up after the door has gone.
 // It is logged like an abort, so that the sysop can tell a door that was ended from
 // one that failed; each entry is one append, so none can be left half done.
+//
+// The sysop's own Ctrl-C keeps its reason on the screen and on standard error, as an end
+// by fault does; the BBS, which takes the screen back at once, gets the plain end.
 [[noreturn]] void EndForStop(Program& p) {
   const std::string reason = StopReason(p.machine.stop.signal);
-  ShowLocal(p.io, std::string(kCrLf) + reason + "." + kCrLf);
+  const FaultReason shown{reason + "."};
+  ShowFault(p.io, shown);
   if (p.callBack.released) p.port.HangUp();
   p.port.Close();
   AbortLogEntries(p.io, Abort{"", reason, true});
+  if (p.machine.stop.signal == SIGINT) ExitRun(p.io, ExitCode::kNotValidated, shown);
   ExitRun(p.io, ExitCode::kNotValidated);
 }
 

@@ -1,4 +1,6 @@
 // Wires the real machine, runs the program and returns its exit code.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "app/command_line.h"
@@ -10,21 +12,21 @@
 #include "platform/fossil_posix.h"
 #include "platform/operator_console_posix.h"
 #include "platform/shell_posix.h"
+#include "platform/standard_error_posix.h"
 #include "platform/waiter_posix.h"
 #include "support/package_version.h"
 
-int main(int argc, char** argv) {
-  using namespace ringstay;
-  // Answered before the terminal is touched: the text goes to standard output as it is.
-  const std::string information = InformationRequested(argc, argv, kPackageVersion);
-  if (!information.empty()) {
-    std::cout << information;
-    return std::cout.flush() ? 0 : 1;
-  }
-  // The stop signals are caught before the terminal is set up, so that ncurses leaves
-  // them to the program.
-  StopFlag stop;
-  InstallStopSignals(stop);
+namespace {
+
+using namespace ringstay;
+
+struct Ended {
+  RunEnded end;
+  std::string lineDevice;  // the caller's line, as the configuration named it
+};
+
+// One run on the real machine. The terminal is the BBS's again when this returns.
+Ended RunOnThisMachine(const std::string& commandTail, StopFlag& stop) {
   RealClock clock;
   PosixWaiter waiter(clock);
   Screen screen;
@@ -45,15 +47,33 @@ int main(int argc, char** argv) {
   console.SetLineDevice([&fossil, &program] {
     return fossil.deviceFor(static_cast<uint16_t>(program.settings.PORT));
   });
+  try {
+    RunProgram(program, commandTail);
+  } catch (const RunEnded& end) {
+    return Ended{end, fossil.deviceFor(static_cast<uint16_t>(program.settings.PORT))};
+  }
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Answered before the terminal is touched: the text goes to standard output as it is.
+  const std::string information = InformationRequested(argc, argv, kPackageVersion);
+  if (!information.empty()) {
+    std::cout << information;
+    return std::cout.flush() ? 0 : 1;
+  }
+  // The stop signals are caught before the terminal is set up, so that ncurses leaves
+  // them to the program.
+  StopFlag stop;
+  InstallStopSignals(stop);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  try {
-    RunProgram(program, tail);
-  } catch (const RunEnded& end) {
-    return end.code;
-  }
+  const Ended ended = RunOnThisMachine(tail, stop);
+  // After the screen is given back, so that a BBS that keeps a door's output keeps it.
+  ReportOnStandardError(STDERR_FILENO, ended.end.reason, ended.lineDevice);
+  return ended.end.code;
 }

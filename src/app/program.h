@@ -34,7 +34,10 @@ struct Program {
 
   // What start-up finds out for the later steps.
   struct StartUp {
-    std::string configPath = "rg.cfg";
+    std::string configPath = "rg.cfg";  // in capitals, as DOS passes the command tail
+    // The same path as the command line gave it: the file opened, by the name the
+    // sysop knows.
+    std::string configName = "rg.cfg";
     std::string commandProcessor;  // found in COMSPEC, in capitals
     uint8_t lineParameters = 0;    // FOSSIL port-initialisation byte for the call-back
   } start;
@@ -48,7 +51,7 @@ struct Program {
   // The activity log; its caller suffix names the number dialled once there is one.
   LogWriter log{settings, machine, record, number.dialNumber};
   HotKeys hotKeys{*this};
-  Spine io{machine, settings, record, port, log, hotKeys, start.configPath, {}, {}};
+  Spine io{machine, settings, record, port, log, hotKeys, start.configName, {}, {}};
 
   CallBack callBack;
   Outcome outcome;

@@ -23,8 +23,13 @@
 namespace ringstay {
 
 std::vector<std::string> CommandWords(const std::string& commandTail) {
-  std::string tail = commandTail.substr(0, commandTail.find_first_of(std::string("\r\0", 2)));
-  UpperCaseInPlace(tail);
+  std::vector<std::string> words = CommandWordsAsGiven(commandTail);
+  for (std::string& word : words) UpperCaseInPlace(word);
+  return words;
+}
+
+std::vector<std::string> CommandWordsAsGiven(const std::string& commandTail) {
+  const std::string tail = commandTail.substr(0, commandTail.find_first_of(std::string("\r\0", 2)));
   std::vector<std::string> words;
   std::string word;
   for (char ch : tail) {
@@ -63,11 +68,12 @@ namespace {
 // Ends the run with code 6 when no driver answers.
 void OpenPort(Program& p) {
   if (p.port.Open()) return;
-  ShowLocal(p.io, std::string(kCrLf) + "Ringstay could not Initialize FOSSIL driver." + kCrLf);
+  FaultReason shown{"Ringstay could not Initialize FOSSIL driver."};
   const std::string reason = p.port.OpenFailureReason();
-  if (!reason.empty()) ShowLocal(p.io, reason + kCrLf);
-  AbortRoutine(p.io, Abort{"", "NO FOSSIL"});
-  EndRun(p.io, ExitCode::kNoPort, Line::kKeep);
+  if (!reason.empty()) shown.push_back(reason);
+  ShowFault(p.io, shown);
+  AbortRoutine(p.io, Abort{"", "NO FOSSIL", false, reason});
+  EndRun(p.io, ExitCode::kNoPort, Line::kKeep, shown);
 }
 
 void Greet(Program& p) {
@@ -89,8 +95,8 @@ void RequireKnownPassword(Program& p) {
   if (!refusal) return;
   ShowLocal(p.io, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + refusal->reason + kCrLf);
   if (!refusal->hint.empty()) ShowLocal(p.io, "(" + refusal->hint + ")" + kCrLf);
-  // The entry names the caller who could not be validated.
-  AbortRun(p.io, Abort{"", refusal->reason, true});
+  // The entry names the caller who could not be validated, and the file.
+  AbortRun(p.io, Abort{"", p.settings.EXITINFOPATH + ": " + refusal->reason, true});
 }
 
 void RunProgram(Program& p, const std::string& commandTail) {
@@ -99,12 +105,15 @@ void RunProgram(Program& p, const std::string& commandTail) {
 
   const std::vector<std::string> words = CommandWords(commandTail);
   if (words.size() > 1) {
-    ShowLocal(p.io, std::string(kCrLf) + "Invalid # of Command Line Arguments... Aborting" + kCrLf);
-    ShowLocal(p.io, std::string(kUsageLine) + kCrLf);
-    DelaySeconds(m, 3);
-    ExitRun(p.io, ExitCode::kArguments);
+    // The reason's 3 seconds are this end's pause.
+    const FaultReason shown{"Invalid # of Command Line Arguments... Aborting", kUsageLine};
+    ShowFault(p.io, shown);
+    ExitRun(p.io, ExitCode::kArguments, shown);
   }
-  if (words.size() == 1) p.start.configPath = words[0];
+  if (words.size() == 1) {
+    p.start.configPath = words[0];
+    p.start.configName = CommandWordsAsGiven(commandTail)[0];
+  }
 
   p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
   ReadConfiguration(p);

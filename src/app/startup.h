@@ -13,6 +13,8 @@ namespace ringstay {
 
 // Command-line split: the words of the tail, upper-cased.
 std::vector<std::string> CommandWords(const std::string& commandTail);
+// The same words as the BBS gave them, to open and to name to the sysop.
+std::vector<std::string> CommandWordsAsGiven(const std::string& commandTail);
 uint8_t LineParametersFor(int32_t baud);
 // Ends the run through the abort routine with code 1, before anything is dialled, when
 // the record holds no password a caller could give, or its lines are out of place.

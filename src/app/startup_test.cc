@@ -25,7 +25,8 @@ TEST(Password, ARecordWithoutOneEndsTheRunBeforeAnythingIsDialled) {
             std::string::npos);
   const std::string log = m.ReadFile("rg.log");
   EXPECT_NE(log.find("RGST ABORTED - John Smith\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("RGST ERROR: " + reason + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("RGST ERROR: node1/exitinfo.bbs: " + reason + "\r\n"), std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cstddef>
+#include <vector>
 
 #include "config/flag_setting.h"
 #include "support/strings.h"
@@ -235,18 +236,41 @@ std::string ModemStringValue(const std::string& value) {
 }
 
 void ApplyConfigurationLine(Settings& settings, const std::string& line, FlagSource& flags) {
-  if (line.empty() || line[0] == '%') return;
+  std::string keyword;
+  std::string value;
+  if (SplitLine(line, keyword, value)) ApplyKeyword(settings, keyword, value, flags);
+}
+
+bool SplitLine(const std::string& line, std::string& keyword, std::string& value) {
+  if (line.empty() || line[0] == '%') return false;
   // Everything before the first blank is the keyword; a line without one is all keyword.
   const int blank = FindCharClass(line, kClassBlank);
-  std::string keyword = blank == 0 ? line : line.substr(0, static_cast<size_t>(blank - 1));
-  const std::string value = blank == 0 ? std::string() : line.substr(static_cast<size_t>(blank));
+  keyword = blank == 0 ? line : line.substr(0, static_cast<size_t>(blank - 1));
+  value = blank == 0 ? std::string() : line.substr(static_cast<size_t>(blank));
   UpperCaseInPlace(keyword);
-  if (!keyword.empty()) ApplyKeyword(settings, keyword, value, flags);
+  return !keyword.empty();
 }
 
 void ReadSettings(TextReader& file, Settings& settings, FlagSource& flags) {
+  std::vector<std::string> lines;
   std::string line;
-  while (file.NextLine(line)) ApplyConfigurationLine(settings, line, flags);
+  while (file.NextLine(line)) lines.push_back(line);
+  // The log is set up as the file leaves it before any line is applied, so that a line
+  // that ends the run while the file is read (a flag line whose record is missing) is
+  // logged where the run's other entries go, whichever line comes first.
+  std::vector<bool> logLine(lines.size(), false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string keyword;
+    std::string value;
+    if (!SplitLine(lines[i], keyword, value)) continue;
+    if (keyword == "LOGPATH" || keyword == "LOGSTYLE") {
+      ApplyKeyword(settings, keyword, value, flags);
+      logLine[i] = true;
+    }
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!logLine[i]) ApplyConfigurationLine(settings, lines[i], flags);
+  }
 }
 
 }  // namespace ringstay

@@ -20,7 +20,13 @@ class FlagSource {
 
 // Applies one line of the file (already split from its line end).
 void ApplyConfigurationLine(Settings& settings, const std::string& line, FlagSource& flags);
-// Applies every line of `file` in order; `file.status()` tells of a read error.
+// The keyword (in capitals) and the value of a line; false for a comment and for a line
+// without a keyword, which change nothing.
+bool SplitLine(const std::string& line, std::string& keyword, std::string& value);
+// Applies every line of `file` in order, except that the log's lines (LOGPATH,
+// LOGSTYLE) are applied first, so that the log is the file's last word on it from the
+// start; the settings are those of the lines applied one by one. `file.status()` tells
+// of a read error.
 void ReadSettings(TextReader& file, Settings& settings, FlagSource& flags);
 
 // Value rules.

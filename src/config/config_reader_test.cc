@@ -3,6 +3,7 @@
 #include "config/config_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -84,10 +85,12 @@ class RecordsByName : public FlagSource {
  public:
   uint8_t CurrentFlags(const Settings& settings, int set) override {
     asked.push_back(settings.EXITINFOPATH);
+    logs.push_back(settings.LOGPATH + " " + settings.LOGSTYLE);
     return flags[settings.EXITINFOPATH][static_cast<size_t>(set)];
   }
   std::map<std::string, std::array<uint8_t, 4>> flags;
   std::vector<std::string> asked;
+  std::vector<std::string> logs;  // the log as each flag line found it
 };
 
 class ConfigLines : public ::testing::Test {
@@ -253,6 +256,42 @@ TEST_F(FlagLines, EachLineComputesItsByteFromTheRecordOfThatMoment) {
   const std::vector<std::string> asked = {"exitinfo.bbs", "exitinfo.bbs", "node2.bbs", "node2.bbs",
                                           "node2.bbs"};
   EXPECT_EQ(records.asked, asked) << "each line reads the record of the file of its moment";
+}
+
+}  // namespace
+}  // namespace ringstay
+
+namespace ringstay {
+namespace {
+
+// A flag line may end the run while the file is read; its end is logged where the file
+// says, whichever line comes first.
+TEST(ReadSettings, TheLogIsTheFilesLastWordFromTheFirstLine) {
+  const std::string lines =
+      "AFLAG X\r\nLOGPATH first.log\r\nLOGSTYLE FD\r\nBFLAG N\r\nLOGPATH ring.log\r\n"
+      "% LOGPATH comment.log\r\n";
+  char path[] = "/tmp/ringstay-config-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ::close(fd);
+  TextReader file;
+  ASSERT_TRUE(file.Open(path).ok());
+  Settings whole;
+  RecordsByName records;
+  ReadSettings(file, whole, records);
+  std::remove(path);
+  EXPECT_EQ(records.logs, (std::vector<std::string>{"ring.log FD", "ring.log FD"}));
+
+  Settings byLine;
+  RecordsByName same;
+  for (const char* line :
+       {"AFLAG X", "LOGPATH first.log", "LOGSTYLE FD", "BFLAG N", "LOGPATH ring.log"}) {
+    ApplyConfigurationLine(byLine, line, same);
+  }
+  EXPECT_TRUE(whole == byLine) << "the settings are those of the lines in order";
+  EXPECT_EQ(whole.LOGPATH, "ring.log");
+  EXPECT_TRUE(whole.loggingOn);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace {
 
 constexpr char kStatusLabel[] = "Upd: S T F P L ";
 constexpr char kHotKeyHint[] = " <F1>Chat <F2>DOS <F10>Twit  ";
+// The hint with the key that opens no shell blanked, so that nothing else moves.
+constexpr char kHotKeyHintWithoutShell[] = " <F1>Chat         <F10>Twit  ";
 constexpr size_t kMarkFieldSize = 15;
 constexpr size_t kLabelColumn = 64;                 // where the label and the marks start
 constexpr size_t kLeftPartSize = kLabelColumn - 1;  // what stands before them
@@ -26,9 +28,9 @@ std::string PaddedTo(std::string text, size_t size) {
   return text;
 }
 
-// The rate as the record's signed word reads, with the blank a positive number gets.
-std::string RateText(int32_t baud) {
-  return baud < 0 ? std::to_string(baud) : " " + std::to_string(baud);
+// The rate with the blank a number that is not negative gets.
+std::string RateText(int32_t rate) {
+  return rate < 0 ? std::to_string(rate) : " " + std::to_string(rate);
 }
 
 char EditMark(const Settings& s) {
@@ -70,9 +72,10 @@ std::string StatusLine1(const CallerRecord& record) {
   return PaddedTo(" " + name + "  " + location + "  " + " ", kLeftPartSize) + kStatusLabel;
 }
 
-std::string StatusLine2(const CallerRecord& record, const std::string& markField) {
-  const std::string rate = " B:" + RateText(record.baud()) + "  ";
-  return PaddedTo(kHotKeyHint + rate, kLeftPartSize) + PaddedTo(markField, kMarkFieldSize);
+std::string StatusLine2(const CallerRecord& record, const std::string& markField, bool shellOn) {
+  const std::string rate = " B:" + RateText(record.rateShown()) + "  ";
+  const char* hint = shellOn ? kHotKeyHint : kHotKeyHintWithoutShell;
+  return PaddedTo(hint + rate, kLeftPartSize) + PaddedTo(markField, kMarkFieldSize);
 }
 
 void DrawStatusScreen(Spine& io, ConsoleState& console) {
@@ -88,6 +91,10 @@ void DrawStatusScreen(Spine& io, ConsoleState& console) {
                s.WINDOWBACKGROUND, 0);
     WriteVideoText(screen.video, console.bannerLine1, 2, 2, StatusAttribute(s), 0);
     WriteVideoText(screen.video, console.bannerLine2, 3, 2, StatusAttribute(s), 0);
+    // What is shown before the window is first cleared (why the port cannot be opened)
+    // goes into the window, not over the banner.
+    screen.cursor().row = kTextWindowTop;
+    screen.cursor().column = 1;
   } else {
     ShowLocal(io, console.bannerLine1 + " " + kCrLf);
     ShowLocal(io, console.bannerLine2 + " " + kCrLf);
@@ -104,7 +111,8 @@ void ShowStatusLines(Spine& io, ConsoleState& console) {
     if (fresh[i] != ' ') console.markField[i] = fresh[i];
   }
   const std::string line1 = StatusLine1(io.record);
-  const std::string line2 = StatusLine2(io.record, console.markField);
+  const std::string line2 =
+      StatusLine2(io.record, console.markField, io.settings.DOSSHELL == "YES");
   if (io.settings.direct()) {
     VideoMemory& video = io.machine.screen.video;
     WriteVideoText(video, line1, 24, 1, StatusAttribute(io.settings), 0);

@@ -19,6 +19,7 @@ void ShowStatusPhone(Spine& io, const std::string& number);
 // The pieces, for tests.
 std::string ComposeMarkField(const Settings& settings);
 std::string StatusLine1(const CallerRecord& record);
-std::string StatusLine2(const CallerRecord& record, const std::string& markField);
+// `shellOn`: F2 opens a shell (DOSSHELL YES); otherwise its key is not offered.
+std::string StatusLine2(const CallerRecord& record, const std::string& markField, bool shellOn);
 
 }  // namespace ringstay

@@ -90,22 +90,31 @@ TEST(StatusLine1, TooLongLocationGivesWayFirst) {
 }
 
 TEST(StatusLine2, HintRateAndMarks) {
+  CallerRecord doorSys;
+  doorSys.layout = RecordLayout::kDoorSys;
+  doorSys.fields.baud = 115200;
   struct Case {
-    int16_t baud;
-    std::string rate;
+    CallerRecord record;
+    bool shellOn;
+    std::string left;
   } cases[] = {
-      {2400, " B: 2400  "},
-      {0, " B: 0  "},           // a local caller
-      {-27136, " B:-27136  "},  // 38400 read as a signed word
+      {Record("A", "B", 2400), true, " <F1>Chat <F2>DOS <F10>Twit   B: 2400  "},
+      {Record("A", "B", 0), true, " <F1>Chat <F2>DOS <F10>Twit   B: 0  "},  // a local caller
+      // The record's word is unsigned: 38400 and 65535 read as signed words.
+      {Record("A", "B", -27136), true, " <F1>Chat <F2>DOS <F10>Twit   B: 38400  "},
+      {Record("A", "B", -1), true, " <F1>Chat <F2>DOS <F10>Twit   B: 65535  "},
+      {doorSys, true, " <F1>Chat <F2>DOS <F10>Twit   B: 115200  "},
+      // Without DOSSHELL YES, F2 opens nothing: its place is blank and nothing moves.
+      {Record("A", "B", 2400), false, " <F1>Chat         <F10>Twit   B: 2400  "},
   };
   const std::string marks = std::string(13, ' ') + "s ";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rate);
-    const std::string line = StatusLine2(Record("A", "B", c.baud), marks);
+    SCOPED_TRACE(c.left);
+    EXPECT_EQ(c.left.find(" B:"), 29u) << "the rate stands where it always does";
+    const std::string line = StatusLine2(c.record, marks, c.shellOn);
     ASSERT_EQ(line.size(), 78u);
-    const std::string left = std::string(" <F1>Chat <F2>DOS <F10>Twit  ") + c.rate;
-    EXPECT_EQ(line.substr(0, left.size()), left);
-    EXPECT_EQ(line.substr(left.size(), 63 - left.size()), std::string(63 - left.size(), ' '));
+    EXPECT_EQ(line.substr(0, c.left.size()), c.left);
+    EXPECT_EQ(line.substr(c.left.size(), 63 - c.left.size()), std::string(63 - c.left.size(), ' '));
     EXPECT_EQ(line.substr(63), marks);
   }
 }
@@ -146,6 +155,8 @@ TEST_F(StatusScreen, DirectDrawsBannerWindowIntoVideoMemory) {
   EXPECT_EQ(video.At(0, 10, 10).character, ' ');
   EXPECT_EQ(screen().windowTop(), 5);
   EXPECT_EQ(screen().windowBottom(), 23);
+  EXPECT_EQ(screen().cursor().row, 5) << "what is shown next goes into the window";
+  EXPECT_EQ(screen().cursor().column, 1);
   EXPECT_EQ(screen().shown(), "");  // nothing went through the console
   EXPECT_EQ(p.log.header(), "%%% Ringstay 1.28R  Log File % 03-05 % 14:03 %%%");
 
@@ -170,7 +181,7 @@ TEST_F(StatusScreen, DirectStatusLinesOnTheBottomRows) {
   ShowStatusLines(p.io, p.console);
   const VideoMemory& video = screen().video;
   EXPECT_EQ(video.RowText(0, 24).substr(0, 78), StatusLine1(p.record));
-  EXPECT_EQ(video.RowText(0, 25).substr(0, 78), StatusLine2(p.record, p.console.markField));
+  EXPECT_EQ(video.RowText(0, 25).substr(0, 78), StatusLine2(p.record, p.console.markField, false));
   EXPECT_EQ(p.console.markField, std::string(" ") + kBox + "   " + kBox + std::string(9, ' '));
   EXPECT_EQ(video.At(0, 24, 1).attribute, 30);
   EXPECT_EQ(video.At(0, 25, 78).attribute, 30);
@@ -184,8 +195,8 @@ TEST_F(StatusScreen, WithoutDirectStatusLinesBetweenRules) {
   ShowStatusLines(p.io, p.console);
   const std::string rule(80, '-');
   EXPECT_EQ(screen().shown(), rule + StatusLine1(p.record) + "\r\n" +
-                                  StatusLine2(p.record, p.console.markField) + "\r\n" + rule +
-                                  "\r\n");
+                                  StatusLine2(p.record, p.console.markField, false) + "\r\n" +
+                                  rule + "\r\n");
   EXPECT_EQ(screen().video.RowText(0, 1), rule);
   EXPECT_EQ(screen().video.RowText(0, 2).substr(63, 15), "Upd: S T F P L ");
 }

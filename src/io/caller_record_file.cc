@@ -39,12 +39,16 @@ void LoadCallerRecord(Spine& io, CallerRecord& record) {
 std::optional<RecordSaveFailure> TrySaveCallerRecord(Spine& io, CallerRecord& record) {
   const std::string name = io.settings.EXITINFOPATH;
   if (!FileExists(io.machine, name)) {
-    return RecordSaveFailure{"Could not open " + name + " - aborting run.", name};
+    const std::string reason = OpenFailure(io, name);
+    return RecordSaveFailure{{"Could not open " + name + " - aborting run.", reason}, name, reason};
   }
   const std::string hostPath = io.machine.files.HostPath(name);
   std::string bytes;
   FileStatus status = ReadWholeFile(hostPath, bytes);
-  if (!status.ok()) return RecordSaveFailure{"Could not read " + name + " - " + status.error, name};
+  if (!status.ok()) {
+    const std::string reason = "Could not read " + name + " - " + status.error;
+    return RecordSaveFailure{{reason}, name, reason};
+  }
   // The run holds the file as it read it: any difference means that the host wrote the
   // file again (for another caller, perhaps), and fields written into it would give
   // this caller's upgrade to whoever the file is for now. Past the read limit nothing
@@ -54,7 +58,7 @@ std::optional<RecordSaveFailure> TrySaveCallerRecord(Spine& io, CallerRecord& re
                            : bytes.compare(0, kDropFileReadLimit, record.fileRead) != 0;
   if (changed) {
     const std::string reason = name + " changed since it was read; not updated";
-    return RecordSaveFailure{reason, reason};
+    return RecordSaveFailure{{reason}, reason, ""};
   }
   if (record.layout == RecordLayout::kDoorSys) {
     // The lines changed may change length.
@@ -63,7 +67,10 @@ std::optional<RecordSaveFailure> TrySaveCallerRecord(Spine& io, CallerRecord& re
     EncodeChangedFields(ExitInfoLayoutOf(record.layout), record.fields, record.changed, bytes);
   }
   status = WriteFileAtomically(hostPath, bytes, true);
-  if (!status.ok()) return RecordSaveFailure{"Could not write " + name + " - " + status.error, name};
+  if (!status.ok()) {
+    const std::string reason = "Could not write " + name + " - " + status.error;
+    return RecordSaveFailure{{reason}, name, reason};
+  }
   // What the file holds now is this run's own writing: a later save (the twit's) is
   // compared with that.
   record.fileRead = bytes.substr(0, kDropFileReadLimit);
@@ -71,8 +78,8 @@ std::optional<RecordSaveFailure> TrySaveCallerRecord(Spine& io, CallerRecord& re
 }
 
 void EndForUnsavedRecord(Spine& io, const RecordSaveFailure& failure) {
-  ShowLocal(io, std::string(kCrLf) + failure.shown + kCrLf);
-  AbortRun(io, Abort{"", failure.detail});
+  ShowFault(io, failure.shown);
+  AbortRun(io, Abort{"", failure.detail, false, failure.reason}, failure.shown);
 }
 
 void SaveCallerRecord(Spine& io, CallerRecord& record) {

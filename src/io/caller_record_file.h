@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "io/run_end.h"
 #include "io/spine.h"
 #include "record/caller_record.h"
 
@@ -13,10 +14,12 @@ namespace ringstay {
 // line, an EXITINFO.BBS layout by the file's size. A file too short for any layout ends
 // the run with code 1.
 void LoadCallerRecord(Spine& io, CallerRecord& record);
-// Why a save did not happen: the line the sysop is shown, and the abort's detail.
+// Why a save did not happen: the lines the sysop is shown, the abort's detail, and the
+// system's words logged after it (none when the detail says it all).
 struct RecordSaveFailure {
-  std::string shown;
+  FaultReason shown;
   std::string detail;
+  std::string reason;
 };
 
 // Writes the fields this run changed into the file, each where the file's layout keeps

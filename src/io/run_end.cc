@@ -10,22 +10,56 @@ namespace ringstay {
 
 namespace {
 
+// How long the reason of an end by fault stays before the screen goes back to the BBS:
+// 3 seconds of 18 ticks.
+constexpr uint32_t kReasonHoldTicks = 3 * 18;
+
 void CloseFiles(Spine& io) {
   for (RandomFile* file : io.openFiles) file->Close();
 }
 
+// The sysop's time to read the reason. Keys typed before the end are no answer to it; a
+// stop gives way at once, as in every pause, since the BBS (or the sysop) wants the node.
+void HoldReason(Machine& m) {
+  if (m.stop.raised) return;
+  while (m.keyboard.ReadKey() != 0 || m.keyboard.TakeHotKey() != 0) {
+  }
+  const uint32_t start = m.clock.Ticks();
+  while (TicksBetween(start, m.clock.Ticks()) < kReasonHoldTicks && !m.stop.raised) {
+    if (m.keyboard.KeyWaiting()) {
+      m.keyboard.ReadKey();
+      return;
+    }
+    if (m.keyboard.TakeHotKey() != 0) return;
+  }
+}
+
 [[noreturn]] void CouldNotOpen(Spine& io, const std::string& name) {
-  ShowLocal(io, std::string(kCrLf) + "Could not open " + name + " - aborting run." + kCrLf);
-  if (name != io.configPath) AbortRoutine(io, Abort{"", name});
-  EndRun(io, ExitCode::kFileError, Line::kKeep);
+  const std::string reason = OpenFailure(io, name);
+  const FaultReason shown{"Could not open " + name + " - aborting run.", reason};
+  ShowFault(io, shown);
+  if (name != io.configPath) AbortRoutine(io, Abort{"", name, false, reason});
+  EndRun(io, ExitCode::kFileError, Line::kKeep, shown);
 }
 
 }  // namespace
 
+std::string OpenFailure(Spine& io, const std::string& name) {
+  TextReader probe;
+  const FileStatus opened = probe.Open(io.machine.files.HostPath(name));
+  return opened.ok() ? name + ": cannot be read" : opened.error;
+}
+
 void ExitRun(Spine& io, ExitCode code) {
   CloseFiles(io);
   if (io.settings.direct()) ClearTextWindow(io);
-  throw RunEnded{static_cast<int>(code)};
+  throw RunEnded{static_cast<int>(code), {}};
+}
+
+void ExitRun(Spine& io, ExitCode code, const FaultReason& reason) {
+  CloseFiles(io);
+  HoldReason(io.machine);
+  throw RunEnded{static_cast<int>(code), reason};
 }
 
 void EndRun(Spine& io, ExitCode code, Line line) {
@@ -34,9 +68,21 @@ void EndRun(Spine& io, ExitCode code, Line line) {
   ExitRun(io, code);
 }
 
+void EndRun(Spine& io, ExitCode code, Line line, const FaultReason& reason) {
+  if (line == Line::kHangUp) io.port.HangUp();
+  io.port.Close();
+  ExitRun(io, code, reason);
+}
+
+void ShowFault(Spine& io, const FaultReason& reason) {
+  std::string text = kCrLf;
+  for (const std::string& line : reason) text += line + kCrLf;
+  ShowLocal(io, text);
+}
+
 void EndValidated(Spine& io) {
   CloseFiles(io);
-  throw RunEnded{static_cast<int>(ExitCode::kValidated)};
+  throw RunEnded{static_cast<int>(ExitCode::kValidated), {}};
 }
 
 TextReader OpenOrAbort(Spine& io, const std::string& name) {
@@ -52,13 +98,15 @@ void RequireReadable(Spine& io, const std::string& name) {
 }
 
 void AbortOnFileError(Spine& io, const std::string& name, const std::string& reason) {
-  ShowLocal(io, std::string(kCrLf) + reason + kCrLf);
-  AbortRun(io, Abort{"", name});
+  ShowFault(io, {reason});
+  AbortRun(io, Abort{"", name, false, reason}, {reason});
 }
 
-void AbortRun(Spine& io, const Abort& abort) {
+void AbortRun(Spine& io, const Abort& abort) { AbortRun(io, abort, {abort.detail}); }
+
+void AbortRun(Spine& io, const Abort& abort, const FaultReason& shown) {
   AbortRoutine(io, abort);
-  EndRun(io, ExitCode::kFileError, Line::kKeep);
+  EndRun(io, ExitCode::kFileError, Line::kKeep, shown);
 }
 
 void AbortRoutine(Spine& io, const Abort& abort) {
@@ -74,7 +122,8 @@ void AbortLogEntries(Spine& io, const Abort& abort) {
   // to the abort's entry instead.
   const bool withCaller = abort.withCaller || io.log.stagedWithCaller();
   io.log.Write(LogEntry{'!', "ABORTED - " + abort.subject, withCaller});
-  io.log.Write(LogEntry{' ', "ERROR: " + abort.detail, false});
+  const std::string why = abort.reason.empty() ? "" : " - " + abort.reason;
+  io.log.Write(LogEntry{' ', "ERROR: " + abort.detail + why, false});
 }
 
 }  // namespace ringstay

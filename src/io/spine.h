@@ -40,7 +40,9 @@ struct Spine {
   Port& port;
   LogWriter& log;
   PollPoint& poll;
-  const std::string& configPath;  // a file whose open failure runs no abort routine
+  // The configuration file, by the name it is opened with: a file whose open failure
+  // runs no abort routine.
+  const std::string& configPath;
   InputClock inputClock;
   std::vector<RandomFile*> openFiles;  // closed by the exit routine
 };

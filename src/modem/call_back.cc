@@ -55,7 +55,7 @@ bool RunCallBack(Spine& io, CallBack& callBack, const std::string& dialNumber,
   ReleaseLine(io);
   io.poll.TakeStop();  // the BBS ended the door while the line was let go: no modem reset
   ClearTextWindow(io);
-  ShowLocal(io, "Initializing Modem using " + Spaced(io.record.baud()) + " baud." + kCrLf);
+  ShowLocal(io, "Initializing Modem using " + Spaced(io.record.rateShown()) + " baud." + kCrLf);
   io.port.SetLineParameters(lineParameters);
   ResetAndInitModem(io);
   io.poll.Poll();

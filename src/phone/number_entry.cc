@@ -41,6 +41,11 @@ void LogEdit(Spine& io, const CallerRecord& record, const std::string& newNumber
 
 }  // namespace
 
+bool EditReachesTheRecordFile(const Settings& settings, const CallerRecord& record) {
+  const bool upgradeSaves = settings.secLevelGiven || settings.anyFlagGiven;
+  return upgradeSaves && record.layout != RecordLayout::kDoorSys;
+}
+
 std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record) {
   if (!io.settings.editingAllowed) {
     RefuseEditing(io);
@@ -62,10 +67,17 @@ std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record) {
   }
   LogEdit(io, record, newNumber);
   if (io.settings.permanentEdit) {
-    SendToCaller(io, Crlf("Your DATA Phone number will be changed permanently to " + newNumber));
+    // The caller is told what will happen: the number reaches the file only with the
+    // upgrade's save, and never a DOOR.SYS, which has no line the door writes it to.
+    if (EditReachesTheRecordFile(io.settings, record)) {
+      SendToCaller(io, Crlf("Your DATA Phone number will be changed to " + newNumber +
+                            " once you are validated."));
+      record.setDataPhone(newNumber);
+    } else {
+      SendToCaller(io, Crlf("This number is for the call-back only: your DATA Phone number "
+                            "on file stays as it is."));
+    }
     io.port.WaitOutputSent();
-    // Reaches the record file only with a later save.
-    record.setDataPhone(newNumber);
   }
   return newNumber;
 }

@@ -10,8 +10,11 @@
 namespace ringstay {
 
 // The edit dialogue; nothing when editing is not allowed. Under EDITPHONE 2 the number
-// becomes the record's data phone (on file only with a later save).
+// becomes the record's data phone where a later save can take it to the file.
 std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record);
+// Whether an edited number can reach the record file: only the upgrade of a validated
+// caller saves the record (SECLEVEL or a flag line given), and a DOOR.SYS never takes it.
+bool EditReachesTheRecordFile(const Settings& settings, const CallerRecord& record);
 // The number cleaned of blanks, dashes and brackets: digits only, or the run ends with
 // code 14.
 std::string ValidateNumber(Spine& io, const std::string& number);

@@ -251,7 +251,9 @@ void RecordNumber(Spine& io, NumberChoice& choice) {
   file.Unlock();
   // Another node recorded the number since this run checked it: one number, one account.
   if (duplicate) RefuseDuplicate(io, choice);
-  if (choice.directoryWrite.unknown) NumberMayBeOnFile(io, choice, status.error, name);
+  if (choice.directoryWrite.unknown) {
+    NumberMayBeOnFile(io, choice, {status.error}, Abort{"", name, false, status.error});
+  }
   AbortOnFileError(io, name, status.error);
 }
 
@@ -266,17 +268,16 @@ void ReleaseDirectory(NumberChoice& choice) {
   choice.directoryFile.Close();
 }
 
-void NumberMayBeOnFile(Spine& io, const NumberChoice& choice, const std::string& reason,
-                       const std::string& detail) {
+void NumberMayBeOnFile(Spine& io, const NumberChoice& choice, const FaultReason& shown,
+                       const Abort& abort) {
   // The note goes first: the abort routine's texts are polling points, and a stop taken
   // there would end the run with entries of its own.
   const std::string& number = choice.chosenNumber;
   io.log.Write(LogEntry{'!', "ERROR: " + io.settings.USERDIR + ": " + io.record.callerName() +
                                  " at " + number +
                                  " may be on file: check with ringstay-admin dir find " + number});
-  ShowLocal(io, std::string(kCrLf) + reason + kCrLf);
-  AbortRoutine(io, Abort{"", detail});
-  EndRun(io, ExitCode::kFileError, Line::kKeep);
+  ShowFault(io, shown);
+  AbortRun(io, abort, shown);
 }
 
 void AppendBadNumber(Spine& io, const NumberChoice& choice) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "io/run_end.h"
 #include "io/spine.h"
 #include "phone/number_choice.h"
 
@@ -35,11 +36,10 @@ bool TakeBackNumber(NumberChoice& choice);
 // The commit is over: the lock released, the directory closed.
 void ReleaseDirectory(NumberChoice& choice);
 // Ends a run that may have left the caller's record in the directory, though it could
-// not validate the caller: `reason` on the sysop's screen, the abort routine with
-// `detail`, and an entry naming the caller and the number for the sysop to look up
-// (code 1).
+// not validate the caller: `shown` on the sysop's screen, the abort routine with `abort`,
+// and an entry naming the caller and the number for the sysop to look up (code 1).
 [[noreturn]] void NumberMayBeOnFile(Spine& io, const NumberChoice& choice,
-                                    const std::string& reason, const std::string& detail);
+                                    const FaultReason& shown, const Abort& abort);
 void AppendBadNumber(Spine& io, const NumberChoice& choice);  // the voice lockout's line
 
 }  // namespace ringstay

@@ -27,6 +27,10 @@ void CallerRecord::setDataPhone(const std::string& number) {
   changed |= kChangedDataPhone;
 }
 
+int32_t CallerRecord::rateShown() const {
+  return layout == RecordLayout::kDoorSys ? fields.baud : static_cast<uint16_t>(fields.baud);
+}
+
 std::string RecordFileKind(RecordLayout layout) {
   return layout == RecordLayout::kDoorSys ? "DOOR.SYS" : "EXITINFO.BBS";
 }

@@ -64,6 +64,9 @@ class CallerRecord {
   uint8_t changed = 0;
 
   int32_t baud() const { return fields.baud; }
+  // The rate as the sysop reads it: a binary record keeps it in an unsigned word, which
+  // `baud` holds signed (38400 as -27136); a DOOR.SYS rate stands as read.
+  int32_t rateShown() const;
   const std::string& callerName() const { return fields.callerName; }
   const std::string& location() const { return fields.location; }
   const std::string& password() const { return fields.password; }

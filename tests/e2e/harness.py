@@ -186,6 +186,14 @@ class Sandbox:
                                  timeout=timeout, env=env)
         return Result(process.returncode, process.stdout.decode("utf-8", "replace"))
 
+    def run_apart(self, *args, timeout=60):
+        """Runs the binary headless with standard output and standard error apart;
+        AdminResult(code, out, err)."""
+        process = subprocess.run([BINARY, *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        return AdminResult(process.returncode, process.stdout.decode("utf-8", "replace"),
+                           process.stderr.decode("utf-8", "replace"))
+
     def line_setup(self, device, extra=(), **record):
         """Writes line_config(device, extra) as rg.cfg and a caller record at 2400 baud
         (keyword arguments change its fields, see exitinfo_bytes)."""
@@ -564,13 +572,15 @@ class Pane:
     small script that records the terminal modes before and after it, its process id
     and its exit code. `term` sets TERM in the pane ("" unsets it), `exports` further
     environment variables; `prelude` lines of shell run just before the binary, as a
-    BBS would prepare its start."""
+    BBS would prepare its start; `runner` is a command that the binary is started
+    through (setpriv, to run it as the BBS's user)."""
 
-    def __init__(self, sandbox, args, term=None, exports=None, size=(80, 25), prelude=()):
+    def __init__(self, sandbox, args, term=None, exports=None, size=(80, 25), prelude=(),
+                 runner=()):
         self.sandbox = sandbox
         self.tmux = ["tmux", "-u", "-f", "/dev/null", "-L",
                      "ringstay-e2e-%d-%d" % (os.getpid(), next(SERVER_NUMBERS))]
-        command = " ".join(shlex.quote(a) for a in [BINARY, *args])
+        command = " ".join(shlex.quote(a) for a in [*runner, BINARY, *args])
         # In a sanitizer build: fatal signals go to the program's own handlers, as in a
         # plain build, and the block ncurses keeps when it refuses a terminal is no leak
         # of ours. A plain build ignores both settings.
@@ -605,6 +615,11 @@ class Pane:
 
     def text(self):
         return subprocess.run(self.tmux + ["capture-pane", "-p"], env=self.env,
+                              capture_output=True, check=True).stdout.decode("utf-8")
+
+    def history(self):
+        """The pane's text with the lines that scrolled off its top."""
+        return subprocess.run(self.tmux + ["capture-pane", "-p", "-S", "-"], env=self.env,
                               capture_output=True, check=True).stdout.decode("utf-8")
 
     def rows(self):

@@ -94,7 +94,7 @@ class ValidatedTest(SessionRun):
         self.assertIn("Could not open gone.txt - aborting run.", result.output)
         self.assertIn(ABORTING, sim.calls()[1].received)
         # The outcome had already set the caller flag: the abort entry carries the caller.
-        self.assertLogEntries([("!", "ABORTED - " + ON_NUMBER), (" ", "ERROR: gone.txt")])
+        self.assertLogEntries([("!", "ABORTED - " + ON_NUMBER), (" ", "ERROR: gone.txt - gone.txt: open: No such file or directory")])
         self.assertRecordUnchanged()
         self.assertDirectoryUnchanged()
         self.assertLineKept(sim, since=ANSWERED)

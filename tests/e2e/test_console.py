@@ -15,6 +15,8 @@ MENU_PROMPT = "Select a Phone Number or Option: <1,A,E>: "
 CHAT_HINT = "Press <ESC> to exit chat mode!"
 SHELL_HINT = "Type  EXIT\u25c4\u255b  to return to Ringstay!"  # 17 and 190 of code page 437
 STATUS_LABEL = "Upd: S T F P L"
+HINT = " <F1>Chat <F2>DOS <F10>Twit"
+HINT_WITHOUT_SHELL = " <F1>Chat         <F10>Twit"  # without DOSSHELL YES, F2 is not offered
 BANNER = "\u2551 Ringstay; 1.28R"  # a double frame (WINDOWFRAME 2) and banner line 1
 SCREEN = ["DISPLAY DIRECT", "FOREGROUND 14", "BACKGROUND 1", "WINDOWFOREGROUND 15",
           "WINDOWBACKGROUND 1", "WINDOWFRAME 2", "SYSOPNAME " + SYSOP]
@@ -33,7 +35,7 @@ class ConsoleTest(unittest.TestCase):
         self.addCleanup(pane.close)
         return sim, pane
 
-    def wait_for_menu(self, sim, pane):
+    def wait_for_menu(self, sim, pane, hint=HINT_WITHOUT_SHELL):
         """Waits until the whole menu prompt is out and on the screen; the status
         screen as it stands then, row by row, and the cursor."""
         self.assertTrue(sim.wait_for_text(MENU_PROMPT, harness.PATIENCE), sim.calls())
@@ -41,7 +43,7 @@ class ConsoleTest(unittest.TestCase):
         rows = pane.rows()
         self.assertTrue(rows[1].startswith(BANNER), rows[1])
         self.assertEqual(rows[23][63:], STATUS_LABEL, "the label from column 64")
-        self.assertTrue(rows[24].startswith(" <F1>Chat <F2>DOS <F10>Twit   B: 2400"), rows[24])
+        self.assertTrue(rows[24].startswith(hint + "   B: 2400"), rows[24])
         return rows, pane.cursor()
 
     def wait_for_status_screen(self, pane, rows, cursor):
@@ -93,7 +95,7 @@ class ConsoleTest(unittest.TestCase):
         # The last page is left readable: the banner and the status lines stay.
         after = pane.text()
         self.assertIn(STATUS_LABEL, after)
-        self.assertIn(" <F1>Chat <F2>DOS <F10>Twit", after)
+        self.assertIn(HINT_WITHOUT_SHELL, after)
 
     def test_shell_leaves_the_caller_alone_and_returns_to_the_menu(self):
         # screen has a full-screen buffer, vt100 (like the Linux console) has none.
@@ -104,7 +106,7 @@ class ConsoleTest(unittest.TestCase):
     def shell_from_the_menu(self, term):
         sim, pane = self.start(caller=[], extra=["DOSSHELL YES"], term=term,
                                exports={"COMSPEC": "/bin/sh", "PS1": "shell> "})
-        before, cursor = self.wait_for_menu(sim, pane)
+        before, cursor = self.wait_for_menu(sim, pane, HINT)
         sent_before = sim.calls()[0].received
 
         pane.press("F2")
@@ -132,7 +134,7 @@ class ConsoleTest(unittest.TestCase):
         self.box.write("shell.sh",
                        "#!/bin/sh\necho $$ > pid.tmp\nmv pid.tmp shell.pid\nread x\n")
         os.chmod(self.box.path("shell.sh"), 0o755)
-        self.wait_for_menu(sim, pane)
+        self.wait_for_menu(sim, pane, HINT)
         self.assertIn("9", os.listdir("/proc/%d/fd" % pane.pid()), "the door has it")
 
         pane.press("F2")

@@ -143,7 +143,7 @@ class LongDistanceTest(EndedBeforeTheCallBack):
         # The refusal is logged before the file is opened; the abort has no subject.
         self.assertLogEntries([(" ", "Long Distance - " + NAME + " at 1" + HOME_NUMBER),
                                ("!", "ABORTED - "),
-                               (" ", "ERROR: gone.txt")])
+                               (" ", "ERROR: gone.txt - gone.txt: open: No such file or directory")])
         self.assertNothingDialled(sim)
         self.assertRecordUnchanged()
 

@@ -133,7 +133,8 @@ class NoPasswordTest(HostRun):
                 self.assertEqual([], sim.commands(), "nothing went to the modem")
                 self.assertEqual(1, len(sim.calls()))
                 self.assertEqual(b"\x07" + ABORTING, sim.calls()[0].received)
-                self.assertLogEntries([("!", "ABORTED - " + NAME), (" ", "ERROR: " + reason)])
+                self.assertLogEntries([("!", "ABORTED - " + NAME),
+                                       (" ", "ERROR: " + file_name + ": " + reason)])
                 self.assertEqual(record, self.box.read(file_name))
                 self.assertDirectoryUnchanged()
                 self.assertLineKept(sim)

@@ -48,13 +48,17 @@ class StartupEnds(unittest.TestCase):
     def test_any_other_single_argument_is_a_configuration_path(self):
         result = self.box.run("--verbose")
         self.assertEqual(result.code, 1)
-        self.assertIn("Could not open --VERBOSE - aborting run.", result.output)
+        self.assertIn("Could not open --verbose - aborting run.", result.output)
 
     def test_missing_configuration_ends_with_1_and_logs_nothing(self):
-        result = self.box.run("ring.cfg")
+        # Named as the BBS gave it, with the system's words, on the screen and once more
+        # on standard error.
+        result = self.box.run_apart("ring.cfg")
         self.assertEqual(result.code, 1)
-        self.assertIn("Could not open RING.CFG - aborting run.", result.output)
-        self.assertNotIn(ABORTING, result.output)
+        self.assertEqual(result.out, "\r\nCould not open ring.cfg - aborting run.\r\n"
+                                     "ring.cfg: open: No such file or directory\r\n")
+        self.assertEqual(result.err, "ringstay: Could not open ring.cfg - aborting run.\n"
+                                     "ringstay: ring.cfg: open: No such file or directory\n")
         self.assertEqual(os.listdir(self.box.dir), [])
 
     def test_missing_sysop_name_ends_with_3(self):
@@ -71,15 +75,26 @@ class StartupEnds(unittest.TestCase):
                                    r"ERROR: SysopName missing in rg\.cfg$")
 
     def test_flag_line_whose_record_file_is_missing_ends_with_1(self):
-        self.box.write("node2.bbs", exitinfo_bytes())
-        self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log", "AFLAG X",
-                         "EXITINFOPATH node2.bbs"])
-        result = self.box.run()
-        self.assertEqual(result.code, 1)
-        self.assertIn("Could not open exitinfo.bbs - aborting run.", result.output)
-        lines = self.box.log_lines()
-        self.assertRegex(lines[2], HEADER_LINE, "logged before the status screen, with a title")
-        self.assertTrue(lines[6].endswith("ERROR: exitinfo.bbs"), lines)
+        # Logged wherever the LOGPATH line stands: the log is found before the lines are
+        # applied, the last LOGPATH line as the file ends with.
+        for log_first in (True, False):
+            with self.subTest(log_first=log_first):
+                box = Sandbox()
+                self.addCleanup(box.close)
+                box.write("node2.bbs", exitinfo_bytes())
+                lines = ["SYSOPNAME Jim", "AFLAG X", "EXITINFOPATH node2.bbs"]
+                logs = ["LOGPATH other.log", "LOGPATH ringstay.log"]
+                box.config(logs + lines if log_first else lines[:2] + logs + lines[2:])
+                result = box.run_apart()
+                self.assertEqual(result.code, 1)
+                self.assertIn("Could not open exitinfo.bbs - aborting run.", result.out)
+                self.assertIn("ringstay: exitinfo.bbs: open: No such file or directory\n",
+                              result.err)
+                self.assertIsNone(box.read("other.log"))
+                lines = box.log_lines()
+                self.assertRegex(lines[2], HEADER_LINE, "logged before the status screen, with a title")
+                self.assertTrue(lines[6].endswith(
+                    "ERROR: exitinfo.bbs - exitinfo.bbs: open: No such file or directory"), lines)
 
     def test_missing_caller_record_ends_with_1(self):
         self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log", "DEVICE /dev/null"])
@@ -89,17 +104,21 @@ class StartupEnds(unittest.TestCase):
         self.assertIn(ABORTING, result.output)
         log = "\r\n".join(self.box.log_lines())
         self.assertIn("RGST ABORTED - \r\n", log)
-        self.assertIn("RGST ERROR: exitinfo.bbs\r\n", log)
+        self.assertIn("RGST ERROR: exitinfo.bbs - exitinfo.bbs: open: No such file or directory"
+                      "\r\n", log)
 
     def test_device_that_cannot_be_opened_ends_with_6(self):
         self.box.write("exitinfo.bbs", exitinfo_bytes())
         self.box.config(["SYSOPNAME Jim", "LOGPATH ringstay.log", "DEVICE /nonexistent/tty"])
-        result = self.box.run()
+        result = self.box.run_apart()
         self.assertEqual(result.code, 6)
-        self.assertIn("Ringstay could not Initialize FOSSIL driver.", result.output)
-        self.assertIn("/nonexistent/tty", result.output)
+        self.assertIn("Ringstay could not Initialize FOSSIL driver.\r\n"
+                      "/nonexistent/tty: No such file or directory\r\n", result.out)
+        self.assertEqual(result.err, "ringstay: Ringstay could not Initialize FOSSIL driver.\n"
+                                     "ringstay: /nonexistent/tty: No such file or directory\n")
         log = "\r\n".join(self.box.log_lines())
-        self.assertIn("RGST ERROR: NO FOSSIL\r\n", log)
+        self.assertIn("RGST ERROR: NO FOSSIL - /nonexistent/tty: No such file or directory\r\n",
+                      log)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,9 @@ MESSAGE = "Invalid # of Command Line Arguments... Aborting"
 USAGE = "usage: ringstay [CONFIG]  (ringstay --help tells more)"
 MENU_PROMPT = "Select a Phone Number or Option: <1,A,E>: "
 STATUS_LABEL = "Upd: S T F P L"
+HINT = " <F1>Chat         <F10>Twit"  # F2 opens no shell without DOSSHELL YES
+BANNER_2 = " RemoteAccess Version door: reads and updates EXITINFO.BBS"
+NOBODY = 65534  # Debian's nobody and nogroup
 
 
 @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
@@ -80,7 +83,7 @@ class TerminalTest(unittest.TestCase):
         pane.wait_for(lambda: pane.cursor_after(MENU_PROMPT), "the number menu")
         rows = pane.rows()
         self.assertEqual(rows[22][63:], STATUS_LABEL, rows)
-        self.assertTrue(rows[23].startswith(" <F1>Chat <F2>DOS <F10>Twit   B: 0"), rows)
+        self.assertTrue(rows[23].startswith(HINT + "   B: 0"), rows)
         # The banner's upper frame gave way; its text is still there.
         self.assertIn("Ringstay; 1.28R", rows[0])
         pane.press("F10")
@@ -107,10 +110,84 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(pane.rows()[0], what + "; using the ansi terminal description")
                 rows = pane.rows()
                 self.assertEqual(rows[23][63:], STATUS_LABEL, "the page's top row gave way")
-                self.assertTrue(rows[24].startswith(" <F1>Chat <F2>DOS <F10>Twit"), rows)
+                self.assertTrue(rows[24].startswith(HINT), rows)
                 pane.press("F10")
                 self.assertEqual(pane.exit_code(), 14, pane.text())
                 self.assertEqual(pane.file("after"), pane.file("before"))
+
+    # The ends by fault of a local log-on at 80 x 25 with DISPLAY DIRECT (and one with
+    # PLAIN): what the sysop must mend, where he looks, then once more on standard error.
+    # Each row: what, configuration lines, whether the record is there, whether the run
+    # needs root (to run as nobody), what the sysop does, the code, the reason's lines
+    # ({dir} is the run's folder).
+    FAULTS = [
+        ("missing EXITINFO.BBS", ["DISPLAY DIRECT"], False, False, None, 1,
+         ["Could not open exitinfo.bbs - aborting run.",
+          "exitinfo.bbs: open: No such file or directory"]),
+        ("missing EXITINFO.BBS, DISPLAY PLAIN", ["DISPLAY PLAIN"], False, False, None, 1,
+         ["Could not open exitinfo.bbs - aborting run.",
+          "exitinfo.bbs: open: No such file or directory"]),
+        ("an absent DEVICE", ["DISPLAY DIRECT", "DEVICE {dir}/ttyUSB0"], True, False, None, 6,
+         ["Ringstay could not Initialize FOSSIL driver.",
+          "{dir}/ttyUSB0: No such file or directory"]),
+        ("USERDIR in a missing folder", ["DISPLAY DIRECT", "USERDIR /nonexistent/userdir.dat"],
+         True, False, "1", 1, ["/nonexistent/userdir.dat: open: No such file or directory"]),
+        ("a door folder the BBS user may not write", ["DISPLAY DIRECT", "USERDIR userdir.dat"],
+         True, True, "1", 1, ["userdir.dat: open: Permission denied"]),
+        ("Ctrl-C at the menu", ["DISPLAY DIRECT"], True, False, "C-c", 2,
+         ["Ended at the console (SIGINT)."]),
+    ]
+
+    def test_the_reason_of_an_end_by_fault_stays_and_goes_to_standard_error(self):
+        for what, extra, record, needs_root, sysop, code, reason in self.FAULTS:
+            with self.subTest(what):
+                if needs_root and os.geteuid() != 0:
+                    self.skipTest("running the door as another user needs root")
+                self.fault_run(extra, record, needs_root, sysop, code, reason)
+
+    def fault_run(self, extra, record, as_nobody, sysop, code, reason):
+        sandbox = harness.Sandbox()
+        self.addCleanup(sandbox.close)
+        extra = [line.replace("{dir}", sandbox.dir) for line in extra]
+        reason = [line.replace("{dir}", sandbox.dir) for line in reason]
+        sandbox.line_setup("/dev/null", extra, baud=0)
+        if not record:
+            os.remove(sandbox.path("exitinfo.bbs"))
+        runner = ()
+        if as_nobody:
+            # The BBS's user may read the door's folder but not write it.
+            os.chmod(sandbox.dir, 0o755)
+            runner = ("setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+                      "--clear-groups")
+        # The pane's shell leaves Ctrl-C to the door, as a BBS that runs it would.
+        pane = harness.Pane(sandbox, [], "xterm-256color", prelude=["trap '' INT"],
+                            runner=runner)
+        self.addCleanup(pane.close)
+        if sysop is not None:
+            pane.wait_for(lambda: pane.cursor_after(MENU_PROMPT), "the number menu")
+            if sysop == "C-c":
+                pane.press("C-c")
+            else:
+                pane.type(sysop)
+                pane.press("Enter")
+        pane.wait_for(lambda: reason[-1] in pane.text(), "the reason on the screen")
+        pane.press("Enter")  # the sysop has read it: the wait ends
+        self.assertEqual(pane.exit_code(), code, pane.text())
+        after = pane.wait_for(lambda: pane.file("after"), "the modes after the run")
+        self.assertEqual(after, pane.file("before"))
+        # The last page is printed once the terminal is the shell's again: the banner
+        # as it was drawn, the reason below it in the text window, not cleared away;
+        # then the reason once more, from standard error.
+        shown = [line.rstrip() for line in pane.history().split("\n")]
+        page = shown[:shown.index("ringstay: " + reason[0])]
+        at = [page.index(line) for line in reason]
+        self.assertEqual(at, sorted(at), page)
+        if "DISPLAY DIRECT" in extra:
+            banner = [i for i, line in enumerate(page) if line.endswith(BANNER_2)]
+            self.assertEqual(len(banner), 1, page)
+            self.assertLess(banner[0], at[0], page)
+        self.assertEqual(shown[len(page):len(page) + len(reason)],
+                         ["ringstay: " + line for line in reason], shown)
 
     def test_standard_output_that_is_the_callers_line_gets_no_screen(self):
         # A BBS that starts the door with the modem line as its terminal. A pseudo-terminal
@@ -137,10 +214,38 @@ class TerminalTest(unittest.TestCase):
         for screen_text in (b"\x1b[", b"Upd: S T F P L", b"Ended by the BBS"):
             self.assertNotIn(screen_text, received)
 
+    def test_standard_error_that_is_the_callers_line_gets_no_reason(self):
+        # As above, and the run ends by fault once the line is open: the caller is told
+        # the door is aborting, never what the sysop must mend.
+        master, line = os.openpty()
+        self.addCleanup(os.close, master)
+        self.sandbox.line_setup(os.ttyname(line), ["DISPLAY DIRECT"], baud=0)
+        os.remove(self.sandbox.path("exitinfo.bbs"))
+        process = subprocess.Popen([harness.BINARY], cwd=self.sandbox.dir, stdin=line,
+                                   stdout=line, stderr=line, env=dict(os.environ, TERM="xterm"))
+        os.close(line)
+        received = bytearray()
+        while True:
+            if select.select([master], [], [], 0.1)[0]:
+                try:
+                    data = os.read(master, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                received += data
+            elif process.poll() is not None:
+                break
+        self.assertEqual(process.wait(harness.PATIENCE), 1, bytes(received))
+        self.assertIn(b"Ringstay is aborting... Please notify the Sysop.", received)
+        for sysop_text in (b"ringstay:", b"exitinfo.bbs", b"No such file"):
+            self.assertNotIn(sysop_text, received)
+
     def test_output_that_is_no_terminal_gets_the_screen_as_text(self):
-        result = self.sandbox.run("one", "two")
+        result = self.sandbox.run_apart("one", "two")
         self.assertEqual(result.code, 13)
-        self.assertEqual(result.output, "\r\n" + MESSAGE + "\r\n" + USAGE + "\r\n")
+        self.assertEqual(result.out, "\r\n" + MESSAGE + "\r\n" + USAGE + "\r\n")
+        self.assertEqual(result.err, "ringstay: " + MESSAGE + "\nringstay: " + USAGE + "\n")
 
 
 if __name__ == "__main__":

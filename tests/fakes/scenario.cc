@@ -65,13 +65,15 @@ void Scenario::Caller(const CallerSpec& caller, const std::string& name) {
   m.WriteFile(name, ExitInfoBytes(caller));
 }
 
-int ExitCodeOf(const std::function<void()>& step) {
+int ExitCodeOf(const std::function<void()>& step) { return EndOf(step).code; }
+
+RunEnded EndOf(const std::function<void()>& step) {
   try {
     step();
   } catch (const RunEnded& end) {
-    return end.code;
+    return end;
   }
-  return -1;
+  return RunEnded{-1, {}};
 }
 
 int Scenario::Run(const std::string& commandTail) {

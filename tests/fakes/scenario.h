@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "fakes/fake_machine.h"
+#include "io/run_end.h"
 #include "record/caller_record.h"
 
 namespace ringstay {
@@ -39,6 +40,8 @@ CallerRecord RecordOf(const std::string& bytes);
 
 // Runs `step`: the exit code it ended the run with, or -1 when it returned.
 int ExitCodeOf(const std::function<void()>& step);
+// The same with the reason of an end by fault; code -1 when the step returned.
+RunEnded EndOf(const std::function<void()>& step);
 
 class Scenario {
  public:

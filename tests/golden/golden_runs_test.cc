@@ -5,6 +5,7 @@
 // anew, to be read as a diff before they are committed.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,7 @@ struct GoldenRun {
   std::string stopWhenSent;
   std::string commandTail;
   RecordLayout layout = RecordLayout::kRemoteAccess1;
+  int stopSignal = SIGTERM;
 };
 
 // A 52-line DOOR.SYS for the caller of the other runs.
@@ -280,8 +282,28 @@ std::vector<GoldenRun> Runs() {
        },
        "",
        ""},
+      // The reason goes into the text window, not over the banner.
+      {"port-fails-direct", direct, none,
+       [](FakeFossil& f) {
+         f.openResult = 0;
+         f.openFailure = "/dev/ttyUSB0: No such file or directory";
+       },
+       "", ""},
       {"two-arguments", {}, none, [](FakeFossil&) {}, "", "rg.cfg extra"},
       {"missing-record", {"EXITINFOPATH missing.bbs"}, none, [](FakeFossil&) {}, "", ""},
+      // The log's lines are found first: an end while the file is read is logged too.
+      {"flag-line-before-logpath",
+       {"-AFLAG", "-CFLAG", "EXITINFOPATH gone.bbs", "AFLAG XN-NNNN1", "LOGPATH rg.log"},
+       none,
+       [](FakeFossil&) {},
+       "",
+       ""},
+      {"directory-folder-missing",
+       {"USERDIR nofolder/users.dir", "DISPLAY DIRECT"},
+       none,
+       [](FakeFossil& f) { f.When(kMenu, "1\r"); },
+       "",
+       ""},
       {"missing-valid-goodbye", {"VALIDGOODBYE gone.txt"}, none, Validates, "", ""},
       {"stop-at-menu", {}, none, [](FakeFossil&) {}, kMenu, ""},
       {"stop-while-dialling", {}, none, ReachesTheCallBack, kDial, ""},
@@ -292,6 +314,8 @@ std::vector<GoldenRun> Runs() {
        },
        kPasswordPrompt, ""},
       {"stop-after-upgrade", {}, none, Validates, "Welcome aboard.\r\n", ""},
+      {"stop-by-sysop-at-menu", direct, none, [](FakeFossil&) {}, kMenu, "",
+       RecordLayout::kRemoteAccess1, SIGINT},
       {"log-unwritable",
        {"LOGPATH logdir"},
        [](FakeMachine& m, CallerSpec&) { std::filesystem::create_directory(m.Path("logdir")); },
@@ -357,12 +381,18 @@ std::string Transcript(const GoldenRun& run) {
   m.WriteFile("exitinfo.bbs", ExitInfoBytes(caller, run.layout));
   run.script(m.fossil);
   recorder.stopWhenSent = run.stopWhenSent;
+  recorder.stopSignal = run.stopSignal;
 
   const std::map<std::string, std::string> before = FilesOf(m);
-  const int code = ExitCodeOf([&] { RunProgram(p, run.commandTail); });
+  const RunEnded end = EndOf([&] { RunProgram(p, run.commandTail); });
   const std::map<std::string, std::string> after = FilesOf(m);
 
-  std::string text = "run " + std::string(run.name) + "\nexit " + std::to_string(code) + "\n";
+  std::string text = "run " + std::string(run.name) + "\nexit " + std::to_string(end.code) +
+                     "\nended at tick " + std::to_string(m.clock.ticks) + "\n";
+  // What main prints once more after the screen is given back: the reason of an end by
+  // fault.
+  text += "\n== standard error\n";
+  for (const std::string& line : end.reason) text += Escaped(line);
   text += "\n== line: what the caller was sent\n" + Escaped(m.fossil.sent);
   text += "\n== screen: what the operator was shown\n" + Escaped(m.screen.shown());
   text += "\n== screen: page 0 at the end\n" + m.screen.PageText(0) + "\n";

@@ -11,7 +11,7 @@ uint16_t RecordingFossil::Call(uint16_t request, uint16_t port) {
   entries.push_back(Entry{clock_.ticks, request, port, result});
   if (!stopped_ && !stopWhenSent.empty() && inner_.sent.find(stopWhenSent) != std::string::npos) {
     stopped_ = true;
-    stop_.signal = SIGTERM;
+    stop_.signal = stopSignal;
     stop_.raised = 1;
   }
   return result;

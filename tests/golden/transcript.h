@@ -4,6 +4,7 @@
 // change of what the program does shows as a diff.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,6 +34,7 @@ class RecordingFossil : public FossilDriver {
   };
   std::vector<Entry> entries;
   std::string stopWhenSent;  // empty: no stop
+  int stopSignal = SIGTERM;  // the BBS's; SIGINT is the sysop's Ctrl-C
 
  private:
   FakeFossil& inner_;

@@ -171,7 +171,9 @@ TEST_F(CallBackOutcome, MissingValidGoodbyeAbortsBeforeTheUpgrade) {
   const std::string log = Log();
   EXPECT_NE(log.find("! 05 Mar 14:"), std::string::npos);
   EXPECT_NE(log.find(" RGST ABORTED - John Smith at 5551234\r\n"), std::string::npos);
-  EXPECT_NE(log.find(" RGST ERROR: nothere.txt\r\n"), std::string::npos);
+  EXPECT_NE(log.find(" RGST ERROR: nothere.txt - " + m.Path("nothere.txt") +
+                     ": open: No such file or directory\r\n"),
+            std::string::npos);
   EXPECT_EQ(log.find("User Validated"), std::string::npos);
 }
 

@@ -92,7 +92,7 @@ TEST(DropFile, ARecordWithoutAPasswordEndsBeforeAnythingIsDialled) {
     EXPECT_EQ(s.CallerSaw(), "\a" + kAborting) << "no greeting, no menu, no dial";
     const std::string log = s.File("rg.log");
     EXPECT_TRUE(Contains(log, "! 05 Mar 14:03:22 RGST ABORTED - John Smith\r\n")) << log;
-    EXPECT_TRUE(Contains(log, "RGST ERROR: " + c.reason + "\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "RGST ERROR: " + c.file + ": " + c.reason + "\r\n")) << log;
     EXPECT_EQ(s.File(c.file), c.record);
   }
 }

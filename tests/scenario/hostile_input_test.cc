@@ -116,6 +116,7 @@ TEST(HostileInput, EscapesAtTheMenuReachTheScreenOnlyAsGlyphs) {
 TEST(HostileInput, EditedNumberIsLoggedInCaretsAndKeptInsideItsField) {
   HostileRun run("");
   Scenario& s = run.s;
+  s.Config(Config("") + "SECLEVEL 50\n");  // so that the edit is meant for the record
   // ESC [ 3 1 m 5 5 5, a backspace taking the last 5 back, NUL, 0xFF, LF, 1 2 3 4 5: the
   // Enter is the sixteenth character, so the line holds fifteen.
   const std::string typed = kRed + "555\b\0\xff\n12345\r"s;
@@ -125,7 +126,7 @@ TEST(HostileInput, EditedNumberIsLoggedInCaretsAndKeptInsideItsField) {
       .When("Is this correct? ", "Y\r");
   // The operator twits the caller as soon as the change is announced: the twit writes the
   // record, edited data phone and all.
-  const std::string announced = "changed permanently to " + number;
+  const std::string announced = "changed to " + number + " once you are validated.";
   s.m.keys.onPoll = [&] {
     const std::string& sent = s.m.fossil.sent;
     if (sent.size() >= announced.size() &&

@@ -146,8 +146,11 @@ TEST_F(SharedDirectory, RewrittenDirectoryHoldingTheNumberIsNotWrittenTwice) {
 // ends as a file fault after 30 seconds, and the directory is as the other process left
 // it. The caller was told once why nothing happens, and the sysop reads how long it was.
 TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
-  const std::vector<std::string> entries = {" Waited 30 s for the lock on users.dat", "!ABORTED - ",
-                                            " ERROR: users.dat"};
+  const auto entries = [](DirectoryNode& run) {
+    return std::vector<std::string>{" Waited 30 s for the lock on users.dat", "!ABORTED - ",
+                                    " ERROR: users.dat - " + run.m.Path("users.dat") +
+                                        ": lock: Resource temporarily unavailable"};
+  };
   {
     SCOPED_TRACE("at the check");
     DirectoryNode run;
@@ -160,7 +163,7 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
     EXPECT_TRUE(Contains(run.OperatorSaw(), "users.dat: lock: ")) << run.OperatorSaw();
     EXPECT_EQ(1u, run.CountSent("\r\nOne moment, please..."));
     EXPECT_TRUE(Contains(run.CallerSaw(), "Ringstay is aborting... Please notify the Sysop."));
-    EXPECT_EQ(entries, run.LogEntries());
+    EXPECT_EQ(entries(run), run.LogEntries());
     EXPECT_FALSE(run.p.number.directoryFile.isOpen());
   }
   {
@@ -172,7 +175,7 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
     EXPECT_EQ(1, run.Append());
     EXPECT_EQ(DirectoryRecord("7770001111"), run.m.ReadFile("users.dat"));
     EXPECT_EQ(1u, run.CountSent("\r\nOne moment, please..."));
-    EXPECT_EQ(entries, run.LogEntries());
+    EXPECT_EQ(entries(run), run.LogEntries());
   }
 }
 

@@ -123,7 +123,7 @@ TEST(FullDiskDirectory, DirectoryThatCannotTakeTheRecordEndsWithCodeOne) {
     EXPECT_TRUE(Contains(run.s.OperatorSaw(), "users.dir: write: ")) << run.s.OperatorSaw();
     const std::string log = run.s.File("rg.log");
     EXPECT_TRUE(Contains(log, " RGST ABORTED - John Smith at 1234567\r\n ")) << log;
-    EXPECT_TRUE(Contains(log, " RGST ERROR: users.dir\r\n")) << log;
+    EXPECT_TRUE(Contains(log, " RGST ERROR: users.dir - " + run.s.m.Path("users.dir") + ": write: ")) << log;
     EXPECT_FALSE(Contains(log, "User Validated")) << log;
     EXPECT_FALSE(Contains(run.s.OperatorSaw(), "Updating EXITINFO.BBS..."));
     EXPECT_FALSE(Contains(run.s.CallerSaw(), "Welcome aboard.")) << "shown after the commit";
@@ -145,7 +145,7 @@ TEST_F(FullDiskRun, CallerRecordThatCannotBeSavedStaysAsItWasAndNothingIsRecorde
   EXPECT_EQ(s.File("users.dir"), "");
   const std::string log = s.File("rg.log");
   EXPECT_TRUE(Contains(log, " RGST ABORTED - John Smith at 1234567\r\n")) << log;
-  EXPECT_TRUE(Contains(log, " RGST ERROR: exitinfo.bbs\r\n")) << log;
+  EXPECT_TRUE(Contains(log, " RGST ERROR: exitinfo.bbs - Could not write exitinfo.bbs - ")) << log;
   EXPECT_FALSE(Contains(log, "User Validated"));
 }
 

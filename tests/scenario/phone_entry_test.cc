@@ -36,22 +36,49 @@ TEST_F(PhoneEntry, TemporaryEditIsLoggedAndChecked) {
       LogEntries());
 }
 
-TEST_F(PhoneEntry, PermanentEditChangesTheDataPhoneAsTyped) {
-  AllowEditing("2");
-  Offer("HOMEPHONE");  // OLD still shows the data phone number
-  Answer(kMenuPrompt1, "E\r");
-  Type("(555)987-6543\r");
-  Answer("? <Y/N>", "N\r");
+// Under EDITPHONE 2 the caller is told what will happen to the number: it reaches the
+// record file only with the upgrade of a validated caller, and never a DOOR.SYS.
+TEST(PhoneEntryPermanent, TheCallerIsToldWhetherTheNumberIsSaved) {
+  const std::string saved =
+      "\r\nYour DATA Phone number will be changed to (555)987-6543 once you are validated.";
+  const std::string notSaved =
+      "\r\nThis number is for the call-back only: your DATA Phone number on file stays as "
+      "it is.";
+  const struct {
+    const char* what;
+    bool secLevel;
+    bool flags;
+    RecordLayout layout;
+    std::string told;
+    std::string dataPhone;
+  } cases[] = {
+      {"SECLEVEL", true, false, RecordLayout::kRemoteAccess1, saved, "(555)987-654"},
+      {"a flag line", false, true, RecordLayout::kRemoteAccess2, saved, "(555)987-6543"},
+      {"no upgrade", false, false, RecordLayout::kRemoteAccess1, notSaved, "555-123-4567"},
+      {"DOOR.SYS", true, true, RecordLayout::kDoorSys, notSaved, "555-123-4567"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhoneSession run;
+    run.AllowEditing("2");
+    run.p.settings.secLevelGiven = c.secLevel;
+    run.p.settings.anyFlagGiven = c.flags;
+    run.p.record.layout = c.layout;
+    run.Offer("HOMEPHONE");  // OLD still shows the data phone number
+    run.Answer(kMenuPrompt1, "E\r");
+    run.Answer(kNewNumberPrompt, "(555)987-6543\r");
+    run.Answer(kCorrectPrompt, "Y\r");
+    run.Answer("? <Y/N>", "N\r");
 
-  EXPECT_EQ(-1, RunSteps());
-  EXPECT_NE(std::string::npos,
-            CallerSaw().find("\r\nYour DATA Phone number will be changed permanently to "
-                             "(555)987-6543"));
-  EXPECT_EQ("(555)987-654", p.record.dataPhone());  // the field holds twelve
-  EXPECT_EQ("5559876543", p.number.chosenNumber);
-  EXPECT_EQ(
-      (std::vector<std::string>{"!EDIT - John Smith", "!OLD: 555-123-4567 NEW: (555)987-6543"}),
-      LogEntries());
+    EXPECT_EQ(-1, run.RunSteps());
+    EXPECT_NE(std::string::npos, run.CallerSaw().find(c.told)) << run.CallerSaw();
+    EXPECT_EQ(std::string::npos, run.CallerSaw().find("permanently"));
+    EXPECT_EQ(c.dataPhone, run.p.record.dataPhone());  // RA 1.x's field holds twelve
+    EXPECT_EQ("5559876543", run.p.number.chosenNumber);
+    EXPECT_EQ(
+        (std::vector<std::string>{"!EDIT - John Smith", "!OLD: 555-123-4567 NEW: (555)987-6543"}),
+        run.LogEntries());
+  }
 }
 
 TEST_F(PhoneEntry, LeadingOneOrZeroAsksAgainAfterTheAnswer) {
@@ -87,6 +114,7 @@ TEST_F(PhoneEntry, AnswersOtherThanYesAskAgain) {
 
 TEST_F(PhoneEntry, EmptyNumberIsLoggedAndShowsTheMenuAgain) {
   AllowEditing("2");
+  p.settings.secLevelGiven = true;  // the record is saved with the upgrade
   Answer(kMenuPrompt1, "E\r");
   Type("\r");
   Answer(kMenuPrompt1, "A\r");

@@ -85,7 +85,10 @@ TEST_F(PhoneFiles, DirectoryThatCannotBeOpened) {
   EXPECT_EQ(1, RunSteps());
   EXPECT_NE(std::string::npos,
             CallerSaw().find("\a\r\nRingstay is aborting... Please notify the Sysop.\r\n"));
-  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/users.dat"}), LogEntries());
+  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/users.dat - " +
+                                                         m.Path("nofolder/users.dat") +
+                                                         ": open: No such file or directory"}),
+            LogEntries());
 }
 
 TEST_F(PhoneFiles, BadNumberLineRefusesTheNumber) {
@@ -158,7 +161,10 @@ TEST_F(PhoneFiles, BadNumberFileThatCannotBeCreated) {
   PickFirstEntry();
 
   EXPECT_EQ(1, RunSteps());
-  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/badnum.txt"}), LogEntries());
+  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: nofolder/badnum.txt - " +
+                                                         m.Path("nofolder/badnum.txt") +
+                                                         ": open: No such file or directory"}),
+            LogEntries());
 }
 
 TEST_F(PhoneFiles, BadNumberListThatCannotBeReadIsNotTakenForMissing) {
@@ -168,7 +174,9 @@ TEST_F(PhoneFiles, BadNumberListThatCannotBeReadIsNotTakenForMissing) {
 
   EXPECT_EQ(1, RunSteps());
   EXPECT_NE(std::string::npos, OperatorSaw().find("\r\nbadnum.txt: cannot be read\r\n"));
-  EXPECT_EQ((std::vector<std::string>{"!ABORTED - ", " ERROR: badnum.txt"}), LogEntries());
+  EXPECT_EQ(
+      (std::vector<std::string>{"!ABORTED - ", " ERROR: badnum.txt - badnum.txt: cannot be read"}),
+      LogEntries());
 }
 
 TEST_F(PhoneFiles, ChecksAreSkippedWhenNotConfigured) {

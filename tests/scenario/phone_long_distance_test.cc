@@ -109,7 +109,8 @@ TEST_F(PhoneLongDistance, MissingGoodbyeFile) {
   EXPECT_NE(std::string::npos,
             CallerSaw().find("\a\r\nRingstay is aborting... Please notify the Sysop.\r\n"));
   EXPECT_EQ((std::vector<std::string>{" Long Distance - John Smith at 11234567", "!ABORTED - ",
-                                      " ERROR: LDBYE.MISSING"}),
+                                      " ERROR: LDBYE.MISSING - " + m.Path("LDBYE.MISSING") +
+                                          ": open: No such file or directory"}),
             LogEntries());
 }
 

@@ -39,12 +39,13 @@ TEST(Startup, MissingConfigurationEndsWithCodeOneAndTellsOnlyTheOperator) {
   const struct {
     std::string tail;
     std::string path;
-  } cases[] = {{"", "rg.cfg"}, {" \tmy.cfg  ", "MY.CFG"}};
+  } cases[] = {{"", "rg.cfg"}, {" \tmy.cfg  ", "my.cfg"}};  // named as the BBS gave it
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);
     Scenario s;
     EXPECT_EQ(s.Run(c.tail), 1);
-    EXPECT_EQ(s.OperatorSaw(), "\r\nCould not open " + c.path + " - aborting run.\r\n");
+    EXPECT_EQ(s.OperatorSaw(), "\r\nCould not open " + c.path + " - aborting run.\r\n" +
+                                   s.m.Path(c.path) + ": open: No such file or directory\r\n");
     EXPECT_FALSE(AnyTransmit(s.m.fossil)) << "nothing went to the modem or the caller";
     EXPECT_EQ(s.CallerSaw(), "");
   }
@@ -90,7 +91,9 @@ TEST(Startup, FlagLineWithoutTheDefaultRecordEndsWithCodeOne) {
                                 kRule))
       << "the header composed by the first entry";
   EXPECT_TRUE(Contains(log, "! 05 Mar 14:03:22 RGST ABORTED - \r\n"));
-  EXPECT_TRUE(Contains(log, "  05 Mar 14:03:22 RGST ERROR: exitinfo.bbs\r\n"));
+  EXPECT_TRUE(Contains(log, "  05 Mar 14:03:22 RGST ERROR: exitinfo.bbs - " +
+                                s.m.Path("exitinfo.bbs") +
+                                ": open: No such file or directory\r\n"));
   EXPECT_FALSE(s.m.fossil.everOpened);
 }
 
@@ -102,7 +105,8 @@ TEST(Startup, MissingCallerRecordEndsWithCodeOne) {
   EXPECT_EQ(s.CallerSaw(), "\a" + kAborting);
   const std::string log = s.File("ringstay.log");
   EXPECT_TRUE(Contains(log, "ABORTED - \r\n"));
-  EXPECT_TRUE(Contains(log, "ERROR: exitinfo.bbs\r\n"));
+  EXPECT_TRUE(Contains(log, "ERROR: exitinfo.bbs - " + s.m.Path("exitinfo.bbs") +
+                                ": open: No such file or directory\r\n"));
   EXPECT_TRUE(s.m.fossil.everOpened);
   EXPECT_FALSE(s.m.fossil.isOpen) << "the port is released before the end";
 }
@@ -120,7 +124,7 @@ TEST(Startup, NoSerialDriverEndsWithCodeSix) {
   EXPECT_TRUE(Contains(s.OperatorSaw(), kAborting));
   const std::string log = s.File("ringstay.log");
   EXPECT_TRUE(Contains(log, "ABORTED - \r\n"));
-  EXPECT_TRUE(Contains(log, "ERROR: NO FOSSIL\r\n"));
+  EXPECT_TRUE(Contains(log, "ERROR: NO FOSSIL - /dev/ttyS1: Permission denied\r\n"));
   EXPECT_EQ(s.m.fossil.ports.front(), 1);
 }
 
