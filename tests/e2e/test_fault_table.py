@@ -197,7 +197,8 @@ class FaultTable(unittest.TestCase):
         self.assertEqual([("!", "ERROR: users.dir: " + ON_NUMBER
                            + " may be on file: check with ringstay-admin dir find "
                            + HOME_NUMBER),
-                          ("!", "ABORTED - " + ON_NUMBER), (" ", "ERROR: users.dir")],
+                          ("!", "ABORTED - " + ON_NUMBER),
+                          (" ", "ERROR: users.dir - users.dir: sync: Input/output error")],
                          entries[-3:])
         self.assertEqual(0, len(box.read("users.dir")) % RECORD)
 
