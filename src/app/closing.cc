@@ -47,7 +47,8 @@ void FinishRun(Program& p) {
       ShowLocal(p.io, std::string(kCrLf) + "Validation Successful - Displaying File...");
       ShowGoodbyeFile(p.io, s.VALIDGOODBYE);
       UpgradeCaller(p);
-      RunValidCommand(p.io, p.record, p.number.chosenNumber);
+      RunValidCommand(p.io, p.record, p.number.chosenNumber,
+                      ValidationOnFile{false, p.outcome.recordSaved});
       p.outcome.upgradeApplied = true;
     } else {
       ShowLocal(p.io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);

@@ -178,7 +178,9 @@ class ValidCommandTest(HostRun):
         reason = "VALIDCOMMAND ./update.sh 42: exit status 4"
         self.assertIn(reason, result.output)
         self.assertIn(ABORTING, sim.calls()[1].received)
-        self.assertLogEntries([("!", "ABORTED - " + ON_NUMBER), (" ", "ERROR: " + reason)])
+        self.assertLogEntries([("!", "ABORTED - " + ON_NUMBER), (" ", "ERROR: " + reason),
+                               ("!", "Caller record upgraded; the BBS's own user base was not "
+                                     "changed: apply the upgrade by hand - " + ON_NUMBER)])
         self.assertDirectoryUnchanged()
 
 
