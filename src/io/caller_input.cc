@@ -102,13 +102,26 @@ void WaitForAnyKey(Spine& io) {
   }
 }
 
+// A lost connection to the port server ends the run as a lost carrier does, with its
+// reason; no hang-up is tried, as no request reaches the line any more.
+[[noreturn]] void EndForLostLine(Spine& io) {
+  const std::string lost = io.port.ConnectionLost();
+  io.poll.CallerGone();
+  if (!lost.empty()) ShowLocal(io, std::string(kCrLf) + "Port connection lost: " + lost + kCrLf);
+  ShowLocal(io, "Carrier Lost... Aborting.");
+  io.log.Write(LogEntry{'!', "Lost Carrier ", true});
+  if (!lost.empty()) io.log.Write(LogEntry{' ', "ERROR: port connection lost: " + lost, false});
+  EndRun(io, ExitCode::kCarrierLost, lost.empty() ? Line::kHangUp : Line::kKeep);
+}
+
 void CheckCarrier(Spine& io) {
   if (io.localMode()) return;
   if (io.port.CarrierPresent()) return;
-  io.poll.CallerGone();
-  ShowLocal(io, "Carrier Lost... Aborting.");
-  io.log.Write(LogEntry{'!', "Lost Carrier ", true});
-  EndRun(io, ExitCode::kCarrierLost, Line::kHangUp);
+  EndForLostLine(io);
+}
+
+void CheckConnection(Spine& io) {
+  if (!io.port.ConnectionLost().empty()) EndForLostLine(io);
 }
 
 }  // namespace ringstay

@@ -17,6 +17,9 @@ std::string ReadLine(Spine& io, Echo echo = Echo::kPlain);
 void WaitForAnyKey(Spine& io);
 // Returns only while the carrier is present (or in local mode); ends the run with 9.
 void CheckCarrier(Spine& io);
+// Returns only while the connection to a port server holds (or the line has none); ends
+// the run with 9 at once, the reason logged. For the waits with no caller on line.
+void CheckConnection(Spine& io);
 // The caller's time to answer counts from now: at the start of every line, and again
 // when a chat or shell gives the line back.
 void RestartInputClock(Spine& io);

@@ -27,6 +27,9 @@ class Port {
   // Initialises the driver; false when it does not answer (OpenFailureReason says why).
   bool Open();
   std::string OpenFailureReason() const { return machine_.fossil.OpenFailureReason(); }
+  // Why the connection to a port server was lost; empty while it holds, or on a line
+  // without one. A lost connection reads as no carrier.
+  std::string ConnectionLost() const { return machine_.fossil.ConnectionLost(); }
   void Close();
   bool isOpen() const { return open_; }
 

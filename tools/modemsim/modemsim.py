@@ -11,6 +11,7 @@ import os
 import select
 import signal
 import socket
+import struct
 import sys
 import threading
 import time
@@ -375,6 +376,13 @@ class ModemSim:
             if self._current is not None:
                 _CallLine(self, self._current).send(data)
             return sent_at
+
+    def reset_connection(self):
+        """Drops the client as a failing port server does: with a reset, not a close."""
+        with self._lock:
+            if self._conn is not None:
+                self._conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self._close_connection("reset")
 
     def caller_drop(self):
         with self._lock:
