@@ -745,7 +745,11 @@ class Pane:
         return data.decode().strip() if data is not None and data.endswith(b"\n") else None
 
     def exit_code(self):
-        return int(self.wait_for(lambda: self.file("code"), "the run to end"))
+        code = int(self.wait_for(lambda: self.file("code"), "the run to end"))
+        # The script notes the terminal's modes just after the code; on a busy machine a
+        # test could otherwise look for them before they are there.
+        self.wait_for(lambda: self.file("after"), "the terminal's modes after the run")
+        return code
 
     def pid(self):
         return int(self.wait_for(lambda: self.file("pid"), "the run to start"))
