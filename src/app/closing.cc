@@ -51,7 +51,7 @@ std::optional<RecordSaveFailure> UpgradeCaller(Program& p) {
   return TrySaveCallerRecord(p.io, p.record);
 }
 
-void CommitValidation(Program& p) {
+ValidationOnFile CommitValidation(Program& p) {
   // A local caller has no number to record, by design.
   const bool recorded = p.settings.userDirOn && !p.io.localMode();
   // The record goes first: a run killed between the two writes leaves a number recorded
@@ -68,6 +68,7 @@ void CommitValidation(Program& p) {
   }
   ReleaseDirectory(p.number);
   p.outcome.committed = true;
+  return ValidationOnFile{recorded, p.settings.secLevelGiven || p.settings.anyFlagGiven};
 }
 
 void FinishRun(Program& p) {
@@ -77,9 +78,9 @@ void FinishRun(Program& p) {
       ShowLocal(p.io, std::string(kCrLf) + "Validation Successful - Displaying File...");
       // Opened before the commit: a missing file ends the run with nothing done.
       std::optional<TextReader> goodbye = OpenGoodbyeFile(p.io, s.VALIDGOODBYE);
-      CommitValidation(p);
+      const ValidationOnFile onFile = CommitValidation(p);
       if (goodbye) ShowTextFile(p.io, *goodbye);
-      RunValidCommand(p.io, p.record, p.number.chosenNumber);
+      RunValidCommand(p.io, p.record, p.number.chosenNumber, onFile);
     } else {
       ShowLocal(p.io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
       ShowGoodbyeFile(p.io, s.INVALIDGOODBYE);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/program.h"
+#include "app/valid_command.h"
 #include "io/caller_record_file.h"
 
 namespace ringstay {
@@ -18,8 +19,9 @@ namespace ringstay {
 // A validation made true on file, as one step under the directory's exclusive lock: the
 // directory searched again for what other nodes recorded since the check, the caller's
 // record appended, the upgrade saved. Nothing in it polls. A duplicate ends the run with
-// code 4, a failure with code 1, each with the files as they were before.
-void CommitValidation(Program& p);
+// code 4, a failure with code 1, each with the files as they were before. Returns what
+// is on file.
+ValidationOnFile CommitValidation(Program& p);
 // Security level, time limit and flags of a validated caller, saved when configured;
 // its progress lines go to the local screen only. Returns why the save failed.
 std::optional<RecordSaveFailure> UpgradeCaller(Program& p);

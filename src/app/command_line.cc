@@ -31,7 +31,7 @@ constexpr char kHelp[] =
     "   6  the serial port could not be opened\n"
     "   7  a long-distance call-back was refused\n"
     "   8  the caller left a prompt unanswered\n"
-    "   9  the caller's carrier was lost\n"
+    "   9  the caller's carrier was lost, or the connection to the port server\n"
     "  10  a voice answered the call-back (the number goes on the bad-number list)\n"
     "  11  the number is on the bad-number list\n"
     "  13  more than one command-line argument (a usage line is shown)\n"

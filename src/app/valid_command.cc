@@ -43,11 +43,21 @@ std::string ForTheScreen(const std::string& output, char& previous) {
   return shown;
 }
 
-[[noreturn]] void CommandFailed(Spine& io, const std::string& command, const std::string& why) {
+[[noreturn]] void CommandFailed(Spine& io, const std::string& command, const std::string& why,
+                                const ValidationOnFile& onFile, const std::string& chosenNumber) {
   const std::string reason = "VALIDCOMMAND " + command + ": " + why;
-  ShowLocal(io, std::string(kCrLf) + reason + kCrLf);
+  FaultReason shown{reason};
+  std::string onFileLines = LeftOnFileText(onFile, chosenNumber, "\n") + ".";
+  for (size_t end; (end = onFileLines.find('\n')) != std::string::npos;) {
+    shown.push_back(onFileLines.substr(0, end));
+    onFileLines.erase(0, end + 1);
+  }
+  shown.push_back(onFileLines);
+  ShowFault(io, shown);
   // The caller flag is set by now: the abort entry names the caller and the number.
-  AbortRun(io, Abort{"", reason});
+  AbortRoutine(io, Abort{"", reason});
+  io.log.Write(LogEntry{'!', LeftOnFileText(onFile, chosenNumber, " ") + " - ", true});
+  EndRun(io, ExitCode::kFileError, Line::kKeep, shown);
 }
 
 std::string RecordFilePath(Spine& io) {
@@ -58,6 +68,17 @@ std::string RecordFilePath(Spine& io) {
 }
 
 }  // namespace
+
+std::string LeftOnFileText(const ValidationOnFile& onFile, const std::string& chosenNumber,
+                           const std::string& separator) {
+  std::string done;
+  if (onFile.numberRecorded) done = "Number " + chosenNumber + " recorded";
+  if (onFile.recordUpgraded) {
+    done += done.empty() ? "Caller record upgraded" : " and caller record upgraded";
+  }
+  const std::string notChanged = "BBS's own user base was not changed: apply the upgrade by hand";
+  return done.empty() ? "The " + notChanged : done + ";" + separator + "the " + notChanged;
+}
 
 std::string ReplacePlaceholders(const std::string& word, const std::string& user,
                                 const std::string& security, const std::string& number) {
@@ -91,7 +112,8 @@ std::string FlagBits(const CallerRecord& record) {
   return bits;
 }
 
-void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& chosenNumber) {
+void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& chosenNumber,
+                     const ValidationOnFile& onFile) {
   std::vector<std::string> words = SplitCommandWords(io.settings.VALIDCOMMAND);
   if (words.empty()) return;
   const std::string user = std::to_string(record.userRecordNumber());
@@ -115,7 +137,8 @@ void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& c
 
   CommandRunner& runner = io.machine.commands;
   const std::string failure = runner.Start(command);
-  if (!failure.empty()) CommandFailed(io, shown, "cannot be started: " + failure);
+  if (!failure.empty())
+    CommandFailed(io, shown, "cannot be started: " + failure, onFile, chosenNumber);
   const uint32_t start = io.machine.clock.Ticks();
   char previous = '\0';
   CommandEnd end;
@@ -126,12 +149,12 @@ void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& c
     if (ended) break;
     if (TicksBetween(start, io.machine.clock.Ticks()) >= kLimitTicks) {
       runner.Stop();
-      CommandFailed(io, shown,
-                    "stopped after " + std::to_string(kValidCommandSeconds) + " seconds");
+      CommandFailed(io, shown, "stopped after " + std::to_string(kValidCommandSeconds) + " seconds",
+                    onFile, chosenNumber);
     }
   }
   if (previous != '\0' && previous != '\n') ShowLocal(io, kCrLf);
-  if (!end.exited || end.code != 0) CommandFailed(io, shown, EndText(end));
+  if (!end.exited || end.code != 0) CommandFailed(io, shown, EndText(end), onFile, chosenNumber);
 }
 
 }  // namespace ringstay

@@ -22,9 +22,25 @@ std::string ReplacePlaceholders(const std::string& word, const std::string& user
 // Flag sets A-D as four groups of eight binary digits, bit 7 first.
 std::string FlagBits(const CallerRecord& record);
 
-// Runs VALIDCOMMAND when it is configured; its output goes to the local screen. A
-// command that cannot be started, fails or runs too long ends the run through the
-// abort routine with code 1, before the directory record is written.
-void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& chosenNumber);
+// What the run has put on file for the validated caller by the time the command runs. A
+// command that fails leaves it there, and the log says what it is, so that the sysop can
+// finish the validation in the BBS's own user base by hand.
+struct ValidationOnFile {
+  bool numberRecorded = false;  // the directory record
+  bool recordUpgraded = false;  // the upgrade, saved in the caller record
+};
+
+// What a command that failed leaves on file, and that the BBS's user base was not
+// changed; the two parts joined by `separator` (a blank in the log, a line end on screen).
+std::string LeftOnFileText(const ValidationOnFile& onFile, const std::string& chosenNumber,
+                           const std::string& separator);
+
+// Runs VALIDCOMMAND when it is configured; its output goes to the local screen, and
+// nothing it started is left running once it has ended. A command that cannot be
+// started, fails or runs too long ends the run through the abort routine with code 1,
+// with a last log entry that says what is on file (`onFile`) and that the BBS's own
+// user base was not changed.
+void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& chosenNumber,
+                     const ValidationOnFile& onFile);
 
 }  // namespace ringstay

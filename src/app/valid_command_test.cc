@@ -25,6 +25,28 @@ TEST(ValidCommandLine, PlaceholdersAreReplacedOnceEach) {
   EXPECT_EQ(ReplacePlaceholders("{user}", "{number}", "", "5551234"), "{number}");
 }
 
+TEST(ValidCommandLine, AFailureSaysWhatIsOnFile) {
+  const struct {
+    ValidationOnFile onFile;
+    std::string text;
+  } cases[] = {
+      {{true, true},
+       "Number 5551234 recorded and caller record upgraded; the BBS's own user base was not "
+       "changed: apply the upgrade by hand"},
+      {{true, false},
+       "Number 5551234 recorded; the BBS's own user base was not changed: apply the upgrade by "
+       "hand"},
+      {{false, true},
+       "Caller record upgraded; the BBS's own user base was not changed: apply the upgrade by "
+       "hand"},
+      {{false, false}, "The BBS's own user base was not changed: apply the upgrade by hand"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(LeftOnFileText(c.onFile, "5551234", " "), c.text);
+  }
+}
+
 TEST(ValidCommandLine, FlagsAreFourGroupsOfBitsHighBitFirst) {
   CallerRecord record;
   record.fields.flags = {0x81, 0x00, 0xFF, 0x04};

@@ -61,6 +61,7 @@ bool NextChatKey(Spine& io, uint8_t& key) {
   }
   if (!io.port.PeekChar()) return false;
   key = io.port.ReceiveChar();
+  CheckModemWords(io, key);
   return true;
 }
 

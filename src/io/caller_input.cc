@@ -1,10 +1,12 @@
 // ReadLine and the carrier watch.
 #include "io/caller_input.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "io/caller_output.h"
 #include "io/run_end.h"
+#include "platform/serial_line.h"
 #include "support/strings.h"
 #include "support/text_codes.h"
 
@@ -13,6 +15,14 @@ namespace ringstay {
 namespace {
 
 constexpr size_t kLineLimit = 16;
+
+// What a modem with verbose result codes (V1) says when its carrier drops, after the CR.
+constexpr char kNoCarrierAfterCr[] = "\nNO CARRIER\r\n";
+constexpr size_t kNoCarrierBytes = 1 + (sizeof kNoCarrierAfterCr - 1);  // the CR, and the rest
+// Beyond the words' time on the wire: the port server and the network in between.
+constexpr double kLookAheadMargin = 0.020;
+// A connection rate below any modem's is taken as the slowest one.
+constexpr int kSlowestRate = 300;
 
 [[noreturn]] void EndForInactivity(Spine& io) {
   io.poll.CallerGone();
@@ -57,6 +67,7 @@ std::string NextKey(Spine& io, Echo echo) {
     // CARRIER"): they are not the caller's answer.
     CheckCarrier(io);
     ch = io.port.ReceiveChar();
+    CheckModemWords(io, ch);
   } else {
     return {};
   }
@@ -102,13 +113,39 @@ void WaitForAnyKey(Spine& io) {
   }
 }
 
+// A lost connection to the port server ends the run as a lost carrier does, with its
+// reason; no hang-up is tried, as no request reaches the line any more.
+[[noreturn]] void EndForLostLine(Spine& io) {
+  const std::string lost = io.port.ConnectionLost();
+  io.poll.CallerGone();
+  if (!lost.empty()) ShowLocal(io, std::string(kCrLf) + "Port connection lost: " + lost + kCrLf);
+  ShowLocal(io, "Carrier Lost... Aborting.");
+  io.log.Write(LogEntry{'!', "Lost Carrier ", true});
+  if (!lost.empty()) io.log.Write(LogEntry{' ', "ERROR: port connection lost: " + lost, false});
+  EndRun(io, ExitCode::kCarrierLost, lost.empty() ? Line::kHangUp : Line::kKeep);
+}
+
 void CheckCarrier(Spine& io) {
   if (io.localMode()) return;
   if (io.port.CarrierPresent()) return;
-  io.poll.CallerGone();
-  ShowLocal(io, "Carrier Lost... Aborting.");
-  io.log.Write(LogEntry{'!', "Lost Carrier ", true});
-  EndRun(io, ExitCode::kCarrierLost, Line::kHangUp);
+  EndForLostLine(io);
+}
+
+void CheckModemWords(Spine& io, uint8_t received) {
+  if (received != kCarriageReturn || io.localMode() || !io.port.callerOnLine() ||
+      !io.port.servedOverNetwork()) {
+    return;
+  }
+  // The line's rate as the call-back set it; before that, the caller's connection rate,
+  // which a modem's port does not run below.
+  int rate = io.port.lineBitsPerSecond();
+  if (rate <= 0) rate = std::max<int>(io.record.baud(), kSlowestRate);
+  const double seconds = SecondsOnTheWire(kNoCarrierBytes, rate) + kLookAheadMargin;
+  if (io.port.InputFollows(kNoCarrierAfterCr, seconds)) EndForLostLine(io);
+}
+
+void CheckConnection(Spine& io) {
+  if (!io.port.ConnectionLost().empty()) EndForLostLine(io);
 }
 
 }  // namespace ringstay

@@ -17,6 +17,14 @@ std::string ReadLine(Spine& io, Echo echo = Echo::kPlain);
 void WaitForAnyKey(Spine& io);
 // Returns only while the carrier is present (or in local mode); ends the run with 9.
 void CheckCarrier(Spine& io);
+// After a key read from the line: on a port served over the network, with a caller on
+// line, a CR is looked past for the modem's own CR LF "NO CARRIER" CR LF, which the port
+// server's carrier report may follow a second later. Those words end the run as a lost
+// carrier whatever the report says; other bytes are read next, as they came.
+void CheckModemWords(Spine& io, uint8_t received);
+// Returns only while the connection to a port server holds (or the line has none); ends
+// the run with 9 at once, the reason logged. For the waits with no caller on line.
+void CheckConnection(Spine& io);
 // The caller's time to answer counts from now: at the start of every line, and again
 // when a chat or shell gives the line back.
 void RestartInputClock(Spine& io);

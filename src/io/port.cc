@@ -1,6 +1,7 @@
 // The FOSSIL requests.
 #include "io/port.h"
 
+#include "platform/serial_line.h"
 #include "support/delay.h"
 
 namespace ringstay {
@@ -39,10 +40,14 @@ bool Port::Open() {
 void Port::Close() {
   Call(0x0500);
   open_ = false;
+  lookedAt_.clear();
 }
 
 void Port::SetLineParameters(uint8_t lineParameters) {
   Call(static_cast<uint16_t>(0x0000 + lineParameters));
+  if (const auto parameters = DecodeLineParameters(lineParameters)) {
+    lineBitsPerSecond_ = parameters->bitsPerSecond;
+  }
 }
 
 void Port::HangUp() {
@@ -54,7 +59,10 @@ void Port::HangUp() {
   DelaySeconds(machine_, 1);
 }
 
-void Port::PurgeInput() { Call(0x0A00); }
+void Port::PurgeInput() {
+  lookedAt_.clear();
+  Call(0x0A00);
+}
 
 void Port::SendToModem(const std::string& text) {
   for (char ch : text) {
@@ -70,9 +78,31 @@ void Port::WaitOutputSent() {
 
 bool Port::CarrierPresent() { return (Call(0x0300) & kStatusCarrier) == kStatusCarrier; }
 
-bool Port::PeekChar() { return Call(0x0C00) != kFossilNothing; }
+bool Port::PeekChar() { return !lookedAt_.empty() || Call(0x0C00) != kFossilNothing; }
 
-uint8_t Port::ReceiveChar() { return static_cast<uint8_t>(Call(0x0200) & 0xFF); }
+uint8_t Port::ReceiveChar() {
+  if (lookedAt_.empty()) return static_cast<uint8_t>(Call(0x0200) & 0xFF);
+  const uint8_t ch = lookedAt_.front();
+  lookedAt_.pop_front();
+  return ch;
+}
+
+bool Port::servedOverNetwork() const { return settings_.DEVICE.starts_with("rfc2217://"); }
+
+// Input is asked for by status first: a read-ahead that finds nothing may wait for a tick,
+// which would lengthen the designed pause.
+bool Port::InputFollows(const std::string& expected, double seconds) {
+  if (!lookedAt_.empty()) return false;
+  machine_.waiter.PauseFor(seconds);
+  for (char wanted : expected) {
+    if ((Call(0x0300) & kStatusInputWaiting) == 0) return false;
+    const uint16_t next = Call(0x0C00);
+    if (next == kFossilNothing || (next & 0xFF) != static_cast<uint8_t>(wanted)) return false;
+    lookedAt_.push_back(static_cast<uint8_t>(Call(0x0200) & 0xFF));
+  }
+  lookedAt_.clear();
+  return true;
+}
 
 bool Port::TransmitChar(uint8_t ch) { return Offer(ch); }
 

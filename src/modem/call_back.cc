@@ -70,6 +70,7 @@ bool RunCallBack(Spine& io, CallBack& callBack, const std::string& dialNumber,
   while (!callBack.connected && callBack.attempts < io.settings.MAXATTEMPTS &&
          callBack.dialCommands < DialCommandLimit(io.settings)) {
     io.poll.Poll();
+    CheckConnection(io);
     io.port.HangUp();
     io.poll.TakeStop();  // nothing is dialled once the BBS has ended the door
     if (callBack.attempts > 0) ClearTextWindow(io);
@@ -77,6 +78,7 @@ bool RunCallBack(Spine& io, CallBack& callBack, const std::string& dialNumber,
     if (WaitForConnection(io, callBack) == DialAnswer::kVoice) return false;
     if (!callBack.connected) ReleaseLine(io);
   }
+  CheckConnection(io);  // lost after the last attempt: not a call that was not answered
   return true;
 }
 

@@ -3,6 +3,7 @@
 // BUSY change what happens.
 #include "modem/modem_dialogue.h"
 
+#include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/port.h"
 #include "support/delay.h"
@@ -84,6 +85,7 @@ DialAnswer WaitForConnection(Spine& io, CallBack& callBack) {
       return DialAnswer::kConnected;
     }
     callBack.connected = false;
+    CheckConnection(io);  // a port server gone mid-dial: no attempt waits out its time
   }
 }
 

@@ -1,13 +1,13 @@
-// The sysop's command on Linux. It runs in a process group of its own, so that a
-// command that is stopped takes what it started with it; it inherits none of the
-// door's descriptors (the serial line, the terminal) but its output pipe.
+// The sysop's command on Linux, run under a supervisor (command_supervisor_posix) that
+// ends whatever the command started once it ends, is stopped, or the door has gone. The
+// command inherits none of the door's descriptors (the serial line, the terminal) but its
+// output pipe.
 #include "platform/command_runner_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +15,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "platform/command_supervisor_posix.h"
 
 extern char** environ;
 
@@ -26,8 +29,6 @@ constexpr int kTickMs = 55;
 // Read per wait, so that a command that floods its output still lets the caller of
 // Wait keep its time limit.
 constexpr size_t kOutputPerWait = 65536;
-constexpr int kStageChdir = 1;
-constexpr int kStageExec = 2;
 
 bool IsExecutableFile(const std::string& path) {
   struct stat info {};
@@ -54,20 +55,6 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
-}
-
-// In the child, before exec: no descriptor but 0-2 survives the exec.
-void CloseOnExecFrom3(int highest) {
-#ifdef SYS_close_range
-  if (::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */) == 0) return;
-#endif
-  for (int fd = 3; fd <= highest; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-[[noreturn]] void ReportAndExit(int report, int stage, int error) {
-  const int message[2] = {stage, error};
-  (void)!::write(report, message, sizeof message);
-  ::_exit(127);
 }
 
 }  // namespace
@@ -104,66 +91,65 @@ std::string PosixCommandRunner::Start(const CommandSpec& command) {
   std::vector<std::string> environment = MergedEnvironment(command.environment);
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(environment);
-  const long openMax = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
 
-  int output[2];
-  int report[2];
-  if (::pipe2(output, O_CLOEXEC) != 0) return std::string("pipe: ") + std::strerror(errno);
-  if (::pipe2(report, O_CLOEXEC) != 0) {
-    const int error = errno;
-    ::close(output[0]);
-    ::close(output[1]);
-    return std::string("pipe: ") + std::strerror(error);
+  int output[2] = {-1, -1};
+  int report[2] = {-1, -1};
+  int control[2] = {-1, -1};
+  const auto closeAll = [&] {
+    for (int fd : {output[0], output[1], report[0], report[1], control[0], control[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  };
+  if (::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(report, O_CLOEXEC) != 0 ||
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) != 0) {
+    const std::string why = std::strerror(errno);
+    closeAll();
+    return "pipe: " + why;
   }
   const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const SupervisedCommand supervised{
+      program.c_str(), argv.data(),
+      envp.data(),     command.folder.empty() ? nullptr : command.folder.c_str(),
+      input,           output[1],
+      report[1],       control[1]};
 
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setpgid(0, 0);
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM}) ::signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (!command.folder.empty() && ::chdir(command.folder.c_str()) != 0) {
-      ReportAndExit(report[1], kStageChdir, errno);
-    }
-    if (input >= 0) ::dup2(input, STDIN_FILENO);
-    ::dup2(output[1], STDOUT_FILENO);
-    ::dup2(output[1], STDERR_FILENO);
-    CloseOnExecFrom3(static_cast<int>(openMax));
-    ::execve(program.c_str(), argv.data(), envp.data());
-    ReportAndExit(report[1], kStageExec, errno);
-  }
+  const pid_t supervisor = ::fork();
+  if (supervisor == 0) SuperviseCommand(supervised);
   const int forkError = errno;
   if (input >= 0) ::close(input);
-  ::close(output[1]);
-  ::close(report[1]);
-  if (child < 0) {
-    ::close(output[0]);
-    ::close(report[0]);
+  for (int* end : {&output[1], &report[1], &control[1]}) {
+    ::close(*end);
+    *end = -1;
+  }
+  if (supervisor < 0) {
+    closeAll();
     return std::string("fork: ") + std::strerror(forkError);
   }
-  // The group is set on both sides, so that a Stop right after Start reaches it.
-  ::setpgid(child, child);
 
+  // The report pipe ends when the command has been executed; a message says it was not.
   int message[2] = {0, 0};
   ssize_t got = 0;
   do {
     got = ::read(report[0], message, sizeof message);
   } while (got < 0 && errno == EINTR);
-  ::close(report[0]);
   if (got == static_cast<ssize_t>(sizeof message)) {
-    ::close(output[0]);
+    closeAll();  // the supervisor sees its socket close, and ends
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(supervisor, &status, 0) < 0 && errno == EINTR) {
     }
-    if (message[0] == kStageChdir) {
-      return "cannot change to the folder " + command.folder + ": " + std::strerror(message[1]);
+    switch (message[0]) {
+      case kStartStageFolder:
+        return "cannot change to the folder " + command.folder + ": " + std::strerror(message[1]);
+      case kStartStageFork:
+        return std::string("fork: ") + std::strerror(message[1]);
+      default:
+        return "cannot start " + program + ": " + std::strerror(message[1]);
     }
-    return "cannot start " + program + ": " + std::strerror(message[1]);
   }
-  child_ = child;
+  ::close(report[0]);
+  child_ = supervisor;
   output_ = output[0];
+  control_ = control[0];
   ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
   return {};
 }
@@ -191,36 +177,45 @@ void PosixCommandRunner::CloseOutput() {
   output_ = -1;
 }
 
-bool PosixCommandRunner::Wait(std::string& output, CommandEnd& end) {
-  if (child_ <= 0) return true;
-  pollfd watch{output_, POLLIN, 0};
-  // With the output closed there is nothing to watch but the time.
-  const int ready = ::poll(output_ >= 0 ? &watch : nullptr, output_ >= 0 ? 1 : 0, kTickMs);
-  if (ready > 0) ReadOutput(output);
-
-  int status = 0;
-  const pid_t ended = ::waitpid(child_, &status, WNOHANG);
-  if (ended != child_) return false;
-  // What it wrote last; a process it left behind may hold the pipe, so no more is
-  // waited for.
-  ReadOutput(output);
-  CloseOutput();
+CommandEnd PosixCommandRunner::CollectSupervisor() {
+  int supervisorStatus = 0;
+  while (::waitpid(child_, &supervisorStatus, 0) < 0 && errno == EINTR) {
+  }
   child_ = -1;
+  int status = 0;
+  const ssize_t got = ::recv(control_, &status, sizeof status, MSG_DONTWAIT);
+  ::close(control_);
+  control_ = -1;
+  // A supervisor that did not say how the command ended was killed itself.
+  if (got != static_cast<ssize_t>(sizeof status)) status = supervisorStatus;
+  CommandEnd end;
   end.exited = WIFEXITED(status);
   end.code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
   end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return end;
+}
+
+bool PosixCommandRunner::Wait(std::string& output, CommandEnd& end) {
+  if (child_ <= 0) return true;
+  // The supervisor writes the command's end to its socket once nothing the command
+  // started is left, and exits.
+  pollfd watch[2] = {{output_, POLLIN, 0}, {control_, POLLIN, 0}};
+  const int ready = ::poll(watch, std::size(watch), kTickMs);
+  if (ready > 0 && watch[0].revents != 0) ReadOutput(output);
+  if (ready <= 0 || watch[1].revents == 0) return false;
+  // What it wrote last; whatever the pipe holds beyond a wait's share is left unread.
+  ReadOutput(output);
+  CloseOutput();
+  end = CollectSupervisor();
   return true;
 }
 
 void PosixCommandRunner::Stop() {
   if (child_ <= 0) return;
-  ::kill(-child_, SIGKILL);
-  ::kill(child_, SIGKILL);
-  int status = 0;
-  while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-  }
+  // The supervisor takes the close of the door's end as the stop.
+  ::shutdown(control_, SHUT_WR);
   CloseOutput();
-  child_ = -1;
+  CollectSupervisor();
 }
 
 }  // namespace ringstay

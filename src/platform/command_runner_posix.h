@@ -1,4 +1,5 @@
-// The command runner on Linux: fork and exec, the command in a process group of its own.
+// The command runner on Linux: the command under a supervisor that the door forks, in a
+// process group of its own.
 #pragma once
 
 #include <sys/types.h>
@@ -21,9 +22,12 @@ class PosixCommandRunner : public CommandRunner {
  private:
   void ReadOutput(std::string& output);
   void CloseOutput();
+  // Waits for the supervisor, which has ended or is ending, and takes the command's end.
+  CommandEnd CollectSupervisor();
 
-  pid_t child_ = -1;
-  int output_ = -1;  // the read end of the command's standard output and error
+  pid_t child_ = -1;  // the supervisor
+  int output_ = -1;   // the read end of the command's standard output and error
+  int control_ = -1;  // the door's end of the socket pair with the supervisor
 };
 
 // The program a command's first word names: itself when it holds a '/', else the first

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace ringstay {
 namespace {
@@ -148,6 +149,121 @@ TEST(PosixCommandRunner, StopEndsTheCommandAndWhatItStarted) {
   }
   EXPECT_TRUE(gone) << "the command's own child still runs";
   EXPECT_TRUE(runner.Wait(output, end)) << "nothing is left running";
+}
+
+// The processes that carry `mark` in their environment: the command and whatever it
+// started, wherever they went (a zombie has no environment left to read).
+std::vector<pid_t> Marked(const std::string& mark) {
+  const std::string entry = "RINGSTAY_TEST_MARK=" + mark;
+  std::vector<pid_t> found;
+  for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = process.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream environ(process.path() / "environ", std::ios::binary);
+    std::string variable;
+    while (std::getline(environ, variable, '\0')) {
+      if (variable == entry) {
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+std::string NewMark() {
+  static int made = 0;
+  return std::to_string(::getpid()) + "-" + std::to_string(++made);
+}
+
+// `script` after a shell function `settled PID`, which returns once that process runs
+// sleep: a process that leaves the group or session has left it by then.
+CommandSpec Marked(const std::string& script, const std::string& mark) {
+  CommandSpec command = Shell(
+      "settled() { until grep -qa '^sleep' /proc/$1/cmdline 2>/dev/null; do sleep 0.01; "
+      "done; }; " +
+      script);
+  command.environment = {"RINGSTAY_TEST_MARK=" + mark};
+  return command;
+}
+
+TEST(PosixCommandRunner, NothingTheCommandStartedOutlivesIt) {
+  const struct {
+    const char* what;
+    std::string script;
+    bool stopped;  // Stop is called once it has said "started"
+  } cases[] = {
+      {"a sleep left in the background", "sleep 77 & echo started", false},
+      {"a writer holding the output", "(while :; do echo tick; sleep 0.1; done) & echo started",
+       false},
+      {"a sleep in a session of its own", "setsid sleep 78 & settled $!; echo started", false},
+      {"the same, stopped at its time limit",
+       "setsid sleep 78 & settled $!; echo started; exec sleep 300", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string mark = NewMark();
+    PosixCommandRunner runner;
+    ASSERT_EQ(runner.Start(Marked(c.script, mark)), "");
+    std::string output;
+    CommandEnd end;
+    bool ended = false;
+    for (int wait = 0; wait < 4000 && !ended && output.find("started") == std::string::npos;
+         ++wait) {
+      ended = runner.Wait(output, end);
+    }
+    ASSERT_NE(output.find("started"), std::string::npos) << output;
+    if (c.stopped) {
+      ASSERT_FALSE(ended);
+      runner.Stop();
+    } else {
+      for (int wait = 0; wait < 4000 && !ended; ++wait) ended = runner.Wait(output, end);
+      ASSERT_TRUE(ended) << "the command's own end was not reported";
+      EXPECT_TRUE(end.exited);
+      EXPECT_EQ(end.code, 0);
+    }
+    // Once the end is reported, the supervisor has reaped everything it ended.
+    EXPECT_EQ(Marked(mark), std::vector<pid_t>{});
+  }
+}
+
+TEST(PosixCommandRunner, ADoorKilledOutrightTakesTheCommandWithIt) {
+  const std::string mark = NewMark();
+  int told[2];
+  ASSERT_EQ(::pipe(told), 0);
+  const pid_t door = ::fork();
+  ASSERT_GE(door, 0);
+  if (door == 0) {
+    PosixCommandRunner runner;
+    if (!runner
+             .Start(Marked(
+                 "setsid sleep 78 & settled $!; sleep 77 & settled $!; echo started; wait", mark))
+             .empty()) {
+      ::_exit(1);
+    }
+    std::string output;
+    CommandEnd end;
+    while (output.find("started") == std::string::npos) {
+      if (runner.Wait(output, end)) ::_exit(1);
+    }
+    (void)!::write(told[1], "s", 1);
+    for (;;) ::pause();
+  }
+  ::close(told[1]);
+  char started = 0;
+  ASSERT_EQ(::read(told[0], &started, 1), 1) << "the command did not start";
+  ::close(told[0]);
+  // Every one of them runs: the shell and its two sleeps.
+  EXPECT_EQ(Marked(mark).size(), 3u);
+  ::kill(door, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(door, &status, 0), door);
+  std::vector<pid_t> left = Marked(mark);
+  for (int look = 0; look < 2000 && !left.empty(); ++look) {
+    ::usleep(10000);
+    left = Marked(mark);
+  }
+  EXPECT_EQ(left, std::vector<pid_t>{}) << "outlived the door";
 }
 
 TEST(PosixCommandRunner, ProgramsAreFoundOnThePath) {

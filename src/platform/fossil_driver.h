@@ -22,6 +22,9 @@ class FossilDriver {
   virtual uint16_t Call(uint16_t request, uint16_t port) = 0;
   // Why the last initialise (04h) failed, for the operator; empty when it did not.
   virtual std::string OpenFailureReason() const { return {}; }
+  // Why the open port's connection (a port served over the network) was lost; empty
+  // while it holds, and for a port that has none. Once lost, it stays lost until closed.
+  virtual std::string ConnectionLost() const { return {}; }
 };
 
 }  // namespace ringstay

@@ -34,6 +34,7 @@ class PosixFossil : public FossilDriver {
 
   uint16_t Call(uint16_t request, uint16_t port) override;
   std::string OpenFailureReason() const override { return openFailure_; }
+  std::string ConnectionLost() const override { return line_ ? line_->ConnectionLost() : ""; }
 
   // What a port number is on this machine (the DEVICE setting, else /dev/ttyS<port>).
   std::function<std::string(uint16_t port)> deviceFor;

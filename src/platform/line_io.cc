@@ -22,7 +22,7 @@ LineRead ReadAvailable(int fd, std::span<uint8_t> into, Descriptor kind) {
     if (got == 0) return {0, true};
     if (errno == EINTR) continue;
     if (WouldBlock(errno)) return {};
-    return {0, true};  // EIO after a hang-up, ECONNRESET, ...
+    return {0, true, errno};  // EIO after a hang-up, ECONNRESET, ...
   }
 }
 
@@ -40,6 +40,7 @@ LineWrite WriteAvailable(int fd, std::span<const uint8_t> data, Descriptor kind)
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && WouldBlock(errno)) break;
     result.closed = true;
+    result.error = put < 0 ? errno : 0;
     break;
   }
   return result;

@@ -11,11 +11,13 @@ namespace ringstay {
 struct LineRead {
   size_t count = 0;     // bytes stored
   bool closed = false;  // end of file or a fatal error: nothing more will arrive
+  int error = 0;        // the error number of a fatal error; 0 at an end of file
 };
 
 struct LineWrite {
   size_t count = 0;     // bytes the descriptor took
   bool closed = false;  // the other end has gone: nothing written will arrive
+  int error = 0;        // why
 };
 
 enum class Descriptor { kFile, kSocket };

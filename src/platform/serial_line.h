@@ -71,6 +71,9 @@ class SerialLine {
   // Gives up on output that no longer moves: what the line holds is thrown away, and a
   // network line lets its connection go.
   virtual void AbandonOutput() = 0;
+  // Why a network line's connection was lost, in the system's words where it gave
+  // some; empty while it holds, and always for a line that has no connection.
+  virtual std::string ConnectionLost() const { return {}; }
 };
 
 struct LineOpening {

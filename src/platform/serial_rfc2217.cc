@@ -214,7 +214,7 @@ void Rfc2217Line::OnTelnetEvent(telnet_t*, telnet_event_t* event, void* self) {
     case TELNET_EV_SEND:
       if (!line.connected_) break;
       line.backlog_.append(event->data.buffer, event->data.size);
-      if (line.backlog_.size() > kBacklogLimit) line.Lose();
+      if (line.backlog_.size() > kBacklogLimit) line.Lose("the port server reads nothing");
       break;
     case TELNET_EV_SUBNEGOTIATION:
       if (event->sub.telopt == kComPortOption) line.OnComPort(event->sub.buffer, event->sub.size);
@@ -222,10 +222,12 @@ void Rfc2217Line::OnTelnetEvent(telnet_t*, telnet_event_t* event, void* self) {
     case TELNET_EV_WARNING:
       // A subnegotiation too long for libtelnet's buffer: it goes on to read the body as
       // data, which would reach the program as the caller's keys.
-      if (SubnegotiationOverflow(event->error)) line.Lose();
+      if (SubnegotiationOverflow(event->error)) {
+        line.Lose("the port server sent a Telnet subnegotiation too long to take");
+      }
       break;
     case TELNET_EV_ERROR:
-      line.Lose();  // the stream can no longer be framed
+      line.Lose("the port server's Telnet stream cannot be read");
       break;
     default:
       break;
@@ -280,7 +282,7 @@ size_t Rfc2217Line::Receive(size_t atMost) {
   const LineRead got =
       ReadAvailable(fd_, std::span(chunk, std::min(atMost, sizeof chunk)), Descriptor::kSocket);
   if (got.closed) {
-    Lose();
+    Lose(got.error != 0 ? std::strerror(got.error) : "closed by the port server");
     return 0;
   }
   if (got.count > 0) telnet_recv(telnet_, reinterpret_cast<const char*>(chunk), got.count);
@@ -293,13 +295,14 @@ void Rfc2217Line::Flush() {
       fd_, std::span(reinterpret_cast<const uint8_t*>(backlog_.data()), backlog_.size()),
       Descriptor::kSocket);
   if (written.closed) {
-    Lose();
+    Lose(written.error != 0 ? std::strerror(written.error) : "closed by the port server");
     return;
   }
   backlog_.erase(0, written.count);
 }
 
-void Rfc2217Line::Lose() {
+void Rfc2217Line::Lose(const std::string& why) {
+  if (connected_) lost_ = why;
   connected_ = false;
   carrier_ = false;
   backlog_.clear();

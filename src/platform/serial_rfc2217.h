@@ -44,7 +44,8 @@ class Rfc2217Line : public SerialLine {
   void SetDtr(bool on) override;
   void SetParameters(const LineParameters& parameters) override;
   void PurgeInput() override;
-  void AbandonOutput() override { Lose(); }
+  void AbandonOutput() override { Lose("the port server took no output for too long"); }
+  std::string ConnectionLost() const override { return lost_; }
 
  private:
   explicit Rfc2217Line(int fd);
@@ -55,7 +56,8 @@ class Rfc2217Line : public SerialLine {
   void SendComPort(uint8_t command, std::initializer_list<uint8_t> value);
   size_t Receive(size_t atMost);  // one recv, decoded into received_
   void Flush();
-  void Lose();
+  // The connection is given up, for `why`; what arrives afterwards is not the caller's.
+  void Lose(const std::string& why);
   size_t Unsent() const;  // what the socket holds that it has not sent yet
   // Waits until what has been sent has crossed the server's serial line, at the line's
   // rate, so that a DTR drop cannot cut it off.
@@ -67,6 +69,7 @@ class Rfc2217Line : public SerialLine {
   std::string received_;  // decoded data not yet read, from receivedAt_ on
   size_t receivedAt_ = 0;
   bool connected_ = true;
+  std::string lost_;  // why the connection was lost, once it was
   bool carrier_ = false;
   bool modemStateSeen_ = false;
   int bitsPerSecond_ = 0;

@@ -69,6 +69,15 @@ class TestServer {
     ::close(peer_);
     peer_ = -1;
   }
+  // Ends its side of the connection in order (a close with the client's bytes unread
+  // would be a reset).
+  void Finish() { ::shutdown(peer_, SHUT_WR); }
+  // Closes with a reset, as a port server that drops its client does.
+  void Reset() {
+    const linger now{1, 0};
+    ::setsockopt(peer_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    Close();
+  }
 
   // Reads what the client sends until `wanted` has been seen since the last mark;
   // gives up after a few quiet seconds so that a fault fails the test instead of hanging it.
@@ -254,6 +263,42 @@ TEST_F(Rfc2217FossilTest, AnOverLongSubnegotiationIsALostConnectionNotTheCallers
   server.Send(Bytes({0xFF, 0xFA, 44}) + std::string(100000, 'A') + Bytes({0xFF, 0xF0}) + "ok");
   EXPECT_TRUE(CarrierBecomes(false));
   EXPECT_EQ(Call(0x0C00), kFossilNothing);
+  EXPECT_EQ(fossil.ConnectionLost(),
+            "the port server sent a Telnet subnegotiation too long to take");
+}
+
+TEST(Rfc2217FossilLoss, ALostConnectionSaysWhyInTheSystemsWords) {
+  const struct {
+    const char* what;
+    void (TestServer::*end)();
+    std::string why;
+  } cases[] = {
+      {"closed", &TestServer::Finish, "closed by the port server"},
+      {"reset", &TestServer::Reset, "Connection reset by peer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestServer server;
+    RealClock clock;
+    PosixWaiter waiter(clock);
+    NoKeyboard noKeys;
+    Keyboard keyboard(noKeys, waiter);
+    Screen screen;
+    PosixFossil fossil(keyboard, screen, waiter);
+    fossil.deviceFor = [&server](uint16_t) { return server.address(); };
+    server.AcceptWith(kCarrierOn);
+    ASSERT_EQ(fossil.Call(0x0400, 0), kFossilSignature) << fossil.OpenFailureReason();
+    server.Join();
+    EXPECT_EQ(fossil.ConnectionLost(), "");
+    (server.*c.end)();
+    for (int tries = 0; tries < 2000 && (fossil.Call(0x0300, 0) & kStatusCarrier) != 0; ++tries) {
+      ::usleep(1000);
+    }
+    EXPECT_EQ(fossil.Call(0x0300, 0) & kStatusCarrier, 0);
+    EXPECT_EQ(fossil.ConnectionLost(), c.why);
+    fossil.Call(0x0500, 0);
+    EXPECT_EQ(fossil.ConnectionLost(), "") << "a closed port has no connection to lose";
+  }
 }
 
 TEST_F(Rfc2217FossilTest, AClosedConnectionIsCarrierLostAndNothingJams) {

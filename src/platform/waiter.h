@@ -11,6 +11,8 @@ class Waiter {
   virtual void AwaitInput() = 0;
   // A pause inside a delay: sleep about one tick, whatever arrives meanwhile.
   virtual void Pause() = 0;
+  // A designed pause shorter than a tick: sleep `seconds`, whatever arrives meanwhile.
+  virtual void PauseFor(double seconds) = 0;
 };
 
 }  // namespace ringstay

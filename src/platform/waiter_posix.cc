@@ -50,4 +50,13 @@ void PosixWaiter::Pause() {
   ::nanosleep(&pause, nullptr);
 }
 
+void PosixWaiter::PauseFor(double seconds) {
+  Housekeeping();
+  if (seconds <= 0) return;
+  timespec pause{};
+  pause.tv_sec = static_cast<time_t>(seconds);
+  pause.tv_nsec = static_cast<long>((seconds - static_cast<double>(pause.tv_sec)) * 1e9);
+  ::nanosleep(&pause, nullptr);
+}
+
 }  // namespace ringstay

@@ -16,6 +16,7 @@ class PosixWaiter : public Waiter {
 
   void AwaitInput() override;
   void Pause() override;
+  void PauseFor(double seconds) override;
 
   // Sources of input: a readable descriptor ends a wait; a source that already holds
   // buffered input ends it before it starts.

@@ -312,6 +312,86 @@ class ModemSimProcess:
         return False
 
 
+SHIM = os.environ.get("RINGSTAY_MODEM_LINES_SHIM",
+                      os.path.join(os.path.dirname(BINARY), "libringstay_modem_lines_shim.so"))
+
+
+def tcp_states(port):
+    """The states of the TCP sockets on `port` of 127.0.0.1, from /proc (a trial
+    connection would be a client to the server): "0A" listening, "01" connected."""
+    wanted = "0100007F:%04X" % port
+    with open("/proc/net/tcp", encoding="ascii") as f:
+        return [fields[3] for fields in (line.split() for line in list(f)[1:])
+                if fields[1] == wanted]
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Ser2NetLine:
+    """Debian's ser2net serving a modemsim line (the arguments are ModemSim's) on a
+    pseudo-terminal over RFC 2217, the pty given modem-control lines by the shim loaded
+    into ser2net. `sim` is the simulator; `url` is ser2net's port."""
+
+    def __init__(self, **scenario):
+        if not os.path.exists(SHIM):
+            raise RuntimeError("no shim for the modem lines at " + SHIM)
+        self._dir = tempfile.mkdtemp(prefix="ser2net-")
+        self.sim = modemsim.ModemSim(pty_lines=self._dir, **scenario).start()
+        port = free_port()
+        self.url = "rfc2217://127.0.0.1:{}".format(port)
+        config = os.path.join(self._dir, "ser2net.yaml")
+        with open(config, "w", encoding="ascii") as f:
+            f.write("connection: &line\n"
+                    "  accepter: telnet(rfc2217),tcp,127.0.0.1,{}\n"
+                    "  connector: serialdev,{},9600n81\n".format(port, self.sim.url))
+        env = dict(os.environ, LD_PRELOAD=SHIM, RINGSTAY_SHIM_PTY=self.sim.url,
+                   RINGSTAY_SHIM_CARRIER=os.path.join(self._dir, "carrier"),
+                   RINGSTAY_SHIM_DTR=os.path.join(self._dir, "dtr"))
+        self._output = os.path.join(self._dir, "ser2net.out")
+        with open(self._output, "wb") as output:
+            self.process = subprocess.Popen(
+                ["ser2net", "-n", "-u", "-P", os.path.join(self._dir, "ser2net.pid"),
+                 "-c", config], stdin=subprocess.DEVNULL, stdout=output,
+                stderr=subprocess.STDOUT, env=env)
+        deadline = time.monotonic() + 30
+        self._port = port
+        while "0A" not in tcp_states(port):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                with open(self._output, "rb") as f:
+                    said = f.read().decode(errors="replace")
+                self.stop()
+                raise RuntimeError("ser2net did not start: " + said)
+            time.sleep(0.02)
+
+    def kinds(self, kind=None):
+        """The simulator's events, as ModemSim.kinds."""
+        return self.sim.kinds(kind)
+
+    def wait_disconnected(self, timeout):
+        """Waits until ser2net has no client left."""
+        deadline = time.monotonic() + timeout
+        while "01" in tcp_states(self._port):
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.02)
+        return True
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.sim.stop()
+        shutil.rmtree(self._dir, ignore_errors=True)
+
+
 class FakeSerialPort:
     """The serial port behind a PortManagerLine, standing for a modem with a caller on
     line: carrier is up, and dropping DTR hangs up as a modem does."""
@@ -682,7 +762,11 @@ class Pane:
         return data.decode().strip() if data is not None and data.endswith(b"\n") else None
 
     def exit_code(self):
-        return int(self.wait_for(lambda: self.file("code"), "the run to end"))
+        code = int(self.wait_for(lambda: self.file("code"), "the run to end"))
+        # The script notes the terminal's modes just after the code; on a busy machine a
+        # test could otherwise look for them before they are there.
+        self.wait_for(lambda: self.file("after"), "the terminal's modes after the run")
+        return code
 
     def pid(self):
         return int(self.wait_for(lambda: self.file("pid"), "the run to start"))

@@ -1,6 +1,7 @@
 """End-to-end runs of the built binary that break off during the call-back: the caller's
-silence (8) and hang-up (9) late in the dialogue, and a voice answering the call-back
-(10). The same ends at the first prompt are in test_line.py."""
+silence (8) and hang-up (9) late in the dialogue, a port server that drops the connection
+during the dial (9), and a voice answering the call-back (10). The same ends at the first
+prompt are in test_line.py."""
 import unittest
 
 from session_runs import (ABORTING, BAD_NUMBER_HEADER, BELL, GO_AHEAD, HOME_NUMBER,
@@ -47,6 +48,23 @@ class CarrierLostTest(SessionRun):
         self.assertLogEntries([("!", "Lost Carrier " + ON_NUMBER)])
         self.assertEqual("caller", sim.calls()[1].end_reason)
         self.assertHungUp(sim, since=("caller-drop", 1))
+        self.assertRecordUnchanged()
+        self.assertDirectoryUnchanged()
+
+
+class PortConnectionLostTest(SessionRun):
+    def test_a_connection_reset_during_the_dial_ends_with_9_at_once(self):
+        # The dial is never answered: only the lost connection can end it before its time.
+        sim = self.start_line(caller=until_call_back(), dial={HOME_NUMBER: "no-answer"})
+        run = self.start_session(sim, "MODEMTIMEOUT 60", "MAXATTEMPTS 3")
+        self.assertTrue(sim.wait_until(lambda line: line.kinds("dial"), 60), "nothing dialled")
+        sim.reset_connection()
+        result = run.wait(120)
+        self.assertEqual(9, result.code, result.output[-2000:])
+        self.assertIn("Port connection lost: Connection reset by peer", result.output)
+        self.assertLogEntries([("!", "Lost Carrier " + ON_NUMBER),
+                               (" ", "ERROR: port connection lost: Connection reset by peer")])
+        self.assertEqual([("dial", HOME_NUMBER, "no answer")], sim.kinds("dial"))
         self.assertRecordUnchanged()
         self.assertDirectoryUnchanged()
 

@@ -1,7 +1,8 @@
 """End-to-end: the binary against RFC 2217 port servers that misbehave as a broken or
 hostile one can: one that floods the line, one that stops reading, one that storms it
 with option negotiations without reading the answers, one that sends a subnegotiation
-of a megabyte. Each run ends within its time-outs, with a defined code and log entry."""
+of a megabyte. Each run ends within its time-outs, with a defined code and log entries;
+a connection the door gives up on is logged with the reason."""
 import errno
 import select
 import signal
@@ -131,14 +132,17 @@ def megabyte_subnegotiation(server, conn):
 
 class HostileServerTest(unittest.TestCase):
     def test_each_hostile_server_ends_the_run_with_a_defined_code(self):
+        lost = ["Lost Carrier John Smith", "ERROR: port connection lost: the port server "]
         cases = [
-            # name, server, stopped by the BBS at the menu, exit code, last log entry
-            ("flood", flood, True, 2, "ERROR: Ended by the BBS (SIGTERM)"),
-            ("stops reading", stop_reading, False, 9, "Lost Carrier John Smith"),
-            ("negotiation storm", negotiation_storm, False, 9, "Lost Carrier John Smith"),
-            ("1 MB subnegotiation", megabyte_subnegotiation, False, 9, "Lost Carrier John Smith"),
+            # name, server, stopped by the BBS at the menu, exit code, last log entries
+            ("flood", flood, True, 2, ["ERROR: Ended by the BBS (SIGTERM)"]),
+            ("stops reading", stop_reading, False, 9, lost),
+            ("negotiation storm", negotiation_storm, False, 9, lost),
+            ("1 MB subnegotiation", megabyte_subnegotiation, False, 9,
+             ["Lost Carrier John Smith", "ERROR: port connection lost: the port server sent a "
+                                         "Telnet subnegotiation too long to take"]),
         ]
-        for name, behaviour, stopped, code, entry in cases:
+        for name, behaviour, stopped, code, entries in cases:
             with self.subTest(name):
                 box = harness.Sandbox()
                 self.addCleanup(box.close)
@@ -155,7 +159,8 @@ class HostileServerTest(unittest.TestCase):
                 server.close()
                 self.assertEqual(code, result.code, result.output[-2000:])
                 lines = [line for line in box.log_lines() if line]
-                self.assertIn(entry, lines[-1], lines[-3:])
+                for entry, line in zip(entries, lines[-len(entries):]):
+                    self.assertIn(entry, line, lines[-3:])
                 if code == 9:
                     self.assertIn("Carrier Lost... Aborting.", result.output)
 

@@ -229,7 +229,10 @@ class ValidCommandTest(HostRun):
         reason = "VALIDCOMMAND ./update.sh 42: exit status 4"
         self.assertIn(reason, result.output)
         self.assertIn(ABORTING, sim.calls()[1].received)
-        self.assertLogEntries([("!", "ABORTED - " + ON_NUMBER), (" ", "ERROR: " + reason)])
+        self.assertLogEntries([("!", "ABORTED - " + ON_NUMBER), (" ", "ERROR: " + reason),
+                               ("!", "Number " + HOME_NUMBER + " recorded and caller record "
+                                     "upgraded; the BBS's own user base was not changed: "
+                                     "apply the upgrade by hand - " + ON_NUMBER)])
         # The command runs once the validation is committed: the number is recorded.
         self.assertEqual(len(EARLIER_ENTRIES) + 60, len(self.box.read("users.dir")))
 

@@ -220,6 +220,24 @@ class OnlineTest(LineTestCase):
         self.assertTrue(wait_for(lambda: not ser.cd))
         self.assertEqual("caller", self.sim.calls()[0].end_reason)
 
+    def test_a_late_carrier_report_follows_the_modems_words(self):
+        self.start(caller=[("expect", "bye"), ("drop",)], carrier_report_delay=0.5)
+        ser = self.open()
+        ser.write(b"bye")
+        self.assertReply(ser, b"\r\nNO CARRIER\r\n")
+
+        def report_after_drop(events):
+            dropped = next(i for i, e in enumerate(events) if e.what[:2] == ("carrier", False))
+            return dropped, next((i for i, e in enumerate(events) if i > dropped
+                                  and e.what[0] == "notify" and not e.what[1] & CD), None)
+        # Not asked for by the client (reading ser.cd would poll): the change's own report.
+        self.assertTrue(wait_for(lambda: report_after_drop(self.sim.events())[1] is not None))
+        events = self.sim.events()
+        dropped, reported = report_after_drop(events)
+        words = next(i for i, e in enumerate(events) if e.what == ("sent", b"\r\nNO CARRIER\r\n"))
+        self.assertLess(words, reported)
+        self.assertGreaterEqual(events[reported].time - events[dropped].time, 0.5)
+
     def test_0xff_bytes_pass_both_ways(self):
         self.start(caller=[("expect", b"\xff\x00\xff"), ("send", b"\xff\xffA\xff")])
         ser = self.open()

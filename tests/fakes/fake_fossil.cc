@@ -66,7 +66,7 @@ uint16_t FakeFossil::Call(uint16_t request, uint16_t port) {
     }
     case 0x03: {
       uint16_t status = kStatusTransmitRoom | 0x0008;
-      if (carrier) status |= kStatusCarrier;
+      if (carrier && connectionLost.empty()) status |= kStatusCarrier;
       if (!input.empty()) status |= kStatusInputWaiting;
       if (busyStatusPolls > 0) {
         --busyStatusPolls;
@@ -77,6 +77,7 @@ uint16_t FakeFossil::Call(uint16_t request, uint16_t port) {
     }
     case 0x05:
       isOpen = false;
+      connectionLost.clear();
       return 0;
     case 0x06:
       dtrChanges.push_back(argument != 0);
@@ -95,6 +96,10 @@ uint16_t FakeFossil::Call(uint16_t request, uint16_t port) {
       if (refuseEvery > 0 && transmits_ % static_cast<uint64_t>(refuseEvery) == 0) return 0;
       sent += static_cast<char>(argument);
       React();
+      if (!loss.whenSent.empty() && connectionLost.empty() &&
+          sent.find(loss.whenSent) != std::string::npos) {
+        connectionLost = loss.why;
+      }
       return 1;
     }
     case 0x0C:

@@ -22,6 +22,7 @@ class FakeFossil : public FossilDriver {
 
   uint16_t Call(uint16_t request, uint16_t port) override;
   std::string OpenFailureReason() const override { return openFailure; }
+  std::string ConnectionLost() const override { return connectionLost; }
 
   // When the bytes sent so far (after the previous reaction's match) contain
   // `whenSent`, the reaction fires: `reply` and `keys` arrive at the next wait, and
@@ -44,6 +45,7 @@ class FakeFossil : public FossilDriver {
   std::string openFailure;
   bool carrier = true;
   bool dtrDropsCarrier = false;  // lowering DTR ends the call, as on a real modem
+  std::string connectionLost;    // why the port server's connection was lost (no carrier)
   int refuseTransmits = 0;       // the next n transmit requests are refused
   int refuseEvery = 0;           // refuse every n-th transmit request (0: never)
   int busyStatusPolls = 0;       // status requests that find output not yet sent
@@ -51,6 +53,12 @@ class FakeFossil : public FossilDriver {
   std::deque<uint8_t> input;     // received, waiting to be read
   std::string pending;           // arriving at the next wait
   std::deque<uint16_t> pendingKeys;  // local keystrokes arriving at the next wait
+
+  // The connection is lost, for `why`, once the bytes sent hold `whenSent`.
+  struct Loss {
+    std::string whenSent;
+    std::string why;
+  } loss;
 
   // Record.
   std::vector<uint16_t> requests;

@@ -32,6 +32,11 @@ void FakeWaiter::AwaitInput() {
 
 void FakeWaiter::Pause() { AwaitInput(); }
 
+void FakeWaiter::PauseFor(double seconds) {
+  pausesFor.push_back(seconds);
+  AwaitInput();
+}
+
 FakeMachine::FakeMachine() : dir(MakeTemporaryFolder()), files(dir) {
   clock.Set(2026, 3, 5, 14, 3, 22);
 }

@@ -55,7 +55,9 @@ class FakeWaiter : public Waiter {
   explicit FakeWaiter(FakeMachine& machine) : machine_(machine) {}
   void AwaitInput() override;
   void Pause() override;
+  void PauseFor(double seconds) override;  // a tick, as every wait here
   uint64_t waits = 0;
+  std::vector<double> pausesFor;  // the length of every PauseFor
   // Runs at every wait after the clock moved and before replies arrive: a test's own
   // schedule of arrivals (the fuzz targets feed the line and the keyboard from it).
   std::function<void()> onWait;

@@ -33,6 +33,7 @@ class TimedFossil : public FossilDriver {
   // are made in the order of their ticks.
   void ArriveAt(uint32_t tick, const std::string& text) { arrivals_.emplace_back(tick, text); }
   std::string OpenFailureReason() const override { return inner_.OpenFailureReason(); }
+  std::string ConnectionLost() const override { return inner_.ConnectionLost(); }
 
   // Index of the first request at or after `from` equal to `request`, or stamps.size().
   size_t Find(uint16_t request, size_t from = 0) const {

@@ -272,6 +272,48 @@ TEST_F(CallBackDialling, VoiceAnswerLocksTheNumberOut) {
   EXPECT_FALSE(m.fossil.isOpen);
 }
 
+TEST(CallBackConnectionLost, APortServerGoneMidDialEndsTheRunAsALostLineAtOnce) {
+  const struct {
+    const char* what;
+    const char* lostWhenSent;
+    int16_t attempts;
+  } cases[] = {
+      {"at the dial", kDialCommand, 3},
+      {"while the line is released after the last attempt", "ATDT5551234\r\nATH1\rATH0\r", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CallBackRig run;
+    run.Logging();
+    run.p.settings.MAXATTEMPTS = c.attempts;
+    run.OnDial("\r\nBUSY\r\n");
+    run.m.fossil.loss = {c.lostWhenSent, "Connection reset by peer"};
+
+    ASSERT_FALSE(run.RunDialling());
+    EXPECT_EQ(run.endCode, 9);
+    EXPECT_EQ(CallBackRig::Count(run.CallerSaw(), kDialCommand), 1) << "dialled again";
+    const std::string log = run.m.ReadFile("rg.log");
+    EXPECT_NE(log.find(" RGST Lost Carrier John Smith at 5551234\r\n  05 Mar "), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" RGST ERROR: port connection lost: Connection reset by peer\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(run.OperatorSaw().find("\r\nPort connection lost: Connection reset by peer\r\n"
+                                     "Carrier Lost... Aborting."),
+              std::string::npos);
+    // No hang-up is tried on a line that no request reaches, and the port is released
+    // within a pass of the wait, not at the end of MODEMTIMEOUT.
+    const size_t dialEnd = run.timed.FindSent(kDialCommand);
+    const size_t close = run.timed.Find(0x0500, dialEnd);
+    ASSERT_LT(close, run.timed.stamps.size());
+    if (c.attempts == 3) {
+      EXPECT_EQ(run.timed.Find(0x0600, dialEnd), run.timed.stamps.size());
+      EXPECT_LT(run.timed.stamps[close].tick - run.timed.stamps[dialEnd].tick, 18u);
+    }
+    EXPECT_FALSE(run.m.fossil.isOpen);
+  }
+}
+
 TEST_F(CallBackDialling, VoiceWithoutBadNumberFileIsOnlyShown) {
   p.settings.MAXATTEMPTS = 1;
   p.settings.MODEMTIMEOUT = 5;

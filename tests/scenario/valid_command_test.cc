@@ -109,6 +109,18 @@ TEST_F(ValidCommandRun, ACommandThatFailsEndsTheRunWithCodeOne) {
     EXPECT_TRUE(Contains(run.CallerSaw(), "Ringstay is aborting... Please notify the Sysop."));
     EXPECT_TRUE(Contains(run.Log(), "RGST ABORTED - John Smith at 5551234\r\n")) << run.Log();
     EXPECT_TRUE(Contains(run.Log(), "RGST ERROR: " + reason + "\r\n")) << run.Log();
+    // The last entry says what the door's files hold, for the sysop to finish by hand.
+    EXPECT_TRUE(Contains(run.Log(), "RGST ERROR: " + reason +
+                                        "\r\n! 05 Mar 14:03:35 RGST Number 5551234 recorded and "
+                                        "caller record upgraded; "
+                                        "the BBS's own user base was not changed: apply the "
+                                        "upgrade by hand - John Smith at 5551234\r\n"))
+        << run.Log();
+    EXPECT_TRUE(Contains(run.OperatorSaw(),
+                         reason + "\r\nNumber 5551234 recorded and caller record upgraded;\r\n"
+                                  "the BBS's own user base "
+                                  "was not changed: apply the upgrade by hand.\r\n"))
+        << run.OperatorSaw();
     EXPECT_FALSE(Contains(run.Log(), "User Validated"));
     EXPECT_EQ(run.m.ReadFile("users.dir").size(), 60u) << "the command runs after the commit";
   }

@@ -76,22 +76,24 @@ class ComPortServer:
             self.active = True
             self.notify_modem_state(force=True)
 
-    def modem_state(self):
+    def modem_state(self, carrier=None):
         state = MODEMSTATE_DSR | MODEMSTATE_CTS
-        if self._modem.carrier:
+        if self._modem.carrier if carrier is None else carrier:
             state |= MODEMSTATE_CD
         return state
 
-    def notify_modem_state(self, force=False):
-        """Called on every carrier change; sends only what the mask lets through."""
-        carrier = self._modem.carrier
+    def notify_modem_state(self, force=False, carrier=None):
+        """Called on every carrier change; sends only what the mask lets through.
+        `carrier` is the state to tell, when it is not the line's present one (a report
+        that comes late)."""
+        carrier = self._modem.carrier if carrier is None else carrier
         changed = self._notified_cd is not None and carrier != self._notified_cd
         if not self.active:
             return
         if not (force or (changed and self.modemstate_mask & (MODEMSTATE_CD | MODEMSTATE_DELTA_CD))):
             self._notified_cd = carrier
             return
-        state = self.modem_state()
+        state = self.modem_state(carrier)
         if changed:
             state |= MODEMSTATE_DELTA_CD
         self._notified_cd = carrier

@@ -11,6 +11,7 @@ import os
 import select
 import signal
 import socket
+import struct
 import sys
 import threading
 import time
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from callers import ScriptedCaller, TerminalCaller, load_script_file, parse_script  # noqa: E402
 from com_port import ComPortServer  # noqa: E402
 from hayes_modem import DialOutcome, HayesModem, dial_digits  # noqa: E402
+from pty_line import PtyLine  # noqa: E402
 import telnet_codec as telnet  # noqa: E402
 
 Event = collections.namedtuple("Event", "time what")
@@ -117,12 +119,20 @@ class ModemSim:
     stream that gets every event as a JSON line. paced: the program's bytes reach the
     caller at the line's rate (ten bits a byte at the rate SET-BAUDRATE set), and a
     hang-up loses what has not crossed yet, as on a real serial line.
+    carrier_report_delay: each carrier change is notified that many seconds late, as by
+    a port server that looks at the modem's lines only now and then (ser2net once a
+    second); the modem's words go out at once.
+    pty_lines: a folder; the line is then a pseudo-terminal (its slave is `url`) for a
+    port server of another make to serve, instead of this server's RFC 2217: the
+    carrier is written to the file "carrier" there and DTR is read from the FIFO "dtr",
+    for a shim that gives the pty modem-control lines (tests/ser2net/modem_lines_shim.cc).
     """
 
     def __init__(self, caller=(), answer=(), dial=None, caller_on_line=True,
                  host="127.0.0.1", port=0, once=False, log=None, delay=0.2, baud=2400,
-                 paced=False):
+                 paced=False, carrier_report_delay=0.0, pty_lines=None):
         self.delay = float(delay)
+        self.carrier_report_delay = float(carrier_report_delay)
         self.once = once
         self.paced = paced
         self._on_wire = []
@@ -149,11 +159,15 @@ class ModemSim:
             key = number if number == "*" else dial_digits(number)
             self._dials[key] = parse_dial_spec(spec, self.delay)
 
-        self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self._listener.bind((host, port))
-        self._listener.listen(4)
-        self.host, self.port = self._listener.getsockname()[:2]
+        self._pty = PtyLine(pty_lines) if pty_lines is not None else None
+        self._listener = None
+        self.host, self.port = None, None
+        if self._pty is None:
+            self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self._listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            self._listener.bind((host, port))
+            self._listener.listen(4)
+            self.host, self.port = self._listener.getsockname()[:2]
         self._wake_r, self._wake_w = os.pipe()
         os.set_blocking(self._wake_w, False)
 
@@ -176,6 +190,9 @@ class ModemSim:
 
     @property
     def url(self):
+        """What the program's DEVICE names: the RFC 2217 port, or the pty's slave."""
+        if self._pty is not None:
+            return self._pty.path
         return "rfc2217://{}:{}".format(self.host, self.port)
 
     # Running.
@@ -218,9 +235,13 @@ class ModemSim:
                     if self._stopping or (self.once and self._closed_connections):
                         break
                     timeout = self._next_timeout()
-                    readers = [self._listener, self._wake_r] + list(self._readers)
+                    readers = [self._wake_r] + list(self._readers)
+                    if self._listener is not None:
+                        readers.append(self._listener)
                     if self._conn is not None:
                         readers.append(self._conn)
+                    if self._pty is not None:
+                        readers += [self._pty.master, self._pty.dtr_fd]
                 ready, _, _ = select.select(readers, [], [], timeout)
                 with self._lock:
                     for source in ready:
@@ -236,6 +257,16 @@ class ModemSim:
     def _dispatch(self, source):
         if source == self._wake_r:
             os.read(self._wake_r, 4096)
+        elif self._pty is not None and source == self._pty.master:
+            data = self._pty.read()
+            if data:
+                self.record("data", data)
+                self._start_initial_caller()
+                self._modem.from_dte(data)
+        elif self._pty is not None and source == self._pty.dtr_fd:
+            for on in self._pty.dtr_changes():
+                self.record("dtr", on)
+                self._modem.set_dtr(on)
         elif source is self._listener:
             self._accept()
         elif source is self._conn and self._conn is not None:
@@ -258,7 +289,10 @@ class ModemSim:
                 os.close(fd)
             except OSError:
                 pass
-        self._listener.close()
+        if self._listener is not None:
+            self._listener.close()
+        if self._pty is not None:
+            self._pty.close()
         if self._log is not None and self._own_log:
             self._log.close()
 
@@ -376,6 +410,13 @@ class ModemSim:
                 _CallLine(self, self._current).send(data)
             return sent_at
 
+    def reset_connection(self):
+        """Drops the client as a failing port server does: with a reset, not a close."""
+        with self._lock:
+            if self._conn is not None:
+                self._conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self._close_connection("reset")
+
     def caller_drop(self):
         with self._lock:
             if self._current is not None:
@@ -420,8 +461,12 @@ class ModemSim:
         self.record("connection", "open", "{}:{}".format(*peer[:2]))
         self._request(telnet.WILL, telnet.BINARY)
         self._request(telnet.DO, telnet.BINARY)
+        self._start_initial_caller()
+
+    def _start_initial_caller(self):
+        """The caller on line starts playing when the program first opens the line (on a
+        pty, when the first byte from the program arrives)."""
         if self._initial_call_waiting:
-            # The caller on line starts playing when the program first opens the line.
             self._initial_call_waiting = False
             if self._current is not None:
                 self._start_caller(self._current)
@@ -502,7 +547,10 @@ class ModemSim:
 
     def to_dte(self, data):
         self.record("sent", bytes(data))
-        self._send_raw(telnet.escape(data))
+        if self._pty is not None:
+            self._pty.write(data)
+        else:
+            self._send_raw(telnet.escape(data))
 
     def to_remote(self, data):
         call = self._current
@@ -542,7 +590,15 @@ class ModemSim:
 
     def carrier_changed(self, up, reason):
         self.record("carrier", up, reason)
-        self.com_port.notify_modem_state()
+        if self._pty is not None:
+            self._pty.set_carrier(up)  # the server reports it when it looks
+        elif self.carrier_report_delay > 0:
+            # Each change is told that much later, as it was: however close together two
+            # changes come, neither report comes any sooner.
+            self.call_later(self.carrier_report_delay,
+                            lambda: self.com_port.notify_modem_state(carrier=up))
+        else:
+            self.com_port.notify_modem_state()
         if not up and self._current is not None:
             self._cut_wire(self._current)
             call, self._current = self._current, None
@@ -654,14 +710,14 @@ def parse_dial_spec(spec, delay=0.2, base_dir="."):
 
 def load_scenario(path):
     """The ModemSim arguments of a JSON scenario file: caller, answer (step lists or
-    script file names), dial, caller_on_line, delay, baud, paced."""
+    script file names), dial, caller_on_line, delay, baud, paced, carrier_report_delay."""
     with open(path, encoding="utf-8") as f:
         scenario = json.load(f)
     if not isinstance(scenario, dict):
         raise ValueError("{}: a scenario is a JSON object".format(path))
     base_dir = os.path.dirname(os.path.abspath(path))
     unknown = set(scenario) - {"caller", "answer", "dial", "caller_on_line", "delay", "baud",
-                               "paced"}
+                               "paced", "carrier_report_delay"}
     if unknown:
         raise ValueError("{}: unknown keys {}".format(path, ", ".join(sorted(unknown))))
     args = {}
@@ -682,6 +738,8 @@ def load_scenario(path):
         args["baud"] = int(scenario["baud"])
     if "paced" in scenario:
         args["paced"] = bool(scenario["paced"])
+    if "carrier_report_delay" in scenario:
+        args["carrier_report_delay"] = float(scenario["carrier_report_delay"])
     return args
 
 
@@ -707,6 +765,11 @@ def _arguments(argv):
     parser.add_argument("--no-caller", action="store_true",
                         help="start with the line idle instead of a caller on line")
     parser.add_argument("--delay", type=float, help="seconds before each modem line of a dial")
+    parser.add_argument("--pty", metavar="DIR",
+                        help="serve the line as a pseudo-terminal for another port server; "
+                             "the carrier and DTR go through files in DIR for its shim")
+    parser.add_argument("--carrier-report-delay", type=float, metavar="S",
+                        help="notify carrier changes S seconds late, as a polling port server")
     parser.add_argument("--paced", action="store_true",
                         help="the program's bytes reach the caller at the line's rate")
     parser.add_argument("--log", metavar="FILE", help="write every event as JSON lines (- for stderr)")
@@ -729,6 +792,8 @@ def _sim_arguments(options):
         args["caller_on_line"] = False
     if options.paced:
         args["paced"] = True
+    if options.carrier_report_delay is not None:
+        args["carrier_report_delay"] = options.carrier_report_delay
     dials = dict(args.get("dial", {}))
     given = set()
     for item in options.dial:
@@ -749,11 +814,11 @@ def main(argv=None):
     try:
         args = _sim_arguments(options)
         sim = ModemSim(host=options.host, port=options.port, once=options.once,
-                       log=options.log, **args)
+                       log=options.log, pty_lines=options.pty, **args)
     except (OSError, ValueError) as error:
         print("modemsim: {}".format(error), file=sys.stderr)
         return 1
-    print(sim.port, flush=True)
+    print(sim.url if options.pty else sim.port, flush=True)
     signal.signal(signal.SIGTERM, lambda *_: sim.stop())
     try:
         if options.interactive:
