@@ -43,6 +43,7 @@ void PosixWaiter::AwaitInput() {
   for (int fd : fds_) polls.push_back(pollfd{fd, POLLIN, 0});
   if (outputFd_ >= 0) polls.push_back(pollfd{outputFd_, POLLOUT, 0});
   const int timeoutMs = static_cast<int>(std::ceil(SecondsToNextTick() * 1000));
+  ++inputWaits_;
   if (::poll(polls.data(), polls.size(), timeoutMs) > 0) {
     for (const pollfd& each : polls) {
       if ((each.revents & (POLLIN | POLLHUP | POLLERR)) != 0) readable_.push_back(each.fd);

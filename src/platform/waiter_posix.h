@@ -2,6 +2,7 @@
 // most one tick, and sleeps to the next tick boundary inside delays.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,8 @@ class PosixWaiter : public Waiter {
   void SetPendingOutput(int fd) { outputFd_ = fd; }
   // Whether the last input wait found `fd` readable (false when it did not poll).
   bool FoundReadable(int fd) const;
+  // How many input waits have polled so far.
+  uint64_t inputWaits() const { return inputWaits_; }
   // The line's output is still draining and nobody is reading: runs the housekeeping,
   // then waits until `fd` is writable (fd >= 0) or `seconds` have passed, at most to the
   // next tick. Input does not end this wait: input left unread would make it spin.
@@ -53,6 +56,7 @@ class PosixWaiter : public Waiter {
   int outputFd_ = -1;
   bool afterPause_ = false;    // nothing but pauses since the last wait of another kind
   std::vector<int> readable_;  // what the last input wait found readable
+  uint64_t inputWaits_ = 0;
 };
 
 }  // namespace ringstay
