@@ -20,8 +20,9 @@ before the tick that the next pause waits for, so it costs the run no time. Work
 before a stretch counts as beyond it, even where the stretch's first tick would have
 swallowed it. A wait for a lock held by another node would also be pauses; no other node
 runs here. The pauses are those of the run itself, not a count made elsewhere: how many
-characters of the modem's answer are read a tick apart, for one, depends on whether the
-echo of the dial command arrives before the program's purge.
+characters of the modem's answer are read a tick apart, for one, depends on how much of
+the dial command's echo arrives before the program's purge (with the driver writing the
+command in one block just before that purge, none of it does).
 
 Apart from them: the DTR-drop rule's wait for the wire. Before lowering DTR the line waits
 until what it has sent has crossed the port server's serial line at the line's rate
@@ -43,9 +44,18 @@ an estimate of what tracing costs (each traced call outside the pauses stops the
 program, at a cost measured by a loop of polls traced the same way).
 
 Prints the median and the spread over the runs, and the median run in order: its
-stretches of pauses and the time between them, with what the line saw there. Writes the
-figure to validated-run.txt in --data, where bench/ringstay_bench reads it for its table. Exit status 0 when the runs could be
-measured, 2 when not; it judges nothing.
+stretches of pauses and the time between them, with what the line saw there.
+
+The system calls: further runs (--count-runs) under `strace -f` with every call traced,
+apart from the timed ones since tracing every call slows them. Their count over the
+whole run (start-up, files and child processes included) per byte the program sent on
+the line, the data without the Telnet framing as the simulator received it; the bytes
+received are shown beside. Prints the calls most made, an ioctl with its request and a
+read that found nothing apart.
+
+Writes the figures to validated-run.txt in --data, where bench/ringstay_bench reads the
+time beyond the pauses for its table (the calls a byte as calls_per_byte). Exit status 0
+when the runs could be measured, 2 when not; it judges nothing.
 """
 import argparse
 import datetime
