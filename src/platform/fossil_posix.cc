@@ -77,6 +77,7 @@ uint16_t PosixFossil::Call(uint16_t request, uint16_t port) {
     case 0x06:
       PumpOutput();  // what the program sent before the hang-up goes first
       line_->SetDtr(argument != 0);
+      if (argument == 0 && carrier_) hungUp_ = true;
       lineEmpty_ = false;  // a network line sends the request as data of its own
       return 0;
     case 0x0A:
@@ -125,6 +126,7 @@ void PosixFossil::Deinitialise() {
   lineLost_ = false;
   lineEmpty_ = true;
   carrier_ = false;
+  hungUp_ = false;
   seenAt_ = -1;
   drainMovedAt_ = -1;
 }
@@ -161,9 +163,15 @@ void PosixFossil::Look() {
   if (line_->Backlogged()) lineEmpty_ = false;
   const bool carrier = !lineLost_ && line_->Carrier();
   if (carrier_ && !carrier) {
-    transmit_.clear();
-    lineFull_ = false;
+    // The caller has gone: what was gathered for them would reach the modem as commands.
+    // After the program's own hang-up it is for the modem (a port server may report
+    // the carrier's fall a while after the DTR drop), and it goes.
+    if (!hungUp_) {
+      transmit_.clear();
+      lineFull_ = false;
+    }
   }
+  if (carrier != carrier_) hungUp_ = false;
   carrier_ = carrier;
 }
 
@@ -286,8 +294,6 @@ uint16_t PosixFossil::Receive() {
 
 uint16_t PosixFossil::Transmit(uint8_t ch) {
   if (lineLost_) return 1;  // taken and dropped, as by a line whose far end has gone
-  // Once a tick, what has been gathered goes out while the program goes on sending.
-  if (!Fresh()) PumpOutput();
   if (transmit_.size() >= kTransmitCapacity) {
     if (!lineFull_) PumpOutput();
     // The program offers a refused byte again at once; waiting here keeps that loop
@@ -296,6 +302,9 @@ uint16_t PosixFossil::Transmit(uint8_t ch) {
     if (transmit_.size() >= kTransmitCapacity) return 0;
   }
   transmit_.push_back(ch);
+  // Once a tick, what has been gathered goes out while the program goes on sending;
+  // this byte was offered as the carrier was last seen, and shares the fate of the rest.
+  if (!Fresh()) PumpOutput();
   return 1;
 }
 

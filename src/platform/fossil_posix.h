@@ -8,7 +8,8 @@
 // last looked at, at most a tick old; a status request that follows another (a wait for
 // output to be sent) writes what is gathered and waits for the line. When a look finds
 // the carrier gone, what was gathered while it was there is dropped: a modem without
-// carrier takes what follows as commands.
+// carrier takes what follows as commands. (After the program's own DTR drop it is
+// for the modem, and goes.)
 #pragma once
 
 #include <cstddef>
@@ -83,6 +84,7 @@ class PosixFossil : public FossilDriver {
   bool lineRead_ = false;   // the program peeked at the line since the last wait
   bool lineEmpty_ = true;   // the line was seen to hold no output, and nothing went to it since
   bool carrier_ = false;    // as the line last reported it
+  bool hungUp_ = false;     // DTR lowered while the carrier was there, which has not fallen since
   double seenAt_ = -1;      // MonotonicSeconds() of the last look; negative before the first
   uint8_t lastFunction_ = 0xFF;  // of the request before this one
   // Output stood still past its bound: no carrier, no input, output taken and dropped,

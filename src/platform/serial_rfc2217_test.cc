@@ -289,6 +289,19 @@ TEST_F(Rfc2217FossilTest, WhatWasGatheredForTheCallerIsDroppedOnceTheCarrierIsSe
   EXPECT_EQ(server.seen.find('s'), std::string::npos);
 }
 
+TEST_F(Rfc2217FossilTest, AfterTheProgramsOwnHangUpWhatIsSentIsForTheModemAndGoes) {
+  Open();
+  ASSERT_TRUE(server.Expect(ComPort({11, 0x88})));
+  Call(0x0600);
+  Call(0x0601);
+  Send("ATH1\r");
+  server.Send(kCarrierOff);  // reported late, after the next command was offered
+  ::usleep(100000);
+  EXPECT_TRUE(WaitOutputSent());
+  EXPECT_TRUE(server.Expect("ATH1\r"));
+  EXPECT_EQ(Call(0x0300) & kStatusCarrier, 0);
+}
+
 TEST_F(Rfc2217FossilTest, DeinitialiseClosesWithoutDroppingDtr) {
   Open();
   Send("BYE\r\n");
