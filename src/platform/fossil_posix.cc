@@ -210,6 +210,7 @@ bool PosixFossil::OutputEmpty() {
   if (!transmit_.empty()) return false;
   // The line is asked only until it is seen empty; what is written next makes it ask again.
   if (!lineEmpty_) lineEmpty_ = line_->QueuedBytes() == 0;
+  if (lineEmpty_) drainMovedAt_ = -1;  // the next wait for output starts its own watch
   return lineEmpty_;
 }
 
@@ -258,13 +259,7 @@ uint16_t PosixFossil::Status(bool again) {
   // letting that loop hold a core. Between the characters of a text it answers from
   // the line's state.
   if (again || !Fresh()) PumpOutput();
-  if (again) {
-    if (!OutputEmpty()) {
-      AwaitOutputProgress();
-    } else {
-      drainMovedAt_ = -1;
-    }
-  }
+  if (again && !OutputEmpty()) AwaitOutputProgress();
   uint16_t status = 0;
   if (carrier_) status |= kStatusCarrier;
   if (!receive_.empty()) status |= kStatusInputWaiting;
