@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ringstay {
 
@@ -28,14 +29,10 @@ bool PosixWaiter::FoundReadable(int fd) const {
 void PosixWaiter::AwaitInput() {
   readable_.clear();
   Housekeeping(WaitKind::kInput);
-  const bool afterPause = afterPause_;
-  afterPause_ = false;
-  bool buffered = afterPause;
-  for (auto& hasInput : buffered_) {
-    if (buffered) break;
-    buffered = hasInput();
-  }
-  if (buffered) {
+  const bool afterPause = std::exchange(afterPause_, false);
+  const bool buffered =
+      std::any_of(buffered_.begin(), buffered_.end(), [](auto& hasInput) { return hasInput(); });
+  if (afterPause || buffered) {
     outputFd_ = -1;
     return;
   }
