@@ -20,8 +20,9 @@ before the tick that the next pause waits for, so it costs the run no time. Work
 before a stretch counts as beyond it, even where the stretch's first tick would have
 swallowed it. A wait for a lock held by another node would also be pauses; no other node
 runs here. The pauses are those of the run itself, not a count made elsewhere: how many
-characters of the modem's answer are read a tick apart, for one, depends on whether the
-echo of the dial command arrives before the program's purge.
+characters of the modem's answer are read a tick apart, for one, depends on how much of
+the dial command's echo arrives before the program's purge (with the driver writing the
+command in one block just before that purge, none of it does).
 
 Apart from them: the DTR-drop rule's wait for the wire. Before lowering DTR the line waits
 until what it has sent has crossed the port server's serial line at the line's rate
@@ -43,9 +44,18 @@ an estimate of what tracing costs (each traced call outside the pauses stops the
 program, at a cost measured by a loop of polls traced the same way).
 
 Prints the median and the spread over the runs, and the median run in order: its
-stretches of pauses and the time between them, with what the line saw there. Writes the
-figure to validated-run.txt in --data, where bench/ringstay_bench reads it for its table. Exit status 0 when the runs could be
-measured, 2 when not; it judges nothing.
+stretches of pauses and the time between them, with what the line saw there.
+
+The system calls: further runs (--count-runs) under `strace -f` with every call traced,
+apart from the timed ones since tracing every call slows them. Their count over the
+whole run (start-up, files and child processes included) per byte the program sent on
+the line, the data without the Telnet framing as the simulator received it; the bytes
+received are shown beside. Prints the calls most made, an ioctl with its request and a
+read that found nothing apart.
+
+Writes the figures to validated-run.txt in --data, where bench/ringstay_bench reads the
+time beyond the pauses for its table (the calls a byte as calls_per_byte). Exit status 0
+when the runs could be measured, 2 when not; it judges nothing.
 """
 import argparse
 import datetime
@@ -65,7 +75,8 @@ import harness  # noqa: E402
 import session_runs  # noqa: E402
 
 FIGURE_FILE = "validated-run.txt"
-GOAL_SECONDS = 0.15
+GOAL_SECONDS = 0.020
+GOAL_CALLS_PER_BYTE = 1.0
 TRACED = "execve,clock_nanosleep,poll,exit_group"
 
 # The caller's answers: (call, prompt, answer); call 0 is the first call, 1 the call-back.
@@ -269,7 +280,10 @@ class Measured:
         return timeline
 
 
-def one_run(strace, rate):
+def validated_run(tracing, rate, measure):
+    """Runs the binary once under strace (`tracing`: its options, the output file given
+    as "{trace}") through a whole validated session and returns measure(trace path, sim,
+    offset of strace's clock from the simulator's)."""
     sim = harness.start_modemsim(dial={session_runs.HOME_NUMBER: "answer"}, delay=0.0, baud=rate)
     box = harness.Sandbox()
     try:
@@ -283,20 +297,69 @@ def one_run(strace, rate):
         caller.thread.start()
         # strace stamps calls with the time of day; the simulator counts from its start.
         offset = time.time() - sim.now()
-        run = subprocess.run([strace, "-f", "--seccomp-bpf", "-ttt", "-T", "-e", "trace=" + TRACED,
-                              "-o", trace, harness.BINARY], cwd=box.dir,
-                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        run = subprocess.run([word.format(trace=trace) for word in tracing] + [harness.BINARY],
+                             cwd=box.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, timeout=120)
         sim.wait_disconnected(10)
         log = box.log_lines() or []
         if run.returncode != 0 or not any("User Validated - " in line for line in log):
             raise RuntimeError("the run was not validated (code {}): {}".format(
                 run.returncode, run.stdout.decode("utf-8", "replace")[-300:]))
-        calls, started, ended = read_trace(trace)
-        return Measured(calls, started, ended, sim, offset)
+        return measure(trace, sim, offset)
     finally:
         sim.stop()
         box.close()
+
+
+def one_run(strace, rate):
+    def measure(trace, sim, offset):
+        calls, started, ended = read_trace(trace)
+        return Measured(calls, started, ended, sim, offset)
+    return validated_run([strace, "-f", "--seccomp-bpf", "-ttt", "-T", "-e", "trace=" + TRACED,
+                          "-o", "{trace}"], rate, measure)
+
+
+class Counted:
+    """The system calls of one whole run (every call of the program and its children)
+    and the bytes its line carried each way (the data, without the Telnet framing)."""
+
+    def __init__(self, trace, sim):
+        self.kinds = {}
+        for line in open(trace, encoding="utf-8", errors="replace"):
+            kind = call_kind(line)
+            if kind is not None:
+                self.kinds[kind] = self.kinds.get(kind, 0) + 1
+        self.calls = sum(self.kinds.values())
+        self.sent = sum(len(e.what[1]) for e in sim.events("data"))
+        self.received = sum(len(e.what[1]) for e in sim.events("sent"))
+        # The figure's bytes are those the program sent: what it has to write. What it
+        # received comes in few reads and is shown beside.
+        self.line_bytes = self.sent
+
+
+def call_kind(line):
+    """What a line of `strace -f` shows, for the count: the call's name, an ioctl with its
+    request, a read that found nothing apart; None for what is no call."""
+    words = line.split(None, 1)
+    if len(words) < 2:
+        return None
+    rest = words[1]
+    if rest.startswith(("+++", "---", "<...")):  # an exit, a signal, a call's second half
+        return None
+    name = rest.split("(", 1)[0]
+    if not re.fullmatch(r"[a-z_0-9]+", name):
+        return None
+    if name == "ioctl":
+        request = re.match(r"ioctl\(\d+, ([A-Z_0-9]+)", rest)
+        return "ioctl " + (request.group(1) if request else "?")
+    if name in ("read", "recvfrom", "recv") and "EAGAIN" in rest:
+        return name + ", nothing waiting"
+    return name
+
+
+def count_run(strace, rate):
+    return validated_run([strace, "-f", "-qq", "-o", "{trace}"], rate,
+                         lambda trace, sim, offset: Counted(trace, sim))
 
 
 def tracing_cost(strace):
@@ -330,14 +393,17 @@ def median_index(values):
     return order[len(order) // 2]
 
 
-def write_figure(folder, beyond, runs):
+def write_figure(folder, beyond, runs, counted):
     os.makedirs(folder, exist_ok=True)
     path = os.path.join(folder, FIGURE_FILE)
     values = sorted(beyond)
+    per_byte = sorted(c.calls / c.line_bytes for c in counted)
     with open(path + ".new", "w", encoding="ascii") as f:
         f.write("median {:.4f}\nlow {:.4f}\nhigh {:.4f}\nruns {}\nmeasured {}\n".format(
             statistics.median(values), values[0], values[-1], runs,
             datetime.datetime.now().strftime("%Y-%m-%d %H:%M")))
+        f.write("calls_per_byte {:.3f}\ncalls_per_byte_low {:.3f}\ncalls_per_byte_high {:.3f}\n"
+                .format(statistics.median(per_byte), per_byte[0], per_byte[-1]))
     os.replace(path + ".new", path)
     return path
 
@@ -354,8 +420,8 @@ def report(runs, rate, cost):
         int(statistics.median(column("stretch_count")))))
     print("  DTR drops waiting for the wire   {}   (the line's time, apart)".format(
         spread(column("wire"), 1, "s", 3)))
-    print("  beyond the designed pauses       {}   goal < {:.2f} s".format(
-        spread(beyond), GOAL_SECONDS))
+    print("  beyond the designed pauses       {}   goal <= {:.0f} ms".format(
+        spread(beyond), 1000 * GOAL_SECONDS))
     print("  of which")
     print("    start-up to the first pause    {}".format(spread(column("start_up"))))
     kinds = sorted({kind for r in runs for kind in r.waits})
@@ -381,6 +447,25 @@ def report(runs, rate, cost):
             print("  {:7.3f} s  {:.1f} ms{}: {}".format(at, 1000 * seconds, wire_note, summary))
 
 
+def report_calls(counted):
+    """The system calls of the counted runs, per byte on the line, and the calls most made
+    in the median one."""
+    per_byte = [c.calls / c.line_bytes for c in counted]
+    middle = counted[median_index(per_byte)]
+    print("\nSystem calls of a whole validated run (strace -f, every call; {} runs):".format(
+        len(counted)))
+    print("  calls                            {} ({}-{})".format(
+        int(statistics.median(c.calls for c in counted)), min(c.calls for c in counted),
+        max(c.calls for c in counted)))
+    print("  bytes sent on the line           {}   (and {} received)".format(
+        middle.sent, middle.received))
+    print("  calls per byte on the line       {}   goal <= {:.1f}".format(
+        spread(per_byte, 1, "", 2), GOAL_CALLS_PER_BYTE))
+    print("  most made, in the median run:")
+    for kind, count in sorted(middle.kinds.items(), key=lambda item: -item[1])[:12]:
+        print("    {:<30} {:>6}".format(kind, count))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--binary", default=harness.BINARY, help="the ringstay binary")
@@ -388,6 +473,9 @@ def main():
                                                        "bench-data"),
                         help="where the figure is written for bench/ringstay_bench")
     parser.add_argument("--runs", type=int, default=7, help="runs to measure")
+    parser.add_argument("--count-runs", type=int, default=3,
+                        help="runs whose system calls are counted (each traced whole, apart "
+                        "from the timed runs)")
     parser.add_argument("--rate", type=int, default=2400,
                         help="the port server's line rate, in bit/s")
     parser.add_argument("--strace", default=shutil.which("strace") or "strace")
@@ -399,11 +487,13 @@ def main():
     try:
         cost = tracing_cost(args.strace)
         runs = [one_run(args.strace, args.rate) for _ in range(max(1, args.runs))]
+        counted = [count_run(args.strace, args.rate) for _ in range(max(1, args.count_runs))]
     except (OSError, RuntimeError, subprocess.SubprocessError) as error:
         print("measurement failed: {}".format(error), file=sys.stderr)
         return 2
     report(runs, args.rate, cost)
-    written = write_figure(args.data, [r.beyond for r in runs], len(runs))
+    report_calls(counted)
+    written = write_figure(args.data, [r.beyond for r in runs], len(runs), counted)
     print("\nwritten to " + os.path.normpath(written))
     return 0
 

@@ -19,7 +19,7 @@ constexpr size_t kPumpLimit = PosixFossil::kReceiveCapacity;
 
 PosixFossil::PosixFossil(Keyboard& keyboard, Screen& screen, PosixWaiter& waiter)
     : keyboard_(keyboard), screen_(screen), waiter_(waiter) {
-  waiter_.AddHousekeeping([this] { Pump(); });
+  waiter_.AddHousekeeping([this](WaitKind kind) { BeforeWait(kind); });
   // Received bytes end a wait only for a program that reads the line; a loop that polls
   // only the keyboard (a local log-on while the modem prints RING) must still sleep.
   waiter_.AddBuffered([this] {
@@ -34,6 +34,8 @@ PosixFossil::~PosixFossil() { Deinitialise(); }
 uint16_t PosixFossil::Call(uint16_t request, uint16_t port) {
   const uint8_t function = static_cast<uint8_t>(request >> 8);
   const uint8_t argument = static_cast<uint8_t>(request & 0xFF);
+  const bool statusAgain = function == 0x03 && lastFunction_ == 0x03;
+  lastFunction_ = function;
   switch (function) {
     case 0x0D:
       return keyboard_.KeyWaiting() ? 0 : kFossilNothing;
@@ -65,17 +67,23 @@ uint16_t PosixFossil::Call(uint16_t request, uint16_t port) {
   }
   switch (function) {
     case 0x00:
+      PumpOutput();  // what was sent before goes at the rate it was sent at
       SetLine(argument);
       return 0;
     case 0x02:
       return Receive();
     case 0x03:
-      return Status();
+      return Status(statusAgain);
     case 0x06:
-      if (argument == 0) PumpOutput();  // what the program sent before the hang-up goes first
+      PumpOutput();  // what the program sent before the hang-up goes first
       line_->SetDtr(argument != 0);
+      if (argument == 0 && carrier_) hungUp_ = true;
+      lineEmpty_ = false;  // a network line sends the request as data of its own
       return 0;
     case 0x0A:
+      // Before the purge, so that a reply to it cannot arrive after the purge and pass
+      // for new input.
+      PumpOutput();
       PurgeInput();
       return 0;
     case 0x0B:
@@ -99,7 +107,10 @@ uint16_t PosixFossil::Initialise(uint16_t port) {
   line_ = std::move(opening.line);
   waiter_.AddInput(line_->fd());
   lineInput_ = true;
-  Pump();
+  lineEmpty_ = false;
+  carrier_ = false;
+  Look();
+  PumpOutput();
   return kFossilSignature;
 }
 
@@ -113,20 +124,27 @@ void PosixFossil::Deinitialise() {
   transmit_.clear();
   lineFull_ = false;
   lineLost_ = false;
+  lineEmpty_ = true;
+  carrier_ = false;
+  hungUp_ = false;
+  seenAt_ = -1;
   drainMovedAt_ = -1;
 }
 
 void PosixFossil::SetLine(uint8_t lineParameters) {
   if (const auto parameters = DecodeLineParameters(lineParameters)) {
     line_->SetParameters(*parameters);
+    lineEmpty_ = false;
   }
 }
 
-void PosixFossil::Pump() {
-  if (!line_) return;
+bool PosixFossil::Fresh() const { return seenAt_ >= 0 && MonotonicSeconds() - seenAt_ < kOneTick; }
+
+void PosixFossil::Look() {
+  seenAt_ = MonotonicSeconds();
   size_t pumped = 0;
   while (lineInput_ && pumped < kPumpLimit) {
-    uint8_t chunk[512];
+    uint8_t chunk[kReceiveCapacity];
     const LineRead got = line_->Read(std::span(chunk, sizeof chunk));
     pumped += got.count;
     // A full receive buffer overruns as a UART's does: what does not fit is lost.
@@ -138,32 +156,78 @@ void PosixFossil::Pump() {
       waiter_.RemoveInput(line_->fd());
       lineInput_ = false;
     }
-    if (got.count == 0) break;
+    // What arrives after a short read waits for the next look.
+    if (got.count < sizeof chunk) break;
   }
-  PumpOutput();
+  // Replies of the line's own (a network line's negotiation) wait to be written.
+  if (line_->Backlogged()) lineEmpty_ = false;
+  const bool carrier = !lineLost_ && line_->Carrier();
+  if (carrier_ && !carrier) {
+    // The caller has gone: what was gathered for them would reach the modem as commands.
+    // After the program's own hang-up it is for the modem (a port server may report
+    // the carrier's fall a while after the DTR drop), and it goes.
+    if (!hungUp_) {
+      transmit_.clear();
+      lineFull_ = false;
+    }
+  }
+  if (carrier != carrier_) hungUp_ = false;
+  carrier_ = carrier;
+}
+
+void PosixFossil::BeforeWait(WaitKind kind) {
+  if (!line_) return;
+  switch (kind) {
+    case WaitKind::kInput:
+      // Also keeps unread bytes from leaving the descriptor readable through the wait.
+      Look();
+      PumpOutput();
+      if (!lineLost_ && (lineFull_ || line_->Backlogged())) {
+        waiter_.SetPendingOutput(line_->fd());
+      }
+      break;
+    case WaitKind::kPause:
+      // Output sent before a delay (a modem command) leaves at its start.
+      if (!transmit_.empty() || line_->Backlogged()) PumpOutput();
+      break;
+    case WaitKind::kOutput:
+      break;  // the driver's own wait: it has just written
+  }
 }
 
 void PosixFossil::PumpOutput() {
-  if (!line_ || lineLost_) return;
+  if (!line_) return;
+  if (!Fresh()) Look();
+  if (lineLost_ || (transmit_.empty() && !line_->Backlogged())) return;
   const size_t taken = line_->Write(transmit_);
   transmit_.erase(transmit_.begin(), transmit_.begin() + static_cast<std::ptrdiff_t>(taken));
-  lineFull_ = !transmit_.empty() || line_->Backlogged();
+  lineFull_ = !transmit_.empty();
+  lineEmpty_ = false;
 }
 
 bool PosixFossil::OutputEmpty() {
-  return lineLost_ || (transmit_.empty() && line_->QueuedBytes() == 0);
+  if (lineLost_) return true;
+  if (!transmit_.empty()) return false;
+  // The line is asked only until it is seen empty; what is written next makes it ask again.
+  if (!lineEmpty_) lineEmpty_ = line_->QueuedBytes() == 0;
+  if (lineEmpty_) drainMovedAt_ = -1;  // the next wait for output starts its own watch
+  return lineEmpty_;
 }
 
 void PosixFossil::AwaitOutputProgress() {
   const size_t queued = line_->QueuedBytes();
   WatchDrain(transmit_.size() + queued);
   if (lineLost_) return;
-  if (!transmit_.empty() || line_->Backlogged()) {
+  if (transmit_.empty() && queued == 0) {
+    lineEmpty_ = true;
+    return;
+  }
+  if (!transmit_.empty() || line_->Backlogged() || line_->WritableOnceSent()) {
     waiter_.AwaitOutput(line_->fd(), kOneTick);
   } else {
     waiter_.AwaitOutput(-1, SecondsOnTheWire(queued, line_->BitsPerSecond()));
   }
-  Pump();
+  PumpOutput();
 }
 
 void PosixFossil::WatchDrain(size_t pending) {
@@ -182,23 +246,22 @@ void PosixFossil::WatchDrain(size_t pending) {
       std::max(kShortestDrainBound, 2 * SecondsOnTheWire(drainPending_, line_->BitsPerSecond()));
   if (now - drainMovedAt_ <= bound) return;
   lineLost_ = true;
+  carrier_ = false;
   transmit_.clear();
   receive_.clear();
   lineFull_ = false;
   line_->AbandonOutput();
 }
 
-uint16_t PosixFossil::Status() {
-  Pump();
-  // The program asks again at once until output is empty; waiting here keeps that
-  // loop from holding a core while the line drains.
-  if (!OutputEmpty()) {
-    AwaitOutputProgress();
-  } else {
-    drainMovedAt_ = -1;
-  }
+uint16_t PosixFossil::Status(bool again) {
+  // Asked again at once, the program is waiting for its output to be sent (it asks
+  // until it is): what was gathered goes to the line, and the wait sleeps rather than
+  // letting that loop hold a core. Between the characters of a text it answers from
+  // the line's state.
+  if (again || !Fresh()) PumpOutput();
+  if (again && !OutputEmpty()) AwaitOutputProgress();
   uint16_t status = 0;
-  if (!lineLost_ && line_->Carrier()) status |= kStatusCarrier;
+  if (carrier_) status |= kStatusCarrier;
   if (!receive_.empty()) status |= kStatusInputWaiting;
   if (transmit_.size() < kTransmitCapacity) status |= kStatusTransmitRoom;
   if (OutputEmpty()) status |= kStatusOutputEmpty;
@@ -207,13 +270,10 @@ uint16_t PosixFossil::Status() {
 
 uint16_t PosixFossil::Peek() {
   lineRead_ = true;
-  Pump();
   if (receive_.empty()) {
-    if (!lineLost_ && (!transmit_.empty() || line_->Backlogged())) {
-      waiter_.SetPendingOutput(line_->fd());
-    }
+    // The wait's housekeeping looks at the line first; a byte found there ends it at once.
     waiter_.AwaitInput();
-    Pump();
+    if (receive_.empty() && waiter_.FoundReadable(line_->fd())) Look();
   }
   return receive_.empty() ? kFossilNothing : receive_.front();
 }
@@ -229,21 +289,24 @@ uint16_t PosixFossil::Receive() {
 
 uint16_t PosixFossil::Transmit(uint8_t ch) {
   if (lineLost_) return 1;  // taken and dropped, as by a line whose far end has gone
-  // While the line is full, offering it each byte costs a system call and moves nothing;
-  // the bytes wait here until a status request, a wait or a full buffer pumps again.
-  if (!lineFull_) PumpOutput();
-  // The program offers a refused byte again at once; waiting here keeps that loop
-  // from holding a core while the line is full.
-  if (transmit_.size() >= kTransmitCapacity) AwaitOutputProgress();
-  if (transmit_.size() >= kTransmitCapacity) return 0;
+  if (transmit_.size() >= kTransmitCapacity) {
+    if (!lineFull_) PumpOutput();
+    // The program offers a refused byte again at once; waiting here keeps that loop
+    // from holding a core while the line is full.
+    if (transmit_.size() >= kTransmitCapacity) AwaitOutputProgress();
+    if (transmit_.size() >= kTransmitCapacity) return 0;
+  }
   transmit_.push_back(ch);
-  if (!lineFull_) PumpOutput();
+  // Once a tick, what has been gathered goes out while the program goes on sending;
+  // this byte was offered as the carrier was last seen, and shares the fate of the rest.
+  if (!Fresh()) PumpOutput();
   return 1;
 }
 
 void PosixFossil::PurgeInput() {
   line_->PurgeInput();
   receive_.clear();
+  lineEmpty_ = false;
 }
 
 }  // namespace ringstay

@@ -1,5 +1,15 @@
 // The serial driver emulation over a real line: the FOSSIL functions the program uses,
 // with a receive and a transmit buffer of the driver's own, over a SerialLine.
+//
+// The program makes a request a character; the line is asked far less often. What is
+// sent is gathered and written at the first request a tick after the line was last
+// looked at, before every wait, and before any request that acts on the line (DTR, a
+// purge, the line format, the close). Status requests answer from the line's state as
+// last looked at, at most a tick old; a status request that follows another (a wait for
+// output to be sent) writes what is gathered and waits for the line. When a look finds
+// the carrier gone, what was gathered while it was there is dropped: a modem without
+// carrier takes what follows as commands. (After the program's own DTR drop it is
+// for the modem, and goes.)
 #pragma once
 
 #include <cstddef>
@@ -43,17 +53,24 @@ class PosixFossil : public FossilDriver {
   uint16_t Initialise(uint16_t port);
   void Deinitialise();
   void SetLine(uint8_t lineParameters);
-  uint16_t Status();
+  // `again`: the request before was a status request too, as in a wait for output.
+  uint16_t Status(bool again);
   uint16_t Receive();
   uint16_t Peek();
   uint16_t Transmit(uint8_t ch);
   void PurgeInput();
-  // Moves what the line has received into the receive buffer and what the transmit
-  // buffer holds into the line, as far as each goes without waiting.
-  void Pump();
+  void BeforeWait(WaitKind kind);
+  // Takes what the line has received and its carrier: the state that status requests
+  // answer from until a tick has passed.
+  void Look();
+  bool Fresh() const;  // the line was looked at less than a tick ago
+  // Hands what has been gathered to the line in one call, as far as it takes it now
+  // (and moves anything the line holds back). Looks at the line first when its state
+  // is stale, so that nothing is written once the carrier is known to be gone.
   void PumpOutput();
   bool OutputEmpty();
-  // Waits briefly for the line to take or send some of the output.
+  // Waits, at most a tick, for the line to take or send some of the output: for the
+  // descriptor when it reports that, else for the time the line's queue takes at its rate.
   void AwaitOutputProgress();
   // Gives the line up when its output has not moved for longer than sending all of it
   // would take: a port server that stopped reading, flow control held for ever.
@@ -64,8 +81,13 @@ class PosixFossil : public FossilDriver {
   PosixWaiter& waiter_;
   std::unique_ptr<SerialLine> line_;
   bool lineInput_ = false;  // the line's descriptor is watched for input
-  bool lineFull_ = false;   // the last pump left output behind
+  bool lineFull_ = false;   // the last write left output behind
   bool lineRead_ = false;   // the program peeked at the line since the last wait
+  bool lineEmpty_ = true;   // the line was seen to hold no output, and nothing went to it since
+  bool carrier_ = false;    // as the line last reported it
+  bool hungUp_ = false;     // DTR lowered while the carrier was there, which has not fallen since
+  double seenAt_ = -1;      // MonotonicSeconds() of the last look; negative before the first
+  uint8_t lastFunction_ = 0xFF;  // of the request before this one
   // Output stood still past its bound: no carrier, no input, output taken and dropped,
   // until the port is closed. Only DTR requests still reach the line.
   bool lineLost_ = false;
@@ -73,6 +95,8 @@ class PosixFossil : public FossilDriver {
   double drainMovedAt_ = -1;  // MonotonicSeconds() then; negative while nothing is pending
   size_t drainLast_ = 0;      // what was pending at the last look
   std::deque<uint8_t> receive_;
+  // Taken from the program and not yet written: gathered for up to a tick, so that a
+  // text sent a character at a time reaches the line in one write.
   std::vector<uint8_t> transmit_;
   std::string openFailure_;
 };

@@ -33,6 +33,15 @@ class PosixFossilTest : public ::testing::Test {
     return got;
   }
 
+  // Status requests until output is empty, the way WaitOutputSent asks; false when it
+  // never is.
+  bool WaitOutputSent() {
+    for (int tries = 0; tries < 2000; ++tries) {
+      if ((Call(0x0300) & kStatusOutputEmpty) != 0) return true;
+    }
+    return false;
+  }
+
   // Offers the bytes 0, 1, ... 250, 0, 1, ... until the driver refuses one; returns how
   // many it took.
   size_t FillUntilRefused() {
@@ -113,6 +122,7 @@ TEST_F(PosixFossilTest, BytesFlowBothWaysUnchanged) {
 
   const std::string toModem = std::string("ATZ\r\xFF\x00\n", 7);
   for (char ch : toModem) EXPECT_EQ(Call(static_cast<uint16_t>(0x0B00 + uint8_t(ch))), 1);
+  EXPECT_TRUE(WaitOutputSent());
   EXPECT_EQ(pty.Take(toModem.size()), toModem);
 }
 
@@ -177,14 +187,17 @@ TEST_F(PosixFossilTest, FullReceiveBufferOverrunsAndPurgeEmptiesIt) {
   // terminal is drained so that it cannot keep every wait awake.
   const std::string junk(PosixFossil::kReceiveCapacity + 900, 'x');
   pty.Send(junk);
-  int queued = -1;
-  for (int tries = 0; tries < 5000 && queued != 0; ++tries) {
-    Call(0x0300);
+  // Status requests look at the line once a tick; the terminal delivers in pieces, so
+  // it counts as drained once it has stayed empty across a look.
+  int drainedLooks = 0;
+  for (int tries = 0; tries < 5000 && drainedLooks < 2; ++tries) {
+    const bool input = (Call(0x0300) & kStatusInputWaiting) != 0;
+    int queued = -1;
     ::ioctl(pty.terminal, FIONREAD, &queued);
-    if (queued != 0) ::usleep(1000);
+    drainedLooks = input && queued == 0 ? drainedLooks + 1 : 0;
+    ::usleep(60000);
   }
-  ASSERT_EQ(queued, 0);
-  ASSERT_NE(Call(0x0300) & kStatusInputWaiting, 0);
+  ASSERT_EQ(drainedLooks, 2);
 
   Call(0x0A00);
   EXPECT_EQ(Call(0x0C00), kFossilNothing);
@@ -242,7 +255,7 @@ TEST_F(PosixFossilTest, AHungUpLineKeepsAnsweringSoNoLoopWaitsForEver) {
   for (int i = 0; i < 2 * static_cast<int>(PosixFossil::kTransmitCapacity); ++i) {
     ASSERT_EQ(Call(0x0B41), 1) << i;
   }
-  EXPECT_EQ(Call(0x0300) & kStatusOutputEmpty, kStatusOutputEmpty);
+  EXPECT_TRUE(WaitOutputSent());
 }
 
 }  // namespace

@@ -39,8 +39,28 @@ void WriteText(int fd, const std::string& text) {
 
 }  // namespace
 
-void AttachHeadlessMirror(Screen& screen, int fd) {
-  screen.mirror = [fd](uint8_t ch) { WriteText(fd, HeadlessText(ch)); };
+// A line that never ends (a stream of bytes without line feeds) still goes out in
+// pieces of this size.
+constexpr size_t kLongestPending = 4096;
+
+HeadlessMirror::HeadlessMirror(Screen& screen, int fd) : screen_(screen), fd_(fd) {
+  screen_.mirror = [this](uint8_t ch) { Show(ch); };
+}
+
+HeadlessMirror::~HeadlessMirror() {
+  screen_.mirror = nullptr;
+  Flush();
+}
+
+void HeadlessMirror::Show(uint8_t ch) {
+  pending_ += HeadlessText(ch);
+  if (ch == '\n' || pending_.size() >= kLongestPending) Flush();
+}
+
+void HeadlessMirror::Flush() {
+  if (pending_.empty()) return;
+  WriteText(fd_, pending_);
+  pending_.clear();
 }
 
 void ReplayShown(const Screen& screen, int fd) {

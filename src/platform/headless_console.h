@@ -16,8 +16,24 @@ namespace ringstay {
 // byte can reach the reader's terminal as an escape sequence.
 std::string HeadlessText(uint8_t ch);
 
-// Mirrors `screen` to the file descriptor `fd` (standard output).
-void AttachHeadlessMirror(Screen& screen, int fd);
+// Mirrors `screen` to the file descriptor `fd` (standard output) a line at a time: what
+// is shown is written at each line feed, when Flush is called (before every wait, so a
+// prompt is out while the program waits for its answer) and when the mirror goes.
+class HeadlessMirror {
+ public:
+  HeadlessMirror(Screen& screen, int fd);
+  ~HeadlessMirror();
+  HeadlessMirror(const HeadlessMirror&) = delete;
+  HeadlessMirror& operator=(const HeadlessMirror&) = delete;
+
+  void Flush();
+
+ private:
+  void Show(uint8_t ch);
+  Screen& screen_;
+  int fd_;
+  std::string pending_;  // shown since the last write, as UTF-8
+};
 // Writes what `screen` has shown so far, for a mirror attached late.
 void ReplayShown(const Screen& screen, int fd);
 // Writes the platform's own line (why there is no status screen) with its line end.

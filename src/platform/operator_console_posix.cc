@@ -8,18 +8,19 @@ namespace ringstay {
 OperatorConsole::OperatorConsole(Screen& screen, PosixWaiter& waiter)
     : screen_(screen), waiter_(waiter) {
   if (!::isatty(STDOUT_FILENO)) {
-    AttachHeadlessMirror(screen_, STDOUT_FILENO);
+    mirror_ = std::make_unique<HeadlessMirror>(screen_, STDOUT_FILENO);
     settled_ = true;
-    return;
   }
-  waiter_.AddHousekeeping([this] {
+  waiter_.AddHousekeeping([this](WaitKind) {
     Settle();
     if (terminal_ != nullptr) terminal_->Refresh();
+    if (mirror_ != nullptr) mirror_->Flush();
   });
 }
 
 OperatorConsole::~OperatorConsole() {
   Settle();  // what was shown before the first wait still reaches the operator
+  mirror_.reset();
   terminalKeys_.reset();
   terminal_.reset();
 }
@@ -50,7 +51,7 @@ void OperatorConsole::Settle() {
   if (terminal_ == nullptr) {
     if (!refusal.empty()) WriteHeadlessLine(STDOUT_FILENO, refusal);
     ReplayShown(screen_, STDOUT_FILENO);
-    AttachHeadlessMirror(screen_, STDOUT_FILENO);
+    mirror_ = std::make_unique<HeadlessMirror>(screen_, STDOUT_FILENO);
     return;
   }
   terminalKeys_ = std::make_unique<TerminalKeyboard>(*terminal_, waiter_);

@@ -51,6 +51,7 @@ class OperatorConsole {
   bool settled_ = false;
   std::unique_ptr<NcursesTerminal> terminal_;
   std::unique_ptr<TerminalKeyboard> terminalKeys_;
+  std::unique_ptr<HeadlessMirror> mirror_;  // without a terminal
   Keys keys_{*this};
 };
 

@@ -56,11 +56,17 @@ class SerialLine {
   virtual size_t Write(std::span<const uint8_t> data) = 0;
   // True while the line holds bytes of its own that wait for the descriptor to take
   // them; a wait for output should then end when the descriptor becomes writable.
+  // Known without asking the system.
   virtual bool Backlogged() const { return false; }
   // Bytes the line has taken that have not yet left this machine; 0 when it is empty.
+  // Asks the system: the driver asks only while it waits for output.
   virtual size_t QueuedBytes() = 0;
+  // True when the descriptor turns writable only once everything queued has left (a
+  // socket set up so); otherwise a wait for the queue is timed at the line's rate.
+  virtual bool WritableOnceSent() const { return false; }
   // The line's rate as far as it is known, 0 when it is not.
   virtual int BitsPerSecond() const = 0;
+  // As the line reports it now; the driver asks at most once a tick.
   virtual bool Carrier() = 0;
   // Lowering DTR first lets what has already left this machine cross the wire at the
   // line's rate, so that a hang-up never cuts the last text short.

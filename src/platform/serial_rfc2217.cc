@@ -339,8 +339,6 @@ size_t Rfc2217Line::Unsent() const {
   return static_cast<size_t>(unsent);
 }
 
-bool Rfc2217Line::Backlogged() const { return connected_ && (!backlog_.empty() || Unsent() > 0); }
-
 size_t Rfc2217Line::QueuedBytes() { return connected_ ? backlog_.size() + Unsent() : 0; }
 
 void Rfc2217Line::AwaitWire() {
@@ -349,7 +347,7 @@ void Rfc2217Line::AwaitWire() {
   if (seconds <= 0) return;
   Deadline deadline(static_cast<int>(seconds * 1000) + 1);
   // Whatever the socket has not taken yet still goes out meanwhile.
-  while (connected_ && deadline.Await(Backlogged() ? fd_ : -1, POLLOUT)) Flush();
+  while (connected_ && deadline.Await(Backlogged() || Unsent() > 0 ? fd_ : -1, POLLOUT)) Flush();
 }
 
 void Rfc2217Line::SetDtr(bool on) {

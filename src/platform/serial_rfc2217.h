@@ -30,12 +30,14 @@ class Rfc2217Line : public SerialLine {
   int fd() const override { return fd_; }
   LineRead Read(std::span<uint8_t> into) override;
   size_t Write(std::span<const uint8_t> data) override;
-  // Framed bytes the socket has not taken yet, or bytes it has taken and not yet sent;
-  // the socket reports itself writable only once it has sent everything.
-  bool Backlogged() const override;
-  // The same bytes counted. Bytes sent but not yet acknowledged by the server do not
-  // count: waiting for acknowledgements would only add round trips to every text.
+  // Framed bytes the socket has not taken yet.
+  bool Backlogged() const override { return connected_ && !backlog_.empty(); }
+  // Those bytes and the ones the socket has taken and not yet sent. Bytes sent but not
+  // yet acknowledged by the server do not count: waiting for acknowledgements would
+  // only add round trips to every text.
   size_t QueuedBytes() override;
+  // The socket reports itself writable only once it has sent everything.
+  bool WritableOnceSent() const override { return true; }
   // As the server last reported it or the program last set it; 0 before either.
   int BitsPerSecond() const override { return bitsPerSecond_; }
   // Bit 0x80 of the last NOTIFY-MODEMSTATE; absent before the first one and once the

@@ -153,6 +153,15 @@ class Rfc2217FossilTest : public ::testing::Test {
     return got;
   }
 
+  // Status requests until output is empty, the way WaitOutputSent asks; false when it
+  // never is.
+  bool WaitOutputSent() {
+    for (int tries = 0; tries < 2000; ++tries) {
+      if ((Call(0x0300) & kStatusOutputEmpty) != 0) return true;
+    }
+    return false;
+  }
+
   // Status requests until carrier is as `wanted`, the way CarrierPresent asks.
   bool CarrierBecomes(bool wanted) {
     for (int tries = 0; tries < 2000; ++tries) {
@@ -191,6 +200,7 @@ TEST_F(Rfc2217FossilTest, DataIsEscapedOnTheWayOutAndUnescapedOnTheWayIn) {
   EXPECT_EQ(ReceiveBytes(1), "\n");
 
   Send(std::string("AT\r\xFF\n", 5));
+  EXPECT_TRUE(WaitOutputSent());
   EXPECT_TRUE(server.Expect(std::string("AT\r\xFF\xFF\n", 6)));
 }
 
@@ -245,6 +255,60 @@ TEST_F(Rfc2217FossilTest, DtrAndPurgeBecomeSetControlAndPurgeData) {
   Call(0x0A00);
   EXPECT_TRUE(server.Expect(ComPort({12, 1})));
   EXPECT_EQ(Call(0x0C00), kFossilNothing);  // what had arrived went too
+}
+
+TEST_F(Rfc2217FossilTest, WhatWasSentGoesBeforeEveryRequestThatActsOnTheLine) {
+  // Output is gathered below the requests; a request that acts on the line must not
+  // overtake it: a hang-up would cut the text off, a purge would let its reply through.
+  struct Row {
+    uint16_t request;
+    std::string then;  // what the server sees for the request
+  };
+  const Row rows[] = {
+      {0x0600, ComPort({5, 9})},
+      {0x0601, ComPort({5, 8})},
+      {0x0A00, ComPort({12, 1})},
+      {0x00E3, ComPort({1, 0, 0, 0x25, 0x80})},
+  };
+  Open();
+  ASSERT_TRUE(server.Expect(ComPort({11, 0x88})));
+  server.TakeSinceMark();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.request);
+    Send("text");
+    Call(row.request);
+    ASSERT_TRUE(server.Expect(row.then));
+    EXPECT_EQ(server.TakeSinceMark().substr(0, 4 + row.then.size()), "text" + row.then);
+  }
+}
+
+TEST_F(Rfc2217FossilTest, WhatWasGatheredForTheCallerIsDroppedOnceTheCarrierIsSeenGone) {
+  Open();
+  ASSERT_TRUE(server.Expect(ComPort({11, 0x88})));
+  Send("s");  // offered while the carrier is there
+  server.Send(kCarrierOff);
+  // More than a tick: the driver's next request looks at the line before it writes.
+  ::usleep(100000);
+  EXPECT_TRUE(WaitOutputSent());
+  EXPECT_EQ(Call(0x0300) & kStatusCarrier, 0);
+  // What is offered once the carrier is known gone is for the modem, and goes.
+  Send("ATH0\r");
+  EXPECT_TRUE(WaitOutputSent());
+  ASSERT_TRUE(server.Expect("ATH0\r"));
+  EXPECT_EQ(server.seen.find('s'), std::string::npos);
+}
+
+TEST_F(Rfc2217FossilTest, AfterTheProgramsOwnHangUpWhatIsSentIsForTheModemAndGoes) {
+  Open();
+  ASSERT_TRUE(server.Expect(ComPort({11, 0x88})));
+  Call(0x0600);
+  Call(0x0601);
+  Send("ATH1\r");
+  server.Send(kCarrierOff);  // reported late, after the next command was offered
+  ::usleep(100000);
+  EXPECT_TRUE(WaitOutputSent());
+  EXPECT_TRUE(server.Expect("ATH1\r"));
+  EXPECT_EQ(Call(0x0300) & kStatusCarrier, 0);
 }
 
 TEST_F(Rfc2217FossilTest, DeinitialiseClosesWithoutDroppingDtr) {
@@ -309,6 +373,7 @@ TEST_F(Rfc2217FossilTest, AClosedConnectionIsCarrierLostAndNothingJams) {
   for (int i = 0; i < 2 * static_cast<int>(PosixFossil::kTransmitCapacity); ++i) {
     ASSERT_EQ(Call(0x0B41), 1) << i;
   }
+  EXPECT_TRUE(WaitOutputSent());
   EXPECT_EQ(Call(0x0300), kStatusOutputEmpty | kStatusTransmitRoom);
 }
 

@@ -497,7 +497,23 @@ TerminalKeyboard::~TerminalKeyboard() {
   if (listening_) waiter_.RemoveInput(terminal_.inputFd());
 }
 
-bool TerminalKeyboard::Poll(uint16_t& key) { return KeysAllowed() && terminal_.ReadKey(key); }
+bool TerminalKeyboard::Poll(uint16_t& key) {
+  if (!KeysAllowed()) return false;
+  // The program looks for a hot key before every character it sends; a terminal found
+  // empty is asked again after a wait for input or a tick, so a key is still seen
+  // within a tick without a system call a character.
+  const double now = MonotonicSeconds();
+  if (emptyAt_ >= 0 && now - emptyAt_ < kSecondsPerTick && waiter_.inputWaits() == emptyWaits_) {
+    return false;
+  }
+  if (terminal_.ReadKey(key)) {
+    emptyAt_ = -1;
+    return true;
+  }
+  emptyAt_ = now;
+  emptyWaits_ = waiter_.inputWaits();
+  return false;
+}
 
 bool TerminalKeyboard::KeysAllowed() {
   std::string device = lineDevice ? lineDevice() : std::string();

@@ -117,6 +117,8 @@ class TerminalKeyboard : public KeyboardDevice {
   std::string checkedDevice_;
   bool allowed_ = false;
   bool listening_ = false;
+  double emptyAt_ = -1;      // MonotonicSeconds() when the terminal was last found empty
+  uint64_t emptyWaits_ = 0;  // the waiter's count of input waits then
 };
 
 // True when `path` is the terminal open on `fd`: the same character device, or /dev/tty

@@ -165,10 +165,9 @@ TEST(NcursesTerminal, LeavesTheCursorWhereThePageHasItForAnotherProgram) {
   }
 }
 
-// Reads keys for the child until `count` arrived, waiting on the terminal in between.
-std::string ReadKeys(NcursesTerminal& terminal, KeyboardDevice& keys, size_t count) {
-  RealClock clock;
-  PosixWaiter waiter(clock);
+// Reads keys for the child until `count` arrived, waiting for input in between as the
+// program does.
+std::string ReadKeys(PosixWaiter& waiter, KeyboardDevice& keys, size_t count) {
   std::string got;
   for (int pass = 0; pass < 3000 && count > 0; ++pass) {
     uint16_t key = 0;
@@ -178,8 +177,7 @@ std::string ReadKeys(NcursesTerminal& terminal, KeyboardDevice& keys, size_t cou
       got += text;
       --count;
     } else {
-      pollfd ready{terminal.inputFd(), POLLIN, 0};
-      ::poll(&ready, 1, 20);
+      waiter.AwaitInput();
     }
   }
   return got;
@@ -196,7 +194,7 @@ TEST(NcursesTerminal, ReadsKeysAsBiosKeystrokes) {
     TerminalKeyboard keys(*terminal, waiter);
     terminal->Refresh();
     WriteText(STDOUT_FILENO, kDrawn);
-    WriteText(report, ReadKeys(*terminal, keys, 7));
+    WriteText(report, ReadKeys(waiter, keys, 7));
   });
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.ReadUntil(kDrawn).has_value());
@@ -364,7 +362,7 @@ TEST(NcursesTerminal, ReadsCommonFunctionKeysWhateverTermSays) {
       TerminalKeyboard keys(*terminal, waiter);
       terminal->Refresh();
       WriteText(STDOUT_FILENO, kDrawn);
-      WriteText(report, ReadKeys(*terminal, keys, 5));
+      WriteText(report, ReadKeys(waiter, keys, 5));
     });
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.ReadUntil(kDrawn).has_value());
@@ -399,7 +397,7 @@ TEST(NcursesTerminal, TakesKeysOnlyFromTheTerminalItDrawsOn) {
     TerminalKeyboard keys(*terminal, waiter);
     terminal->Refresh();
     WriteText(STDOUT_FILENO, kDrawn);
-    WriteText(report, ReadKeys(*terminal, keys, 1));
+    WriteText(report, ReadKeys(waiter, keys, 1));
   });
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.ReadUntil(kDrawn).has_value());
@@ -427,7 +425,7 @@ TEST(TerminalKeyboard, LeavesKeysUnreadWhileTheSerialLineIsTheTerminal) {
     line = "/dev/tty";
     findings += keys.Poll(key) ? "read as /dev/tty; " : "unread as /dev/tty; ";
     line = "rfc2217://127.0.0.1:2217";
-    findings += ReadKeys(*terminal, keys, 1);
+    findings += ReadKeys(waiter, keys, 1);
     WriteText(report, findings);
   });
   ASSERT_TRUE(session.started());
