@@ -242,10 +242,12 @@ struct ChunkLook {
   bool ctrlZ = false;
 };
 
+#if !defined(__SSE2__)
 // No test: every chunk byte by byte, where there are no vector registers.
 struct NoTest {
   static constexpr bool kExists = false;
 };
+#endif
 
 #if defined(__SSE2__)
 // The test in 16-byte vectors, which every x86-64 processor has. Each line end found is
