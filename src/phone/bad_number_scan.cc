@@ -250,54 +250,56 @@ struct NoTest {
 #endif
 
 #if defined(__SSE2__)
-// The test in 16-byte vectors, which every x86-64 processor has. Each line end found is
-// subtracted from the bytes of `tally_` as the -1 its comparison gives; a byte takes four a
-// chunk, so the tally moves to the total every 63 chunks.
+// The test in 16-byte vectors, which every x86-64 processor has. The line ends of the
+// chunks it passes are counted in a tally, a vector whose bytes take the -1 of each line
+// end's comparison; a byte takes four a chunk, so a tally serves 63 chunks.
 class NarrowTest {
  public:
   static constexpr bool kExists = true;
   static constexpr size_t kChunksPerTally = 63;
+  struct Tally {
+    __m128i bytes;
+  };
 
   explicit NarrowTest(const Target& target)
       : last_(_mm_set1_epi8(target.last)), second_(_mm_set1_epi8(target.second)) {}
   static bool Takes(const Target&) { return true; }
 
+  static void Clear(Tally& tally) { tally.bytes = _mm_setzero_si128(); }
+  static uint64_t Lines(const Tally& tally) {
+    const __m128i sums = _mm_sad_epu8(tally.bytes, _mm_setzero_si128());
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+
   // True when no line that ends in the 64 bytes at `p` can match and no Ctrl-Z is there;
-  // their line ends are then counted. The two bytes before `p` are read.
-  inline __attribute__((always_inline)) bool Quiet(const char* p) {
-    // Counted ahead, and kept only if the chunk is passed.
+  // their line ends are then counted into `tally`. The two bytes before `p` are read.
+  inline __attribute__((always_inline)) bool Quiet(const char* p, Tally& tally) const {
     __m128i seen = _mm_setzero_si128();
-    __m128i tally = tally_;
+    __m128i counted = tally.bytes;
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-      const Lanes l = Test(p + 16 * i);
+      const Lanes l = Test(p + 16 * i, last_, second_);
       seen = _mm_or_si128(seen, _mm_or_si128(l.places, l.ctrlZ));
-      tally = _mm_sub_epi8(tally, l.ends);
+      counted = _mm_sub_epi8(counted, l.ends);
     }
     if (_mm_movemask_epi8(seen) != 0) return false;
-    tally_ = tally;
+    tally.bytes = counted;
     return true;
   }
 
-  ChunkLook Look(const char* p) const {
+  // The masks of a chunk that Quiet() did not pass; out of line, so that the common path
+  // keeps nothing for it.
+  static __attribute__((noinline)) ChunkLook Look(const char* p, const Target& target) {
+    const __m128i last = _mm_set1_epi8(target.last), second = _mm_set1_epi8(target.second);
     ChunkLook look;
     for (int i = 0; i < 4; ++i) {
-      const Lanes l = Test(p + 16 * i);
+      const Lanes l = Test(p + 16 * i, last, second);
       look.places |= Bits(l.places) << (16 * i);
       look.lineEnds |= Bits(l.ends) << (16 * i);
       look.ctrlZ = look.ctrlZ || Bits(l.ctrlZ) != 0;
     }
     return look;
-  }
-
-  void Tally() {
-    total_ = _mm_add_epi64(total_, _mm_sad_epu8(tally_, zero_));
-    tally_ = zero_;
-  }
-  // The line ends counted up to the last Tally().
-  uint64_t Counted() const {
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(total_)) +
-           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total_, total_)));
   }
 
  private:
@@ -311,7 +313,8 @@ class NarrowTest {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(v)));
   }
 
-  inline __attribute__((always_inline)) Lanes Test(const char* q) const {
+  static inline __attribute__((always_inline)) Lanes Test(const char* q, __m128i last,
+                                                          __m128i second) {
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
@@ -322,17 +325,14 @@ class NarrowTest {
     const __m128i ends =
         _mm_or_si128(_mm_cmpeq_epi8(v0, cr), _mm_andnot_si128(cr1, _mm_cmpeq_epi8(v0, lf)));
     const __m128i end2 = _mm_or_si128(_mm_cmpeq_epi8(v2, cr), _mm_cmpeq_epi8(v2, lf));
-    const __m128i ending = _mm_and_si128(_mm_cmpeq_epi8(v1, last_),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v2, second_), end2));
+    const __m128i ending = _mm_and_si128(_mm_cmpeq_epi8(v1, last),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v2, second), end2));
     return {_mm_and_si128(ends, _mm_or_si128(ending, end1)), ends,
             _mm_cmpeq_epi8(v0, _mm_set1_epi8(kCtrlZ))};
   }
 
   __m128i last_;
   __m128i second_;
-  __m128i zero_ = _mm_setzero_si128();
-  __m128i tally_ = _mm_setzero_si128();
-  __m128i total_ = _mm_setzero_si128();
 };
 #endif
 
@@ -345,50 +345,47 @@ class WideTest {
  public:
   static constexpr bool kExists = true;
   static constexpr size_t kChunksPerTally = 127;  // a byte of the tally takes two a chunk
+  struct Tally {
+    __m256i bytes;
+  };
 
   __attribute__((target("avx2"))) explicit WideTest(const Target& target)
-      : last_(_mm256_set1_epi8(target.last)) {
-    alignas(16) char table[16];
-    std::memset(table, 0x80, sizeof table);  // no byte under 0x80 equals it; above, the lookup gives 0
-    table[static_cast<size_t>('\n')] = '\n';
-    table[static_cast<size_t>('\r')] = '\r';
-    table[static_cast<size_t>(target.second & 15)] = target.second;
-    secondOrEnd_ = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
-  }
+      : last_(_mm256_set1_epi8(target.last)), secondOrEnd_(SecondOrEnd(target)) {}
   static bool Takes(const Target& target) {
     const unsigned char second = static_cast<unsigned char>(target.second);
     return IsLineEnd(target.second) ||
            (second < 0x80 && (second & 15) != '\n' && (second & 15) != '\r');
   }
 
-  __attribute__((target("avx2"))) bool Quiet(const char* p) {
-    const Lanes a = Test(p), b = Test(p + 32);
+  __attribute__((target("avx2"))) static void Clear(Tally& tally) {
+    tally.bytes = _mm256_setzero_si256();
+  }
+  __attribute__((target("avx2"))) static uint64_t Lines(const Tally& tally) {
+    const __m256i sums = _mm256_sad_epu8(tally.bytes, _mm256_setzero_si256());
+    const __m128i sum =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(sum)) +
+           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+  }
+
+  __attribute__((target("avx2"))) bool Quiet(const char* p, Tally& tally) const {
+    const Lanes a = Test(p, last_, secondOrEnd_), b = Test(p + 32, last_, secondOrEnd_);
     const __m256i seen =
         _mm256_or_si256(_mm256_or_si256(a.places, b.places), _mm256_or_si256(a.ctrlZ, b.ctrlZ));
-    const __m256i tally = _mm256_sub_epi8(_mm256_sub_epi8(tally_, a.ends), b.ends);
     if (!_mm256_testz_si256(seen, seen)) return false;
-    tally_ = tally;
+    tally.bytes = _mm256_sub_epi8(_mm256_sub_epi8(tally.bytes, a.ends), b.ends);
     return true;
   }
 
-  __attribute__((target("avx2"))) ChunkLook Look(const char* p) const {
-    const Lanes a = Test(p), b = Test(p + 32);
+  __attribute__((target("avx2"), noinline)) static ChunkLook Look(const char* p,
+                                                                  const Target& target) {
+    const __m256i last = _mm256_set1_epi8(target.last), secondOrEnd = SecondOrEnd(target);
+    const Lanes a = Test(p, last, secondOrEnd), b = Test(p + 32, last, secondOrEnd);
     ChunkLook look;
     look.places = Bits(a.places) | Bits(b.places) << 32;
     look.lineEnds = Bits(a.ends) | Bits(b.ends) << 32;
     look.ctrlZ = (Bits(a.ctrlZ) | Bits(b.ctrlZ)) != 0;
     return look;
-  }
-
-  __attribute__((target("avx2"))) void Tally() {
-    total_ = _mm256_add_epi64(total_, _mm256_sad_epu8(tally_, _mm256_setzero_si256()));
-    tally_ = _mm256_setzero_si256();
-  }
-  __attribute__((target("avx2"))) uint64_t Counted() const {
-    const __m128i sum =
-        _mm_add_epi64(_mm256_castsi256_si128(total_), _mm256_extracti128_si256(total_, 1));
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(sum)) +
-           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
   }
 
  private:
@@ -398,11 +395,21 @@ class WideTest {
     __m256i ctrlZ;
   };
 
+  __attribute__((target("avx2"))) static __m256i SecondOrEnd(const Target& target) {
+    alignas(16) char table[16];
+    std::memset(table, 0x80, sizeof table);  // no byte under 0x80 equals it; above, the lookup gives 0
+    table[static_cast<size_t>('\n')] = '\n';
+    table[static_cast<size_t>('\r')] = '\r';
+    table[static_cast<size_t>(target.second & 15)] = target.second;
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+  }
+
   __attribute__((target("avx2"))) static uint64_t Bits(__m256i v) {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v)));
   }
 
-  __attribute__((target("avx2"))) Lanes Test(const char* q) const {
+  __attribute__((target("avx2"))) static Lanes Test(const char* q, __m256i last,
+                                                    __m256i secondOrEnd) {
     const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
     const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
@@ -412,16 +419,14 @@ class WideTest {
     const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v0, cr),
                                          _mm256_andnot_si256(cr1, _mm256_cmpeq_epi8(v0, lf)));
     const __m256i ending =
-        _mm256_and_si256(_mm256_cmpeq_epi8(v1, last_),
-                         _mm256_cmpeq_epi8(_mm256_shuffle_epi8(secondOrEnd_, v2), v2));
+        _mm256_and_si256(_mm256_cmpeq_epi8(v1, last),
+                         _mm256_cmpeq_epi8(_mm256_shuffle_epi8(secondOrEnd, v2), v2));
     return {_mm256_and_si256(ends, _mm256_or_si256(ending, end1)), ends,
             _mm256_cmpeq_epi8(v0, _mm256_set1_epi8(kCtrlZ))};
   }
 
   __m256i last_;
   __m256i secondOrEnd_;
-  __m256i tally_ = _mm256_setzero_si256();
-  __m256i total_ = _mm256_setzero_si256();
 };
 #endif
 
@@ -444,36 +449,42 @@ inline __attribute__((always_inline)) LineSearch Search(std::string_view text,
   }
   if constexpr (Test::kExists) {
     if (Test::Takes(target)) {
-      Test test(target);
+      const Test test(target);
+      uint64_t counted = 0;  // the line ends of the stretches before
       while (at < tested) {
         const size_t stretch = std::min(tested, at + Test::kChunksPerTally * kChunk);
+        typename Test::Tally tally;
+        Test::Clear(tally);
         for (; at < stretch; at += kChunk) {
-          if (test.Quiet(data + at)) continue;
-          const ChunkLook look = test.Look(data + at);
+          if (test.Quiet(data + at, tally)) continue;
+          const ChunkLook look = Test::Look(data + at, target);
           if (look.ctrlZ) {
-            test.Tally();
-            result.lineEnds += test.Counted();
-            SearchChunk<Masks, Count>(data, size, at, target, result);
+            result.lineEnds += counted + Test::Lines(tally);
+            // The compiler is not to see that these are the bytes the test compared: it
+            // would keep the test's comparisons for this, out of registers, at every chunk.
+            const char* bytes = data;
+            asm("" : "+r"(bytes));
+            SearchChunk<Masks, Count>(bytes, size, at, target, result);
             return result;
           }
           for (uint64_t c = look.places; c != 0; c &= c - 1) {
             const int bit = std::countr_zero(c);
             size_t length = 0;
             if (LineBeforeIsEnding(data, at + static_cast<size_t>(bit), number, length)) {
-              test.Tally();
               result.found = true;
-              result.lineEnds += test.Counted() + static_cast<uint64_t>(Count::Of(
-                                                      look.lineEnds & ((uint64_t{1} << bit) - 1)));
+              result.lineEnds += counted + Test::Lines(tally) +
+                                 static_cast<uint64_t>(
+                                     Count::Of(look.lineEnds & ((uint64_t{1} << bit) - 1)));
               result.line = result.lineEnds + 1;
               result.lineLength = length;
               return result;
             }
           }
-          result.lineEnds += static_cast<uint64_t>(Count::Of(look.lineEnds));
+          counted += static_cast<uint64_t>(Count::Of(look.lineEnds));
         }
-        test.Tally();
+        counted += Test::Lines(tally);
       }
-      result.lineEnds += test.Counted();
+      result.lineEnds += counted;
     }
   }
   for (; at < size; at += kChunk) {

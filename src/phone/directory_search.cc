@@ -68,6 +68,17 @@ class DuplicateTest {
   char SecondLast() const { return chosen_[chosen_.size() - 2]; }
 
   bool Holds(std::string_view stored, char* scratch) const {
+    // Every rule makes the stored number end in the chosen number's last seven
+    // characters. Back from the field's last byte that is not a blank, leaving out what
+    // cleaning takes away, come the stored number's characters from its last: most
+    // fields differ from the ending within a few.
+    size_t at = stored.size();
+    while (at > 0 && stored[at - 1] == ' ') --at;
+    for (size_t i = lastSeven_.size(); i > 0;) {
+      if (at == 0) return false;
+      const char ch = stored[--at];
+      if (!IsCleanedAway(ch) && ch != lastSeven_[--i]) return false;
+    }
     const std::string_view d = ComparableStoredPhone(stored, scratch);
     return d == chosen_ || LastSeven(d) == chosen_ || lastSeven_ == d;
   }
@@ -188,19 +199,29 @@ __attribute__((target("avx2"))) bool WideSearch(const char* data, size_t count,
   if (!test.Filterable()) return PlainSearch(data, count, test);
   const WideFilter filter(test);
   char scratch[kDirectoryPhoneWidth];
-  size_t i = 0;
-  for (; i + 2 <= count; i += 2) {
-    const char* const first = data + i * kDirectoryEntrySize;
-    const uint32_t may = filter.MayHold(first);
-    if (may == 0) continue;
-    if ((may & 0xFFFF) != 0 && test.FieldHolds(first, scratch)) return true;
-    if ((may >> 16) != 0 && test.FieldHolds(first + kDirectoryEntrySize, scratch)) return true;
+  const char* record = data;
+  // The fields of a pair that the filter passes on, compared in turn.
+  const auto pairHolds = [&](const char* first, uint32_t may) {
+    return ((may & 0xFFFF) != 0 && test.FieldHolds(first, scratch)) ||
+           ((may >> 16) != 0 && test.FieldHolds(first + kDirectoryEntrySize, scratch));
+  };
+  // Four records a pass, as two pairs.
+  for (const char* const end = data + count / 4 * 4 * kDirectoryEntrySize; record < end;
+       record += 4 * kDirectoryEntrySize) {
+    const uint32_t first = filter.MayHold(record);
+    const uint32_t second = filter.MayHold(record + 2 * kDirectoryEntrySize);
+    if ((first | second) == 0) continue;
+    if (pairHolds(record, first) || pairHolds(record + 2 * kDirectoryEntrySize, second)) {
+      return true;
+    }
   }
-  if (i < count) {
-    const char* const record = data + i * kDirectoryEntrySize;
-    return NarrowFilter(test).MayHold(record) != 0 && test.FieldHolds(record, scratch);
+  const char* const last = data + count * kDirectoryEntrySize;
+  if (last - record >= static_cast<std::ptrdiff_t>(2 * kDirectoryEntrySize)) {
+    if (pairHolds(record, filter.MayHold(record))) return true;
+    record += 2 * kDirectoryEntrySize;
   }
-  return false;
+  return record < last && NarrowFilter(test).MayHold(record) != 0 &&
+         test.FieldHolds(record, scratch);
 }
 #endif
 
