@@ -372,7 +372,7 @@ class WideTest {
     const Lanes a = Test(p, last_, secondOrEnd_), b = Test(p + 32, last_, secondOrEnd_);
     const __m256i seen =
         _mm256_or_si256(_mm256_or_si256(a.places, b.places), _mm256_or_si256(a.ctrlZ, b.ctrlZ));
-    if (!_mm256_testz_si256(seen, seen)) return false;
+    if (_mm256_movemask_epi8(seen) != 0) return false;  // on some processors quicker than a vptest
     tally.bytes = _mm256_sub_epi8(_mm256_sub_epi8(tally.bytes, a.ends), b.ends);
     return true;
   }
