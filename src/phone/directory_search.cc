@@ -156,9 +156,11 @@ bool NarrowSearch(const char* data, size_t count, const DuplicateTest& test) {
 #endif
 
 #if defined(__x86_64__)
-// The same test on two records at once, one in each half of a 32-byte vector (the shifts
-// keep to their half), and the characters that cleaning takes away found with one table
-// lookup: the low four bits of a byte pick the one of them it may be.
+// The same test on two records at once, one in each half of a 32-byte vector (shifts and
+// lookups keep to their half), with table lookups in place of some steps: the byte after
+// each comes by a lookup that gives 0 after the field's last byte, and is compared with a
+// blank, or there with 0; the characters that cleaning takes away are found with one
+// lookup, the low four bits of a byte picking the one of them it may be.
 class WideFilter {
  public:
   __attribute__((target("avx2"))) explicit WideFilter(const DuplicateTest& test)
@@ -167,6 +169,14 @@ class WideFilter {
     std::memset(table, 0x80, sizeof table);  // no byte under 0x80 equals it; above, the lookup gives 0
     for (const char ch : {'-', '(', ')'}) table[static_cast<size_t>(ch & 15)] = ch;
     cleaned_ = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+    alignas(16) char next[16];
+    alignas(16) char blanks[16];
+    for (size_t i = 0; i < 16; ++i) {
+      next[i] = static_cast<char>(i + 1 < kDirectoryPhoneWidth ? i + 1 : 0x80);
+      blanks[i] = i + 1 < kDirectoryPhoneWidth ? ' ' : 0;
+    }
+    next_ = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(next)));
+    blanks_ = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(blanks)));
   }
 
   // Bits 0-11 for the field at `first`, bits 16-27 for the one at `first` + 60: none set
@@ -178,9 +188,7 @@ class WideFilter {
     const __m256i ending = _mm256_and_si256(
         _mm256_and_si256(_mm256_cmpeq_epi8(v, last_),
                          _mm256_cmpeq_epi8(_mm256_bslli_epi128(v, 1), second_)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_bsrli_epi128(v, 1), _mm256_set1_epi8(' ')),
-                        _mm256_set_epi32(0, static_cast<int>(0xFF000000u), 0, 0, 0,
-                                         static_cast<int>(0xFF000000u), 0, 0)));
+        _mm256_cmpeq_epi8(_mm256_shuffle_epi8(v, next_), blanks_));
     const __m256i cleaned = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(cleaned_, v), v);
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(ending, cleaned))) &
            kFields;
@@ -192,6 +200,8 @@ class WideFilter {
   __m256i last_;
   __m256i second_;
   __m256i cleaned_;
+  __m256i next_;
+  __m256i blanks_;
 };
 
 __attribute__((target("avx2"))) bool WideSearch(const char* data, size_t count,
