@@ -280,6 +280,10 @@ struct Samples {
 // the file left in the cache by a drop. False when one failed.
 bool SampleOnce(const Figure& figure, bool cold, Samples& s, double& cached) {
   const uint64_t size = SizeOf(figure.path);
+  // A page read a second time after it came into the cache is moved to the kernel's list
+  // of pages in use, which costs the read that does it: after the cold samples that
+  // would be the check's, and not the read loop's.
+  if (!cold) AlignedRead(figure.path);
   const auto drop = [&] {
     if (cold) cached = std::max(cached, DropFromCache(figure.path));
   };
