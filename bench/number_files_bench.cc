@@ -1,10 +1,15 @@
 // What the number-file checks cost a run: the duplicate check, the bad-number check and
 // the directory append on files of 1 and 10 million entries, and the fixed cost of a
 // check on a small directory. A run does each once, in a process just started, so each
-// sample is a fresh process doing it once. The check's own time is set beside the time
-// an aligned read of the same file takes in such a process, and beside `cat` of the file
-// started the same way (no shell); the table gives the goals. A benchmark, not a test:
-// it asserts nothing, and its exit status only says whether the goals were met.
+// sample is a fresh process doing it once. The check's own time is set beside a read loop
+// of the same file (one pass of aligned 128 KiB read() calls, timed inside a process of
+// its own started the same way, so that neither figure holds a process start) and beside
+// `cat` of the file, started the same way (no shell). Every check is measured warm, the
+// file in the page cache, and cold, the file dropped from it before each sample; the
+// samples of a figure, warm and cold, check, read loop and cat, take turns, so that the
+// machine's moods fall on all alike. The table gives the goals, which are for a quiet
+// machine and medians of at least 9 samples. A benchmark, not a test: it asserts nothing,
+// and its exit status only says whether the goals were met.
 //
 //   ringstay_bench [--runs N] [--data DIR] [--no-10m]
 //
@@ -13,6 +18,7 @@
 // the binary, is the figure bench/validated_run.py last left in DIR.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,7 +135,8 @@ int CodeOf(void (*step)(Spine&, NumberChoice&), Program& p) {
   return -1;
 }
 
-// An aligned read of the whole file in blocks of the program's size: what reading costs.
+// The read loop: one pass of aligned reads of the program's block size over the whole
+// file, what reading it costs at the least.
 double AlignedRead(const std::string& path) {
   const auto start = Clock::now();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -229,49 +236,114 @@ std::string Shown(const Spread& s) {
   return text;
 }
 
-struct Row {
-  std::string figure;
-  std::string kind;
+// Drops the file from the page cache (no root needed: the pages are the caller's to
+// give up once written back) and returns the share of its pages still cached after.
+double DropFromCache(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 1;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  double cached = 1;
+  const uint64_t size = SizeOf(path);
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* const map = size > 0 ? ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+  if (map != MAP_FAILED) {
+    std::vector<unsigned char> pages((size + page - 1) / page);
+    if (::mincore(map, size, pages.data()) == 0) {
+      const auto resident = std::count_if(pages.begin(), pages.end(),
+                                          [](unsigned char p) { return (p & 1) != 0; });
+      cached = static_cast<double>(resident) / static_cast<double>(pages.size());
+    }
+    ::munmap(map, size);
+  }
+  ::close(fd);
+  return cached;
+}
+
+constexpr int kFewestJudged = 9;
+
+struct Figure {
+  std::string name;
+  std::string kind;  // what a sample does: directory, append or badnumber
   std::string path;
-  double goal;  // the most allowed: a ratio to cat, or milliseconds; 0 for none
-  bool goalIsRatio;
+  double readGoal;   // the largest ratio to the read loop allowed; 0 for none
+  double msGoal;     // the most milliseconds allowed, warm; 0 for none
+  bool cold;         // measured cold too (the append is not a check: it reads little)
 };
 
-// Each sample's check, aligned read and cat, interleaved so that the machine's moods
-// fall on all three alike.
-bool Measure(const Row& row, int runs) {
-  std::vector<double> check, read, cat, vsCat, vsRead;
-  const uint64_t size = SizeOf(row.path);
+// A figure's samples in one state of the page cache.
+struct Samples {
+  std::vector<double> check, read, cat, vsRead, vsCat;
+};
+
+// One sample each of the check, the read loop and cat; `cached` gets the largest share of
+// the file left in the cache by a drop. False when one failed.
+bool SampleOnce(const Figure& figure, bool cold, Samples& s, double& cached) {
+  const uint64_t size = SizeOf(figure.path);
+  // A page read a second time after it came into the cache is moved to the kernel's list
+  // of pages in use, which costs the read that does it: after the cold samples that
+  // would be the check's, and not the read loop's.
+  if (!cold) AlignedRead(figure.path);
+  const auto drop = [&] {
+    if (cold) cached = std::max(cached, DropFromCache(figure.path));
+  };
+  drop();
+  const double c = ChildSample(figure.kind, figure.path);
+  if (figure.kind == "append") ::truncate(figure.path.c_str(), static_cast<off_t>(size));
+  drop();
+  const double r = ChildSample("read", figure.path);
+  drop();
+  const double k = Spawned({"cat", figure.path}, nullptr);
+  if (c < 0 || r < 0 || k < 0) return false;
+  s.check.push_back(c);
+  s.read.push_back(r);
+  s.cat.push_back(k);
+  s.vsRead.push_back(c / r);
+  s.vsCat.push_back(c / k);
+  return true;
+}
+
+// Prints the row and returns whether its goals were met.
+bool PrintRow(const Figure& figure, bool cold, const Samples& s, int runs) {
+  const Spread vsRead = SpreadOf(s.vsRead);
+  const Spread ms = SpreadOf(s.check);
+  std::string goal = "(no goal)";
+  bool met = true;
+  char text[48];
+  if (figure.readGoal != 0) {
+    std::snprintf(text, sizeof text, "<= %.1fx read loop", figure.readGoal);
+    goal = text;
+    met = vsRead.median <= figure.readGoal;
+  } else if (figure.msGoal != 0 && !cold) {
+    std::snprintf(text, sizeof text, "< %.1f ms", figure.msGoal);
+    goal = text;
+    met = ms.median < figure.msGoal;
+  }
+  const bool judged = goal != "(no goal)" && runs >= kFewestJudged;
+  const char* verdict = goal == "(no goal)" ? "" : !judged ? "not judged: too few samples"
+                                               : met       ? "met"
+                                                           : "MISSED";
+  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", figure.name.c_str(),
+              cold ? "cold" : "warm", Shown(ms).c_str(), Shown(SpreadOf(s.read)).c_str(),
+              Shown(SpreadOf(s.cat)).c_str(), Shown(vsRead).c_str(),
+              Shown(SpreadOf(s.vsCat)).c_str(), goal.c_str(), verdict);
+  std::fflush(stdout);
+  return !judged || met;
+}
+
+// A figure's samples, cold and warm in turn; false when a goal was missed or a sample
+// failed.
+bool Measure(const Figure& figure, int runs, double& cached) {
+  Samples warm, cold;
   for (int i = 0; i < runs; ++i) {
-    const double c = ChildSample(row.kind, row.path);
-    if (row.kind == "append") ::truncate(row.path.c_str(), static_cast<off_t>(size));
-    const double r = ChildSample("read", row.path);
-    const double k = Spawned({"cat", row.path}, nullptr);
-    if (c < 0 || r < 0 || k < 0) {
-      std::printf("%s: a sample failed\n", row.figure.c_str());
+    if ((figure.cold && !SampleOnce(figure, true, cold, cached)) ||
+        !SampleOnce(figure, false, warm, cached)) {
+      std::printf("| %s | a sample failed | | | | | | | |\n", figure.name.c_str());
       return false;
     }
-    check.push_back(c);
-    read.push_back(r);
-    cat.push_back(k);
-    vsCat.push_back(c / k);
-    vsRead.push_back(c / r);
   }
-  const Spread ratio = SpreadOf(vsCat);
-  const Spread ms = SpreadOf(check);
-  const double judged = row.goalIsRatio ? ratio.median : ms.median;
-  const bool met = row.goal == 0 || judged <= row.goal;
-  char goal[32] = "(no goal)";
-  if (row.goal != 0) {
-    std::snprintf(goal, sizeof goal, row.goalIsRatio ? "<= %.1fx cat" : "< %.1f ms", row.goal);
-  }
-  std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", row.figure.c_str(), Shown(ms).c_str(),
-              Shown(SpreadOf(read)).c_str(), Shown(SpreadOf(cat)).c_str(), Shown(ratio).c_str(),
-              Shown(SpreadOf(vsRead)).c_str(), goal,
-              row.goal == 0 ? ""
-              : met         ? "met"
-                            : "MISSED");
-  std::fflush(stdout);
+  bool met = PrintRow(figure, false, warm, runs);
+  if (figure.cold) met = PrintRow(figure, true, cold, runs) && met;
   return met;
 }
 
@@ -292,13 +364,13 @@ bool PrintValidatedRun(const std::string& data) {
     if (key == "measured") std::getline(in >> std::ws, measured);
   }
   if (median < 0) {
-    std::printf("| %s | not measured: run bench/validated_run.py | | | | | < %.2f s | |\n",
+    std::printf("| %s | | not measured: run bench/validated_run.py | | | | | < %.2f s | |\n",
                 kFigure, kGoalSeconds);
     return true;
   }
   const bool met = median < kGoalSeconds;
   std::printf(
-      "| %s | %.3f s (%.3f-%.3f), %d runs of bench/validated_run.py, %s | | | | | < %.2f s | %s "
+      "| %s | | %.3f s (%.3f-%.3f), %d runs of bench/validated_run.py, %s | | | | | < %.2f s | %s "
       "|\n",
       kFigure, median, low, high, runs, measured.c_str(), kGoalSeconds, met ? "met" : "MISSED");
   return met;
@@ -324,33 +396,41 @@ int Main(int argc, char** argv) {
     }
   }
   std::filesystem::create_directories(data);
-  std::vector<Row> rows = {
-      {"duplicate check, 1M-record directory (60 MB)", "directory", DirectoryFile(data, 1000000),
-       1.3, true},
-      {"bad-number check, 1M lines (12 MB)", "badnumber", BadNumberFile(data, 1000000), 1.5, true},
-      {"directory append after a validation, 1M records", "append", DirectoryFile(data, 1000000),
-       1.0, false},
+  const std::string users1m = DirectoryFile(data, 1000000);
+  std::vector<Figure> figures = {
+      {"duplicate check, 1M records (60 MB)", "directory", users1m, 1.3, 0, true},
+      {"bad-number check, 1M lines (12 MB)", "badnumber", BadNumberFile(data, 1000000), 2.0, 0,
+       true},
+      {"directory append after a validation, 1M records", "append", users1m, 0, 1.0, false},
       {"fixed cost of a check on a 1k-record directory", "directory", DirectoryFile(data, 1000),
-       0.3, false},
+       0, 0.3, true},
   };
   if (tenMillion) {
-    rows.insert(rows.begin() + 1, {"duplicate check, 10M records (600 MB)", "directory",
-                                   DirectoryFile(data, 10000000), 1.5, true});
-    rows.insert(rows.begin() + 3, {"bad-number check, 10M lines (120 MB)", "badnumber",
-                                   BadNumberFile(data, 10000000), 0, true});
-    rows.insert(rows.begin() + 5, {"directory append after a validation, 10M records", "append",
-                                   DirectoryFile(data, 10000000), 0, false});
+    const std::string users10m = DirectoryFile(data, 10000000);
+    figures.insert(figures.begin() + 1, {"duplicate check, 10M records (600 MB)", "directory",
+                                         users10m, 1.3, 0, true});
+    figures.insert(figures.begin() + 3, {"bad-number check, 10M lines (120 MB)", "badnumber",
+                                         BadNumberFile(data, 10000000), 2.0, 0, true});
+    figures.insert(figures.begin() + 5, {"directory append after a validation, 10M records",
+                                         "append", users10m, 0, 0, false});
   }
-  // Into the page cache first: every figure is of a file that a run finds cached.
-  for (const Row& row : rows) Spawned({"cat", row.path}, nullptr);
+  // Into the page cache first: a warm figure is of a file that a run finds cached.
+  for (const Figure& figure : figures) Spawned({"cat", figure.path}, nullptr);
 
-  std::printf("\n%d samples each, every one a fresh process; median (lowest-highest)\n\n", runs);
   std::printf(
-      "| figure | check ms | aligned read ms | cat ms | check / cat | check / read | goal | |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+      "\n%d samples each, every one a fresh process; median (lowest-highest). warm: the file "
+      "in the page cache; cold: dropped from it before each sample%s\n\n",
+      runs, runs < kFewestJudged ? "; goals are judged on 9 samples or more" : "");
+  std::printf(
+      "| figure | cache | check ms | read loop ms | cat ms | check / read loop | check / cat "
+      "| goal | |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   bool all = true;
-  for (const Row& row : rows) all = Measure(row, runs) && all;
+  double cached = 0;
+  for (const Figure& figure : figures) all = Measure(figure, runs, cached) && all;
   all = PrintValidatedRun(data) && all;
+  std::printf("\ncold samples: at most %.1f%% of a file's pages were still cached after its drop\n",
+              100 * cached);
   return all ? 0 : 1;
 }
 

@@ -2,7 +2,8 @@
 // blocks of the program's size or of a few bytes) and an arbitrary chosen number, against
 // the rules written out plainly, and the appends after them: a number once appended to
 // either file is refused by the next check (the directory's for numbers that fit its
-// field).
+// field). Every scan of the two files that the processor runs, not only the fastest the
+// checks use, is held to the same rules.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
 #include "io/run_end.h"
+#include "phone/bad_number_scan.h"
 #include "phone/directory_entry.h"
+#include "phone/directory_search.h"
 #include "phone/number_files.h"
 #include "phone/number_rules.h"
 
@@ -106,6 +109,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool local = options & 4;
   const size_t kBlockSizes[] = {0, 1, 2, 3, 7, 16, 61, 64};
   const size_t blockSize = kBlockSizes[(options >> 3) & 7];
+
+  for (const LineScan scan : {LineScan::kBaseline, LineScan::kPopcount, LineScan::kWide}) {
+    if (!ProcessorRuns(scan)) continue;
+    const LineSearch search = SearchLinesBy(scan, list, chosen, true);
+    FUZZ_CHECK((search.found ? search.line : 0) == RefusingLine(list, chosen));
+  }
+  for (const RecordScan scan : {RecordScan::kBaseline, RecordScan::kWide}) {
+    if (ProcessorRuns(scan)) {
+      FUZZ_CHECK(AnyRecordHoldsBy(scan, directory, chosen) == DirectoryHolds(directory, chosen));
+    }
+  }
 
   FakeMachine m;
   if (directoryThere) m.WriteFile(kDirectory, directory);

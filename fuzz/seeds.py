@@ -113,6 +113,12 @@ def main():
         number_files(3, b"5551234567", b"", b"%%% header %%%\r\n4567\r\n\r\n"))
     put("number_files_fuzz", "ctrl-z", number_files(2, b"5551234567", b"", b"777\r\n\x1a5551234567\r\n"))
     put("number_files_fuzz", "local", number_files(7, b"5551234", directory_record(b"5551234"), b"1234"))
+    # Long enough for the vector tests of both scans, the match far from the start.
+    many = [b"%010d" % (6000000000 + 7919 * i) for i in range(60)]
+    put("number_files_fuzz", "long-files",
+        number_files(3, b"5551234567",
+                     b"".join(directory_record(n) for n in many[:30]) + directory_record(b"5551234567"),
+                     b"\r\n".join(many) + b"\r\n1234567\r\n"))
 
     # Options, then the file.
     with open(os.path.join(ROOT, "examples", "valid.txt"), "rb") as f:

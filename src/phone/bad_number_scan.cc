@@ -1,8 +1,12 @@
-// The bad-number search. Each 64 bytes are classified once into bit masks (CR, LF, the
-// number's last two digits, Ctrl-Z); the bytes before each position come from shifts of
-// the masks, not from more loads. A line can match only where a line end follows the
-// number's last digits, or follows another line end as an empty line, and only those
-// places are compared with the number.
+// The bad-number search. A line can match only where a line end follows the number's last
+// character with its second-last character or a line end before that, or where it is an
+// empty line. Each 64 bytes are first tested for those two places in vector registers,
+// the bytes before each position loaded again one and two places back instead of carried
+// over from the chunk before: a chunk where no line can match, nearly every chunk of a
+// real list, costs that test and the count of its line ends, which is kept in a vector
+// register too. Only the places the test leaves are compared with the number, and only the
+// text's first and last pieces, where the loads would leave the text, are classified into
+// bit masks (CR, LF, the number's last two characters, Ctrl-Z) byte by byte.
 #include "phone/bad_number_scan.h"
 
 #include <algorithm>
@@ -21,6 +25,36 @@ constexpr size_t kChunk = 64;
 constexpr char kCtrlZ = 26;
 
 bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
+
+// The number, its last character and the one before it. Where the number is shorter they
+// are CR: no line holds one, so looking for it before a line end finds only line ends.
+struct Target {
+  explicit Target(std::string_view digits)
+      : number(digits),
+        last(digits.size() > 0 ? digits[digits.size() - 1] : '\r'),
+        second(digits.size() > 1 ? digits[digits.size() - 2] : '\r') {}
+  std::string_view number;
+  char last;
+  char second;
+};
+
+// The bits set in a mask: in software, without a library call, on processors that may
+// lack the instruction; the instruction itself in the searches built for it.
+struct SoftwareCount {
+  static int Of(uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((bits * 0x0101010101010101) >> 56);
+  }
+};
+struct HardwareCount {
+  static inline __attribute__((always_inline)) int Of(uint64_t bits) {
+    return __builtin_popcountll(bits);
+  }
+};
+
+// --- a chunk byte by byte, as bit masks ----------------------------------------------
 
 struct ChunkMasks {
   uint64_t cr = 0;
@@ -42,36 +76,31 @@ inline __attribute__((always_inline)) uint64_t MaskOf(const __m128i v[4], __m128
 
 // Bit i of each mask describes byte i of the 64 at `bytes`.
 struct NarrowMasks {
-static inline __attribute__((always_inline)) ChunkMasks Of(const char* bytes, char last,
-                                                           char second) {
-  ChunkMasks m;
+  static inline __attribute__((always_inline)) ChunkMasks Of(const char* bytes, char last,
+                                                             char second) {
+    ChunkMasks m;
 #if defined(__SSE2__)
-  const __m128i v[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32)),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 48))};
-  m.cr = MaskOf(v, _mm_set1_epi8('\r'));
-  m.lf = MaskOf(v, _mm_set1_epi8('\n'));
-  m.last = MaskOf(v, _mm_set1_epi8(last));
-  m.second = MaskOf(v, _mm_set1_epi8(second));
-  const __m128i ctrlZ = _mm_set1_epi8(kCtrlZ);
-  const __m128i anyCtrlZ =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v[0], ctrlZ), _mm_cmpeq_epi8(v[1], ctrlZ)),
-                   _mm_or_si128(_mm_cmpeq_epi8(v[2], ctrlZ), _mm_cmpeq_epi8(v[3], ctrlZ)));
-  // A Ctrl-Z is rare: its exact place is worked out only when there is one.
-  if (_mm_movemask_epi8(anyCtrlZ) != 0) m.ctrlZ = MaskOf(v, ctrlZ);
+    const __m128i v[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 48))};
+    m.cr = MaskOf(v, _mm_set1_epi8('\r'));
+    m.lf = MaskOf(v, _mm_set1_epi8('\n'));
+    m.last = MaskOf(v, _mm_set1_epi8(last));
+    m.second = MaskOf(v, _mm_set1_epi8(second));
+    m.ctrlZ = MaskOf(v, _mm_set1_epi8(kCtrlZ));
 #else
-  for (size_t i = 0; i < kChunk; ++i) {
-    const uint64_t bit = uint64_t{1} << i;
-    if (bytes[i] == '\r') m.cr |= bit;
-    if (bytes[i] == '\n') m.lf |= bit;
-    if (bytes[i] == last) m.last |= bit;
-    if (bytes[i] == second) m.second |= bit;
-    if (bytes[i] == kCtrlZ) m.ctrlZ |= bit;
-  }
+    for (size_t i = 0; i < kChunk; ++i) {
+      const uint64_t bit = uint64_t{1} << i;
+      if (bytes[i] == '\r') m.cr |= bit;
+      if (bytes[i] == '\n') m.lf |= bit;
+      if (bytes[i] == last) m.last |= bit;
+      if (bytes[i] == second) m.second |= bit;
+      if (bytes[i] == kCtrlZ) m.ctrlZ |= bit;
+    }
 #endif
-  return m;
-}
+    return m;
+  }
 };
 
 #if defined(__x86_64__)
@@ -94,34 +123,11 @@ struct WideMasks {
     m.lf = MaskOf(low, high, _mm256_set1_epi8('\n'));
     m.last = MaskOf(low, high, _mm256_set1_epi8(last));
     m.second = MaskOf(low, high, _mm256_set1_epi8(second));
-    const __m256i ctrlZ = _mm256_set1_epi8(kCtrlZ);
-    if (!_mm256_testz_si256(_mm256_or_si256(_mm256_cmpeq_epi8(low, ctrlZ),
-                                            _mm256_cmpeq_epi8(high, ctrlZ)),
-                            _mm256_set1_epi8(-1))) {
-      m.ctrlZ = MaskOf(low, high, ctrlZ);
-    }
+    m.ctrlZ = MaskOf(low, high, _mm256_set1_epi8(kCtrlZ));
     return m;
   }
 };
 #endif
-
-// Bit i tells of byte i - 1 (or i - 2) of the chunk; `before` holds the bytes before
-// it, bit 0 the last one.
-uint64_t OneBefore(uint64_t mask, uint64_t before) { return (mask << 1) | (before & 1); }
-uint64_t TwoBefore(uint64_t mask, uint64_t before) {
-  return (mask << 2) | ((before & 1) << 1) | ((before >> 1) & 1);
-}
-// The last two bytes of a chunk as the next one's `before`.
-uint64_t LastTwo(uint64_t mask) { return (mask >> 63) | (((mask >> 62) & 1) << 1); }
-
-// The bits set in `bits`, without a library call where the processor has no instruction
-// for it.
-int BitsSet(uint64_t bits) {
-  bits -= (bits >> 1) & 0x5555555555555555;
-  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int>((bits * 0x0101010101010101) >> 56);
-}
 
 // Whether the line that ends just before `end` is an ending of `number`: back from its
 // last character along the number's, which most lines leave within a character or two.
@@ -137,85 +143,357 @@ bool LineBeforeIsEnding(const char* text, size_t end, std::string_view number, s
   return true;
 }
 
-// The search, over the masks that `Masks` makes.
-template <typename Masks>
-__attribute__((always_inline)) inline LineSearch Search(std::string_view text,
+// The two bytes before the chunk at `at` (0, or past the first chunk) as bits: bit 0 for
+// the one just before it. The text starts a line, as if after a LF.
+struct BytesBefore {
+  BytesBefore(const char* data, size_t at, const Target& target) {
+    if (at == 0) return;
+    const auto bits = [&](auto holds) {
+      return static_cast<uint64_t>(holds(data[at - 1])) |
+             static_cast<uint64_t>(holds(data[at - 2])) << 1;
+    };
+    ends = bits(IsLineEnd);
+    crs = bits([](char ch) { return ch == '\r'; });
+    lasts = bits([&](char ch) { return ch == target.last; });
+    seconds = bits([&](char ch) { return ch == target.second; });
+  }
+  uint64_t ends = 1;
+  uint64_t crs = 0;
+  uint64_t lasts = 0;
+  uint64_t seconds = 0;
+};
+
+// Bit i tells of byte i - 1 (or i - 2) of the chunk, `before` of the bytes before it.
+uint64_t OneBefore(uint64_t mask, uint64_t before) { return (mask << 1) | (before & 1); }
+uint64_t TwoBefore(uint64_t mask, uint64_t before) {
+  return (mask << 2) | ((before & 1) << 1) | ((before >> 1) & 1);
+}
+
+// Searches the chunk at `at` (at most 64 bytes, fewer at the end of the text) byte by byte;
+// true when the search ends there, with a match or at a Ctrl-Z. Its line ends are added to
+// `result`, up to the match or the Ctrl-Z.
+template <typename Masks, typename Count>
+inline __attribute__((always_inline)) bool SearchChunk(const char* data, size_t size, size_t at,
+                                                       const Target& target,
+                                                       LineSearch& result) {
+  const size_t valid = std::min(kChunk, size - at);
+  ChunkMasks m;
+  if (valid == kChunk) {
+    m = Masks::Of(data + at, target.last, target.second);
+  } else {
+    char tail[kChunk] = {};
+    std::memcpy(tail, data + at, valid);
+    m = Masks::Of(tail, target.last, target.second);
+    const uint64_t kept = (uint64_t{1} << valid) - 1;
+    m.cr &= kept;
+    m.lf &= kept;
+    m.last &= kept;
+    m.second &= kept;
+    m.ctrlZ &= kept;
+  }
+  const BytesBefore before(data, at, target);
+  const uint64_t ends = m.cr | m.lf;
+  const uint64_t endsBefore = OneBefore(ends, before.ends);
+  const uint64_t endsTwoBefore = TwoBefore(ends, before.ends);
+  const uint64_t crsBefore = OneBefore(m.cr, before.crs);
+  const uint64_t lastsBefore = OneBefore(m.last, before.lasts);
+  const uint64_t secondsTwoBefore = TwoBefore(m.second, before.seconds);
+  // Where a line ends: at a CR, or at a LF that is not the second half of a CR LF.
+  uint64_t terminators = m.cr | (m.lf & ~crsBefore);
+  uint64_t stops = terminators;
+  const uint64_t ctrlZ = m.ctrlZ & (~m.ctrlZ + 1);  // the first one
+  if (ctrlZ != 0) {
+    // The text ends there; a line that runs up to it is its last line.
+    terminators &= ctrlZ - 1;
+    stops = terminators | ctrlZ;
+  }
+  // A line that ends in the number's last character, and either is that character alone
+  // or has the number's second-last one before it; or an empty line.
+  const size_t digits = target.number.size();
+  uint64_t endings = 0;
+  if (digits == 1) endings = stops & lastsBefore;
+  if (digits > 1) endings = stops & lastsBefore & (secondsTwoBefore | endsTwoBefore);
+  const uint64_t candidates = endings | (terminators & endsBefore);
+  for (uint64_t c = candidates; c != 0; c &= c - 1) {
+    const int bit = std::countr_zero(c);
+    size_t length = 0;
+    if (LineBeforeIsEnding(data, at + static_cast<size_t>(bit), target.number, length)) {
+      result.found = true;
+      result.lineEnds += static_cast<uint64_t>(Count::Of(terminators & ((uint64_t{1} << bit) - 1)));
+      result.line = result.lineEnds + 1;
+      result.lineLength = length;
+      return true;
+    }
+  }
+  result.lineEnds += static_cast<uint64_t>(Count::Of(terminators));
+  if (ctrlZ != 0) {
+    result.textEnded = true;
+    return true;
+  }
+  return false;
+}
+
+// --- the test of whole chunks --------------------------------------------------------
+
+// What the test saw in a chunk it did not pass: bit i of each mask for byte i.
+struct ChunkLook {
+  uint64_t places = 0;    // line ends where the line may match
+  uint64_t lineEnds = 0;  // every line end
+  bool ctrlZ = false;
+};
+
+#if !defined(__SSE2__)
+// No test: every chunk byte by byte, where there are no vector registers.
+struct NoTest {
+  static constexpr bool kExists = false;
+};
+#endif
+
+#if defined(__SSE2__)
+// The test in 16-byte vectors, which every x86-64 processor has. The line ends of the
+// chunks it passes are counted in a tally, a vector whose bytes take the -1 of each line
+// end's comparison; a byte takes four a chunk, so a tally serves 63 chunks.
+class NarrowTest {
+ public:
+  static constexpr bool kExists = true;
+  static constexpr size_t kChunksPerTally = 63;
+  struct Tally {
+    __m128i bytes;
+  };
+
+  explicit NarrowTest(const Target& target)
+      : last_(_mm_set1_epi8(target.last)), second_(_mm_set1_epi8(target.second)) {}
+  static bool Takes(const Target&) { return true; }
+
+  static void Clear(Tally& tally) { tally.bytes = _mm_setzero_si128(); }
+  static uint64_t Lines(const Tally& tally) {
+    const __m128i sums = _mm_sad_epu8(tally.bytes, _mm_setzero_si128());
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+
+  // True when no line that ends in the 64 bytes at `p` can match and no Ctrl-Z is there;
+  // their line ends are then counted into `tally`. The two bytes before `p` are read.
+  inline __attribute__((always_inline)) bool Quiet(const char* p, Tally& tally) const {
+    __m128i seen = _mm_setzero_si128();
+    __m128i counted = tally.bytes;
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      const Lanes l = Test(p + 16 * i, last_, second_);
+      seen = _mm_or_si128(seen, _mm_or_si128(l.places, l.ctrlZ));
+      counted = _mm_sub_epi8(counted, l.ends);
+    }
+    if (_mm_movemask_epi8(seen) != 0) return false;
+    tally.bytes = counted;
+    return true;
+  }
+
+  // The masks of a chunk that Quiet() did not pass; out of line, so that the common path
+  // keeps nothing for it.
+  static __attribute__((noinline)) ChunkLook Look(const char* p, const Target& target) {
+    const __m128i last = _mm_set1_epi8(target.last), second = _mm_set1_epi8(target.second);
+    ChunkLook look;
+    for (int i = 0; i < 4; ++i) {
+      const Lanes l = Test(p + 16 * i, last, second);
+      look.places |= Bits(l.places) << (16 * i);
+      look.lineEnds |= Bits(l.ends) << (16 * i);
+      look.ctrlZ = look.ctrlZ || Bits(l.ctrlZ) != 0;
+    }
+    return look;
+  }
+
+ private:
+  struct Lanes {
+    __m128i places;  // line ends where the line may match
+    __m128i ends;    // line ends
+    __m128i ctrlZ;
+  };
+
+  static uint64_t Bits(__m128i v) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(v)));
+  }
+
+  static inline __attribute__((always_inline)) Lanes Test(const char* q, __m128i last,
+                                                          __m128i second) {
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 2));
+    const __m128i cr1 = _mm_cmpeq_epi8(v1, cr);
+    const __m128i end1 = _mm_or_si128(cr1, _mm_cmpeq_epi8(v1, lf));
+    // A CR ends a line, and a LF that does not follow one.
+    const __m128i ends =
+        _mm_or_si128(_mm_cmpeq_epi8(v0, cr), _mm_andnot_si128(cr1, _mm_cmpeq_epi8(v0, lf)));
+    const __m128i end2 = _mm_or_si128(_mm_cmpeq_epi8(v2, cr), _mm_cmpeq_epi8(v2, lf));
+    const __m128i ending = _mm_and_si128(_mm_cmpeq_epi8(v1, last),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v2, second), end2));
+    return {_mm_and_si128(ends, _mm_or_si128(ending, end1)), ends,
+            _mm_cmpeq_epi8(v0, _mm_set1_epi8(kCtrlZ))};
+  }
+
+  __m128i last_;
+  __m128i second_;
+};
+#endif
+
+#if defined(__x86_64__)
+// The test in 32-byte vectors. Whether the byte two before is the number's second-last
+// character or a line end is one table lookup: the byte's low four bits pick the one
+// byte it may be, and it is compared with that. The three must differ in those bits (as
+// digits do from CR and LF), or the test does not take the number.
+class WideTest {
+ public:
+  static constexpr bool kExists = true;
+  static constexpr size_t kChunksPerTally = 127;  // a byte of the tally takes two a chunk
+  struct Tally {
+    __m256i bytes;
+  };
+
+  __attribute__((target("avx2"))) explicit WideTest(const Target& target)
+      : last_(_mm256_set1_epi8(target.last)), secondOrEnd_(SecondOrEnd(target)) {}
+  static bool Takes(const Target& target) {
+    const unsigned char second = static_cast<unsigned char>(target.second);
+    return IsLineEnd(target.second) ||
+           (second < 0x80 && (second & 15) != '\n' && (second & 15) != '\r');
+  }
+
+  __attribute__((target("avx2"))) static void Clear(Tally& tally) {
+    tally.bytes = _mm256_setzero_si256();
+  }
+  __attribute__((target("avx2"))) static uint64_t Lines(const Tally& tally) {
+    const __m256i sums = _mm256_sad_epu8(tally.bytes, _mm256_setzero_si256());
+    const __m128i sum =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(sum)) +
+           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+  }
+
+  __attribute__((target("avx2"))) bool Quiet(const char* p, Tally& tally) const {
+    const Lanes a = Test(p, last_, secondOrEnd_), b = Test(p + 32, last_, secondOrEnd_);
+    const __m256i seen =
+        _mm256_or_si256(_mm256_or_si256(a.places, b.places), _mm256_or_si256(a.ctrlZ, b.ctrlZ));
+    if (_mm256_movemask_epi8(seen) != 0) return false;  // on some processors quicker than a vptest
+    tally.bytes = _mm256_sub_epi8(_mm256_sub_epi8(tally.bytes, a.ends), b.ends);
+    return true;
+  }
+
+  __attribute__((target("avx2"), noinline)) static ChunkLook Look(const char* p,
+                                                                  const Target& target) {
+    const __m256i last = _mm256_set1_epi8(target.last), secondOrEnd = SecondOrEnd(target);
+    const Lanes a = Test(p, last, secondOrEnd), b = Test(p + 32, last, secondOrEnd);
+    ChunkLook look;
+    look.places = Bits(a.places) | Bits(b.places) << 32;
+    look.lineEnds = Bits(a.ends) | Bits(b.ends) << 32;
+    look.ctrlZ = (Bits(a.ctrlZ) | Bits(b.ctrlZ)) != 0;
+    return look;
+  }
+
+ private:
+  struct Lanes {
+    __m256i places;
+    __m256i ends;
+    __m256i ctrlZ;
+  };
+
+  __attribute__((target("avx2"))) static __m256i SecondOrEnd(const Target& target) {
+    alignas(16) char table[16];
+    std::memset(table, 0x80, sizeof table);  // no byte under 0x80 equals it; above, the lookup gives 0
+    table[static_cast<size_t>('\n')] = '\n';
+    table[static_cast<size_t>('\r')] = '\r';
+    table[static_cast<size_t>(target.second & 15)] = target.second;
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+  }
+
+  __attribute__((target("avx2"))) static uint64_t Bits(__m256i v) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v)));
+  }
+
+  __attribute__((target("avx2"))) static Lanes Test(const char* q, __m256i last,
+                                                    __m256i secondOrEnd) {
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+    const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
+    const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 2));
+    const __m256i cr1 = _mm256_cmpeq_epi8(v1, cr);
+    const __m256i end1 = _mm256_or_si256(cr1, _mm256_cmpeq_epi8(v1, lf));
+    const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v0, cr),
+                                         _mm256_andnot_si256(cr1, _mm256_cmpeq_epi8(v0, lf)));
+    const __m256i ending =
+        _mm256_and_si256(_mm256_cmpeq_epi8(v1, last),
+                         _mm256_cmpeq_epi8(_mm256_shuffle_epi8(secondOrEnd, v2), v2));
+    return {_mm256_and_si256(ends, _mm256_or_si256(ending, end1)), ends,
+            _mm256_cmpeq_epi8(v0, _mm256_set1_epi8(kCtrlZ))};
+  }
+
+  __m256i last_;
+  __m256i secondOrEnd_;
+};
+#endif
+
+// --- the search ------------------------------------------------------------------------
+
+template <typename Masks, typename Count, typename Test>
+inline __attribute__((always_inline)) LineSearch Search(std::string_view text,
                                                         std::string_view number, bool final) {
   LineSearch result;
+  const Target target(number);
   const char* const data = text.data();
   const size_t size = text.size();
-  const size_t digits = number.size();
-  const char last = digits > 0 ? number[digits - 1] : '\r';
-  const char second = digits > 1 ? number[digits - 2] : '\r';
-  // The bytes before the chunk: bit 0 for the one just before it, bit 1 for the one
-  // before that. The text starts a line, as if after a LF.
-  uint64_t endBefore = 1;
-  uint64_t crBefore = 0;
-  uint64_t lastBefore = 0;
-  uint64_t secondBefore = 0;
-  for (size_t at = 0; at < size; at += kChunk) {
-    const size_t valid = std::min(kChunk, size - at);
-    ChunkMasks m;
-    if (valid == kChunk) {
-      m = Masks::Of(data + at, last, second);
-    } else {
-      char tail[kChunk] = {};
-      std::memcpy(tail, data + at, valid);
-      m = Masks::Of(tail, last, second);
-      const uint64_t kept = (uint64_t{1} << valid) - 1;
-      m.cr &= kept;
-      m.lf &= kept;
-      m.last &= kept;
-      m.second &= kept;
-      m.ctrlZ &= kept;
-    }
-    const uint64_t ends = m.cr | m.lf;
-    const uint64_t endsBefore = OneBefore(ends, endBefore);
-    const uint64_t endsTwoBefore = TwoBefore(ends, endBefore);
-    const uint64_t crsBefore = OneBefore(m.cr, crBefore);
-    const uint64_t lastsBefore = OneBefore(m.last, lastBefore);
-    const uint64_t secondsTwoBefore = TwoBefore(m.second, secondBefore);
-    // Where a line ends: at a CR, or at a LF that is not the second half of a CR LF.
-    uint64_t terminators = m.cr | (m.lf & ~crsBefore);
-    uint64_t stops = terminators;
-    const uint64_t ctrlZ = m.ctrlZ & (~m.ctrlZ + 1);  // the first one
-    if (ctrlZ != 0) {
-      // The text ends there; a line that runs up to it is its last line.
-      terminators &= ctrlZ - 1;
-      stops = terminators | ctrlZ;
-    }
-    // A line that ends in the number's last digit, and either is that digit alone or has
-    // the number's second-last digit before it; or an empty line.
-    uint64_t endings = 0;
-    if (digits == 1) endings = stops & lastsBefore;
-    if (digits > 1) endings = stops & lastsBefore & (secondsTwoBefore | endsTwoBefore);
-    const uint64_t candidates = endings | (terminators & endsBefore);
-    for (uint64_t c = candidates; c != 0; c &= c - 1) {
-      const int bit = std::countr_zero(c);
-      size_t length = 0;
-      if (LineBeforeIsEnding(data, at + static_cast<size_t>(bit), number, length)) {
-        result.found = true;
-        result.lineEnds +=
-            static_cast<uint64_t>(BitsSet(terminators & ((uint64_t{1} << bit) - 1)));
-        result.line = result.lineEnds + 1;
-        result.lineLength = length;
-        return result;
+  // The test reads two bytes before each chunk: the first chunk goes byte by byte, and so
+  // does a last piece shorter than a chunk.
+  const size_t tested = size - size % kChunk;
+  size_t at = 0;
+  if (tested > 0) {
+    if (SearchChunk<Masks, Count>(data, size, 0, target, result)) return result;
+    at = kChunk;
+  }
+  if constexpr (Test::kExists) {
+    if (Test::Takes(target)) {
+      const Test test(target);
+      uint64_t counted = 0;  // the line ends of the stretches before
+      while (at < tested) {
+        const size_t stretch = std::min(tested, at + Test::kChunksPerTally * kChunk);
+        typename Test::Tally tally;
+        Test::Clear(tally);
+        for (; at < stretch; at += kChunk) {
+          if (test.Quiet(data + at, tally)) continue;
+          const ChunkLook look = Test::Look(data + at, target);
+          if (look.ctrlZ) {
+            result.lineEnds += counted + Test::Lines(tally);
+            // The compiler is not to see that these are the bytes the test compared: it
+            // would keep the test's comparisons for this, out of registers, at every chunk.
+            const char* bytes = data;
+            asm("" : "+r"(bytes));
+            SearchChunk<Masks, Count>(bytes, size, at, target, result);
+            return result;
+          }
+          for (uint64_t c = look.places; c != 0; c &= c - 1) {
+            const int bit = std::countr_zero(c);
+            size_t length = 0;
+            if (LineBeforeIsEnding(data, at + static_cast<size_t>(bit), number, length)) {
+              result.found = true;
+              result.lineEnds += counted + Test::Lines(tally) +
+                                 static_cast<uint64_t>(
+                                     Count::Of(look.lineEnds & ((uint64_t{1} << bit) - 1)));
+              result.line = result.lineEnds + 1;
+              result.lineLength = length;
+              return result;
+            }
+          }
+          counted += static_cast<uint64_t>(Count::Of(look.lineEnds));
+        }
+        counted += Test::Lines(tally);
       }
+      result.lineEnds += counted;
     }
-    result.lineEnds += static_cast<uint64_t>(BitsSet(terminators));
-    if (ctrlZ != 0) {
-      result.textEnded = true;
-      return result;
-    }
-    endBefore = LastTwo(ends);
-    crBefore = LastTwo(m.cr);
-    lastBefore = LastTwo(m.last);
-    secondBefore = LastTwo(m.second);
+  }
+  for (; at < size; at += kChunk) {
+    if (SearchChunk<Masks, Count>(data, size, at, target, result)) return result;
   }
   // The last line without its line end.
   size_t length = 0;
-  if (final && size > 0 && !IsLineEnd(data[size - 1]) && digits > 0 && data[size - 1] == last &&
-      LineBeforeIsEnding(data, size, number, length)) {
+  if (final && size > 0 && !IsLineEnd(data[size - 1]) && !number.empty() &&
+      data[size - 1] == target.last && LineBeforeIsEnding(data, size, number, length)) {
     result.found = true;
     result.line = result.lineEnds + 1;
     result.lineLength = length;
@@ -224,24 +502,68 @@ __attribute__((always_inline)) inline LineSearch Search(std::string_view text,
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) LineSearch WideSearch(std::string_view text,
-                                                      std::string_view number, bool final) {
-  return Search<WideMasks>(text, number, final);
+LineSearch BaselineSearch(std::string_view text, std::string_view number, bool final) {
+  return Search<NarrowMasks, SoftwareCount, NarrowTest>(text, number, final);
+}
+__attribute__((target("popcnt"))) LineSearch PopcountSearch(std::string_view text,
+                                                            std::string_view number, bool final) {
+  return Search<NarrowMasks, HardwareCount, NarrowTest>(text, number, final);
+}
+__attribute__((target("avx2,popcnt"))) LineSearch WideSearch(std::string_view text,
+                                                             std::string_view number, bool final) {
+  return Search<WideMasks, HardwareCount, WideTest>(text, number, final);
+}
+#elif defined(__SSE2__)
+LineSearch BaselineSearch(std::string_view text, std::string_view number, bool final) {
+  return Search<NarrowMasks, SoftwareCount, NarrowTest>(text, number, final);
+}
+#else
+LineSearch BaselineSearch(std::string_view text, std::string_view number, bool final) {
+  return Search<NarrowMasks, SoftwareCount, NoTest>(text, number, final);
 }
 #endif
+
+LineScan FastestScan() {
+  if (ProcessorRuns(LineScan::kWide)) return LineScan::kWide;
+  if (ProcessorRuns(LineScan::kPopcount)) return LineScan::kPopcount;
+  return LineScan::kBaseline;
+}
 
 }  // namespace
 
-LineSearch SearchLines(std::string_view text, std::string_view number, bool final) {
+bool ProcessorRuns(LineScan scan) {
 #if defined(__x86_64__)
-  static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) return WideSearch(text, number, final);
+  switch (scan) {
+    case LineScan::kBaseline:
+      return true;
+    case LineScan::kPopcount:
+      return __builtin_cpu_supports("popcnt");
+    case LineScan::kWide:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  }
+  return false;
+#else
+  return scan == LineScan::kBaseline;
 #endif
-  return SearchLinesNarrow(text, number, final);
 }
 
-LineSearch SearchLinesNarrow(std::string_view text, std::string_view number, bool final) {
-  return Search<NarrowMasks>(text, number, final);
+LineSearch SearchLines(std::string_view text, std::string_view number, bool final) {
+  static const LineScan fastest = FastestScan();
+  return SearchLinesBy(fastest, text, number, final);
+}
+
+LineSearch SearchLinesBy(LineScan scan, std::string_view text, std::string_view number,
+                         bool final) {
+#if defined(__x86_64__)
+  // A scan the processor lacks would stop the program on its first instruction.
+  if (scan == LineScan::kWide && ProcessorRuns(scan)) return WideSearch(text, number, final);
+  if (scan == LineScan::kPopcount && ProcessorRuns(scan)) {
+    return PopcountSearch(text, number, final);
+  }
+#else
+  (void)scan;
+#endif
+  return BaselineSearch(text, number, final);
 }
 
 FileStatus SearchBadNumberFile(const BlockReader& file, FileBlock& block, std::string_view number,

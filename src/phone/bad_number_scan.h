@@ -19,15 +19,23 @@ struct LineSearch {
   uint64_t lineEnds = 0;    // the line ends before the match, the Ctrl-Z or the end
 };
 
+// The ways the search can run, from the plainest: 16-byte vectors, which every x86-64
+// processor has; the same with the processor's own instruction for counting bits, which
+// the baseline does not promise; 32-byte vectors. They find the same lines.
+enum class LineScan { kBaseline, kPopcount, kWide };
+
+// Whether this processor can run `scan`.
+bool ProcessorRuns(LineScan scan);
+
 // Searches `text` for a line that is an ending of `number` (an empty line is the ending
 // of every number). `text` starts at the start of a line, or with more than
 // number.size() characters of a line that began before it (which then cannot match). A
 // Ctrl-Z ends the text. With `final` the text ends with `text` and its last line may lack
 // its line end; otherwise a line that runs to the end of `text` is left unjudged.
+// SearchLines runs the fastest scan this processor has.
 LineSearch SearchLines(std::string_view text, std::string_view number, bool final);
-// The same in 16-byte vectors only: what processors without 32-byte ones run (SearchLines
-// picks the widest the processor has).
-LineSearch SearchLinesNarrow(std::string_view text, std::string_view number, bool final);
+LineSearch SearchLinesBy(LineScan scan, std::string_view text, std::string_view number,
+                         bool final);
 
 // Searches a whole list, read from its start through `block`.
 FileStatus SearchBadNumberFile(const BlockReader& file, FileBlock& block, std::string_view number,

@@ -43,6 +43,15 @@ uint64_t PlainSearch(const std::string& text, const std::string& number) {
 
 uint64_t LineFound(const LineSearch& search) { return search.found ? search.line : 0; }
 
+// Every way of searching this processor can run: each must agree with the plain rule.
+std::vector<LineScan> RunnableScans() {
+  std::vector<LineScan> scans;
+  for (const LineScan scan : {LineScan::kBaseline, LineScan::kPopcount, LineScan::kWide}) {
+    if (ProcessorRuns(scan)) scans.push_back(scan);
+  }
+  return scans;
+}
+
 TEST(SearchLines, Cases) {
   const struct {
     const char* lines;
@@ -75,8 +84,17 @@ TEST(SearchLines, Cases) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.lines)));
-    EXPECT_EQ(c.line, LineFound(SearchLines(c.lines, "5551234567", true)));
     EXPECT_EQ(c.line, PlainSearch(c.lines, "5551234567"));
+    EXPECT_EQ(c.line, LineFound(SearchLines(c.lines, "5551234567", true)));
+    // The same after a stretch of lines that cannot match, where the vector test runs.
+    std::string after;
+    while (after.size() < 130) after += "6000000000\r\n";
+    for (const LineScan scan : RunnableScans()) {
+      SCOPED_TRACE(static_cast<int>(scan));
+      EXPECT_EQ(c.line, LineFound(SearchLinesBy(scan, c.lines, "5551234567", true)));
+      EXPECT_EQ(c.line == 0 ? 0 : c.line + 11,
+                LineFound(SearchLinesBy(scan, after + c.lines, "5551234567", true)));
+    }
   }
 }
 
@@ -89,8 +107,11 @@ TEST(SearchLines, LongerTextsAcrossVectorChunks) {
                                text.substr(0, 62) + "\r\n\r\n"};
   for (const std::string& lines : cases) {
     SCOPED_TRACE(testing::PrintToString(lines));
-    EXPECT_EQ(PlainSearch(lines, "5551234567"), LineFound(SearchLines(lines, "5551234567", true)));
     EXPECT_NE(0u, PlainSearch(lines, "5551234567"));
+    for (const LineScan scan : RunnableScans()) {
+      EXPECT_EQ(PlainSearch(lines, "5551234567"),
+                LineFound(SearchLinesBy(scan, lines, "5551234567", true)));
+    }
   }
 }
 
@@ -107,7 +128,9 @@ std::string RandomText(std::mt19937& random, size_t longest, bool ctrlZ) {
   return text;
 }
 
-const std::string kNumbers[] = {"4567", "7", "67", "", "44567", "5551234567"};
+// The last ones have a second-last character that no line end can be told from by its
+// low four bits, or that is not ASCII.
+const std::string kNumbers[] = {"4567", "7", "67", "", "44567", "5551234567", "4:7", "5\xb7" "7"};
 
 TEST(SearchLines, AgreesWithThePlainRuleOnRandomText) {
   std::mt19937 random(20260305);
@@ -115,10 +138,65 @@ TEST(SearchLines, AgreesWithThePlainRuleOnRandomText) {
     const std::string lines = RandomText(random, 200, true);
     for (const std::string& number : kNumbers) {
       const uint64_t expected = PlainSearch(lines, number);
-      if (LineFound(SearchLines(lines, number, true)) != expected ||
-          LineFound(SearchLinesNarrow(lines, number, true)) != expected) {
-        FAIL() << testing::PrintToString(lines) << " with " << number;
+      for (const LineScan scan : RunnableScans()) {
+        if (LineFound(SearchLinesBy(scan, lines, number, true)) != expected) {
+          FAIL() << testing::PrintToString(lines) << " with " << number << " by scan "
+                 << static_cast<int>(scan);
+        }
       }
+    }
+  }
+}
+
+// Lists of the kind sysops keep: numbers of eight to twelve digits, one a line, and now
+// and then a line that matters (an empty one, an ending of the number, a single digit, a
+// Ctrl-Z) among many that do not; the lines end as DOS, Unix or old Macs end them. The
+// long stretches that cannot match are the ones the vector test passes over, and the
+// lines that matter fall at every place in its chunks.
+std::string RandomList(std::mt19937& random, size_t lines) {
+  const char* const kEnds[] = {"\r\n", "\n", "\r"};
+  const char* const kRare[] = {"", "4567", "7", "67", "1234567", "5551234567", "\x1a"};
+  const std::string usual = kEnds[random() % 3];
+  std::string list;
+  for (size_t i = 0; i < lines; ++i) {
+    if (random() % 64 == 0) {
+      list += kRare[random() % std::size(kRare)];
+    } else {
+      for (size_t digits = 8 + random() % 5; digits > 0; --digits) list += "0123456789"[random() % 10];
+    }
+    list += random() % 32 == 0 ? kEnds[random() % 3] : usual;
+  }
+  return list;
+}
+
+TEST(SearchLines, AgreesWithThePlainRuleOnLongLists) {
+  std::mt19937 random(19910307);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string list = RandomList(random, 20 + random() % 400);
+    for (const std::string& number : kNumbers) {
+      const uint64_t expected = PlainSearch(list, number);
+      for (const LineScan scan : RunnableScans()) {
+        const LineSearch search = SearchLinesBy(scan, list, number, true);
+        if (LineFound(search) != expected) {
+          FAIL() << testing::PrintToString(list) << " with " << number << " by scan "
+                 << static_cast<int>(scan);
+        }
+      }
+    }
+  }
+}
+
+TEST(SearchLines, CountsLinesThatAllEndInTheSameVectorLane) {
+  // Lines of 16, 32 or 64 bytes end at the same place of every chunk, where the count of
+  // line ends held in one byte of a vector grows fastest.
+  for (const size_t width : {16, 32, 64}) {
+    std::string list;
+    for (int i = 0; i < 2000; ++i) list += std::string(width - 2, '9') + "\r\n";
+    list += "4567\r\n";
+    for (const LineScan scan : RunnableScans()) {
+      SCOPED_TRACE(testing::Message() << "width " << width << ", scan " << static_cast<int>(scan));
+      EXPECT_EQ(2001u, LineFound(SearchLinesBy(scan, list, "5551234567", true)));
+      EXPECT_EQ(2001u, SearchLinesBy(scan, list, "0000", true).lineEnds);
     }
   }
 }
@@ -174,6 +252,25 @@ TEST(SearchBadNumberFile, AgreesWithThePlainRuleAcrossBlockEdges) {
                          ".txt", std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
+        ASSERT_EQ(PlainSearch(text, number), list.Search(block, number))
+            << testing::PrintToString(text);
+      }
+    }
+  }
+}
+
+TEST(SearchBadNumberFile, LongListsAcrossBlockEdges) {
+  // Blocks long enough for the vector test: the lines it counts number the match in a
+  // later block.
+  std::mt19937 random(1993);
+  for (const size_t blockSize : {130, 1000, 4096}) {
+    FileBlock block(blockSize);
+    for (int round = 0; round < 100; ++round) {
+      const std::string text = RandomList(random, 100 + random() % 800);
+      const ListFile list(text);
+      for (const std::string& number : kNumbers) {
+        SCOPED_TRACE(testing::Message() << "block " << blockSize << ", round " << round
+                                        << ", number " << number);
         ASSERT_EQ(PlainSearch(text, number), list.Search(block, number))
             << testing::PrintToString(text);
       }

@@ -13,9 +13,19 @@ namespace ringstay {
 // ends and it is cleaned like a typed number, it equals `chosen`, or its last seven
 // characters do, or it equals the last seven characters of `chosen`.
 bool StoredPhoneHolds(std::string_view storedPhone, std::string_view chosen);
-// The same for the `phone` field of every whole 60-byte record of `records`; the bytes
-// of a trailing partial record are not looked at.
+
+// The ways the records can be searched: a record at a time in 16-byte vectors, which
+// every x86-64 processor has, or two at a time in 32-byte vectors. They find the same.
+enum class RecordScan { kBaseline, kWide };
+
+// Whether this processor can run `scan`.
+bool ProcessorRuns(RecordScan scan);
+
+// StoredPhoneHolds for the `phone` field of every whole 60-byte record of `records`; the
+// bytes of a trailing partial record are not looked at. AnyRecordHolds runs the fastest
+// scan this processor has.
 bool AnyRecordHolds(std::string_view records, std::string_view chosen);
+bool AnyRecordHoldsBy(RecordScan scan, std::string_view records, std::string_view chosen);
 
 // Searches the whole records of `file` from byte `from` (a record's start) to the end
 // through `block`. `end` is where the file ended: the length searched up to.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "phone/directory_entry.h"
 #include "phone/number_rules.h"
@@ -29,23 +30,42 @@ bool PlainHolds(const std::string& field, const std::string& chosen) {
   return stored == chosen || LastSevenOf(stored) == chosen || stored == LastSevenOf(chosen);
 }
 
+// The bytes after the field are a name's length and a name, not blanks: a field that
+// runs to its last byte must be found without them.
 std::string Record(const std::string& field) {
-  return field + std::string(kDirectoryEntrySize - field.size(), 'x');
+  return field + "\x08 x" + std::string(kDirectoryEntrySize - field.size() - 3, ' ');
 }
 
 TEST(AnyRecordHolds, AgreesWithThePlainRuleOnEveryKindOfField) {
-  const std::string chosen[] = {"5551234567", "1234567", "567", "7", "555123456789012"};
+  // The last has a blank inside, which the comparison keeps.
+  const std::string chosen[] = {"5551234567", "1234567", "567", "7", "555123456789012", "5 67"};
   // The digits of the numbers, often enough that fields end in their endings.
   const std::string alphabet = "5556712345671234567  --()9";
+  std::vector<RecordScan> scans;
+  for (const RecordScan scan : {RecordScan::kBaseline, RecordScan::kWide}) {
+    if (ProcessorRuns(scan)) scans.push_back(scan);
+  }
   std::mt19937 random(19910307);
-  for (int round = 0; round < 200000; ++round) {
-    std::string field(kDirectoryPhoneWidth, ' ');
-    const size_t used = random() % (kDirectoryPhoneWidth + 1);
-    for (size_t i = 0; i < used; ++i) field[i] = alphabet[random() % alphabet.size()];
-    if (random() % 4 == 0) std::rotate(field.begin(), field.begin() + random() % 12, field.end());
+  for (int round = 0; round < 100000; ++round) {
+    // One to three records: the wide scan takes them in pairs, and an odd one alone.
+    std::string records;
+    std::vector<std::string> fields;
+    for (size_t count = 1 + random() % 3; count > 0; --count) {
+      std::string field(kDirectoryPhoneWidth, ' ');
+      const size_t used = random() % (kDirectoryPhoneWidth + 1);
+      for (size_t i = 0; i < used; ++i) field[i] = alphabet[random() % alphabet.size()];
+      if (random() % 4 == 0) std::rotate(field.begin(), field.begin() + random() % 12, field.end());
+      fields.push_back(field);
+      records += Record(field);
+    }
     for (const std::string& number : chosen) {
-      if (AnyRecordHolds(Record(field), number) != PlainHolds(field, number)) {
-        FAIL() << "\"" << field << "\" with " << number;
+      bool expected = false;
+      for (const std::string& field : fields) expected = expected || PlainHolds(field, number);
+      for (const RecordScan scan : scans) {
+        if (AnyRecordHoldsBy(scan, records, number) != expected) {
+          FAIL() << testing::PrintToString(fields) << " with " << number << " by scan "
+                 << static_cast<int>(scan);
+        }
       }
     }
   }
