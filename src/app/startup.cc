@@ -66,37 +66,38 @@ uint8_t LineParametersFor(int32_t baud) {
 namespace {
 
 // Ends the run with code 6 when no driver answers.
-void OpenPort(Program& p) {
-  if (p.port.Open()) return;
+void OpenPort(Spine& io) {
+  if (io.port.Open()) return;
   FaultReason shown{"Ringstay could not Initialize FOSSIL driver."};
-  const std::string reason = p.port.OpenFailureReason();
+  const std::string reason = io.port.OpenFailureReason();
   if (!reason.empty()) shown.push_back(reason);
-  ShowFault(p.io, shown);
-  AbortRoutine(p.io, Abort{"", "NO FOSSIL", false, reason});
-  EndRun(p.io, ExitCode::kNoPort, Line::kKeep, shown);
+  ShowFault(io, shown);
+  AbortRoutine(io, Abort{"", "NO FOSSIL", false, reason});
+  EndRun(io, ExitCode::kNoPort, Line::kKeep, shown);
 }
 
-void Greet(Program& p) {
-  SendToCaller(p.io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
-  p.port.WaitOutputSent();
-  CheckCarrier(p.io);
-  p.io.poll.Poll();
-  SendToCaller(p.io, kCrLf);
-  p.port.WaitOutputSent();
-  CheckCarrier(p.io);
-  p.io.poll.Poll();
+void Greet(Spine& io) {
+  SendToCaller(io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
+  io.port.WaitOutputSent();
+  CheckCarrier(io);
+  io.poll.Poll();
+  SendToCaller(io, kCrLf);
+  io.port.WaitOutputSent();
+  CheckCarrier(io);
+  io.poll.Poll();
 }
 
 }  // namespace
 
 // A call-back that whoever answers can complete proves nothing.
-void RequireKnownPassword(Program& p) {
-  const std::optional<RecordRefusal> refusal = RefusalOf(p.record);
+void RequireKnownPassword(Spine& io) {
+  const std::optional<RecordRefusal> refusal = RefusalOf(io.record);
   if (!refusal) return;
-  ShowLocal(p.io, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + refusal->reason + kCrLf);
-  if (!refusal->hint.empty()) ShowLocal(p.io, "(" + refusal->hint + ")" + kCrLf);
+  const std::string& path = io.settings.EXITINFOPATH;
+  ShowLocal(io, std::string(kCrLf) + path + ": " + refusal->reason + kCrLf);
+  if (!refusal->hint.empty()) ShowLocal(io, "(" + refusal->hint + ")" + kCrLf);
   // The entry names the caller who could not be validated, and the file.
-  AbortRun(p.io, Abort{"", p.settings.EXITINFOPATH + ": " + refusal->reason, true});
+  AbortRun(io, Abort{"", path + ": " + refusal->reason, true});
 }
 
 void RunProgram(Program& p, const std::string& commandTail) {
@@ -116,21 +117,21 @@ void RunProgram(Program& p, const std::string& commandTail) {
   }
 
   p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
-  ReadConfiguration(p);
-  CheckSysopName(p);
+  ReadConfiguration(p.io, p.settings, p.record);
+  CheckSysopName(p.io, p.start.configPath);
   DrawStatusScreen(p.io, p.console);
-  OpenPort(p);
+  OpenPort(p.io);
   DelaySeconds(m, 1);
   if (p.settings.direct()) ClearTextWindow(p.io);
   LoadCallerRecord(p.io, p.record);
   ShowStatusLines(p.io, p.console);
   ShowRecordLayout(p.io);
-  RequireKnownPassword(p);
+  RequireKnownPassword(p.io);
   p.start.lineParameters = LineParametersFor(p.record.baud());
 
   m.keyboard.EnableHotKeys();
   p.io.poll.Poll();
-  Greet(p);
+  Greet(p.io);
 
   ChooseNumber(p);
   p.io.poll.Poll();

@@ -18,6 +18,6 @@ std::vector<std::string> CommandWordsAsGiven(const std::string& commandTail);
 uint8_t LineParametersFor(int32_t baud);
 // Ends the run through the abort routine with code 1, before anything is dialled, when
 // the record holds no password a caller could give, or its lines are out of place.
-void RequireKnownPassword(Program& p);
+void RequireKnownPassword(Spine& io);
 
 }  // namespace ringstay
