@@ -32,43 +32,42 @@ std::optional<TextReader> OpenGoodbyeFile(Spine& io, const std::string& name) {
 
 }  // namespace
 
-std::optional<RecordSaveFailure> UpgradeCaller(Program& p) {
-  const Settings& s = p.settings;
+std::optional<RecordSaveFailure> UpgradeCaller(Spine& io, CallerRecord& record) {
+  const Settings& s = io.settings;
   if (s.secLevelGiven) {
-    ShowLocal(p.io, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
-    p.record.setSecurityLevel(s.SECLEVEL);
-    if (s.TIMELIMIT != 0) p.record.setTimeLimit(s.TIMELIMIT);
+    ShowLocal(io, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
+    record.setSecurityLevel(s.SECLEVEL);
+    if (s.TIMELIMIT != 0) record.setTimeLimit(s.TIMELIMIT);
   }
   if (s.anyFlagGiven) {
-    ShowLocal(p.io, std::string(kCrLf) + "Updating User's Flags...");
+    ShowLocal(io, std::string(kCrLf) + "Updating User's Flags...");
     for (int set = 0; set < 4; ++set) {
       if (s.flagGiven[static_cast<size_t>(set)])
-        p.record.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
+        record.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
     }
   }
   if (!s.secLevelGiven && !s.anyFlagGiven) return std::nullopt;
-  ShowLocal(p.io, std::string(kCrLf) + "Updating " + RecordFileKind(p.record.layout) + "...");
-  return TrySaveCallerRecord(p.io, p.record);
+  ShowLocal(io, std::string(kCrLf) + "Updating " + RecordFileKind(record.layout) + "...");
+  return TrySaveCallerRecord(io, record);
 }
 
-ValidationOnFile CommitValidation(Program& p) {
+ValidationOnFile CommitValidation(Spine& io, NumberChoice& number, CallerRecord& record) {
   // A local caller has no number to record, by design.
-  const bool recorded = p.settings.userDirOn && !p.io.localMode();
+  const bool recorded = io.settings.userDirOn && !io.localMode();
   // The record goes first: a run killed between the two writes leaves a number recorded
   // without its upgrade, which the sysop can remove, never an upgrade without its number.
-  if (recorded) RecordNumber(p.io, p.number);
-  const std::optional<RecordSaveFailure> failure = UpgradeCaller(p);
+  if (recorded) RecordNumber(io, number);
+  const std::optional<RecordSaveFailure> failure = UpgradeCaller(io, record);
   if (failure) {
     // The number stays free for a caller whose upgrade is not on file.
-    if (recorded && !TakeBackNumber(p.number)) {
-      NumberMayBeOnFile(p.io, p.number, failure->shown,
+    if (recorded && !TakeBackNumber(number)) {
+      NumberMayBeOnFile(io, number, failure->shown,
                         Abort{"", failure->detail, false, failure->reason});
     }
-    EndForUnsavedRecord(p.io, *failure);
+    EndForUnsavedRecord(io, *failure);
   }
-  ReleaseDirectory(p.number);
-  p.outcome.committed = true;
-  return ValidationOnFile{recorded, p.settings.secLevelGiven || p.settings.anyFlagGiven};
+  ReleaseDirectory(number);
+  return ValidationOnFile{recorded, io.settings.secLevelGiven || io.settings.anyFlagGiven};
 }
 
 void FinishRun(Program& p) {
@@ -78,7 +77,8 @@ void FinishRun(Program& p) {
       ShowLocal(p.io, std::string(kCrLf) + "Validation Successful - Displaying File...");
       // Opened before the commit: a missing file ends the run with nothing done.
       std::optional<TextReader> goodbye = OpenGoodbyeFile(p.io, s.VALIDGOODBYE);
-      const ValidationOnFile onFile = CommitValidation(p);
+      const ValidationOnFile onFile = CommitValidation(p.io, p.number, p.record);
+      p.outcome.committed = true;
       if (goodbye) ShowTextFile(p.io, *goodbye);
       RunValidCommand(p.io, p.record, p.number.chosenNumber, onFile);
     } else {

@@ -21,9 +21,9 @@ namespace ringstay {
 // record appended, the upgrade saved. Nothing in it polls. A duplicate ends the run with
 // code 4, a failure with code 1, each with the files as they were before. Returns what
 // is on file.
-ValidationOnFile CommitValidation(Program& p);
+ValidationOnFile CommitValidation(Spine& io, NumberChoice& number, CallerRecord& record);
 // Security level, time limit and flags of a validated caller, saved when configured;
 // its progress lines go to the local screen only. Returns why the save failed.
-std::optional<RecordSaveFailure> UpgradeCaller(Program& p);
+std::optional<RecordSaveFailure> UpgradeCaller(Spine& io, CallerRecord& record);
 
 }  // namespace ringstay

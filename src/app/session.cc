@@ -14,44 +14,44 @@
 
 namespace ringstay {
 
-void ChooseNumber(Program& p) {
-  Spine& io = p.io;
-  NumberChoice& number = p.number;
+void ChooseNumber(Spine& io, Settings& settings, CallerRecord& record, NumberChoice& number) {
   SendToCaller(io, kCrLf);
   io.port.WaitOutputSent();
   CheckCarrier(io);
-  number.menuNumbers = ResolveMenuNumbers(p.settings, p.record);
+  number.menuNumbers = ResolveMenuNumbers(settings, record);
   io.poll.Poll();
 
-  number.chosenNumber = ValidateNumber(io, ChooseMenuNumber(io, p.record, number.menuNumbers));
+  number.chosenNumber = ValidateNumber(io, ChooseMenuNumber(io, record, number.menuNumbers));
   number.dialNumber = number.chosenNumber;
   ShowStatusPhone(io, number.chosenNumber);
   CheckCarrier(io);
   io.poll.Poll();
-  if (p.settings.userDirOn) {
+  if (settings.userDirOn) {
     CheckDirectory(io, number);
     io.poll.Poll();
   }
-  if (p.settings.badNumberOn) {
+  if (settings.badNumberOn) {
     CheckBadNumbers(io, number);
     io.poll.Poll();
   }
   PrepareDirectoryEntry(io, number);
   io.poll.Poll();
-  DecideLongDistance(io, p.settings, number);
+  DecideLongDistance(io, settings, number);
 }
 
 // A person answered: the number is locked out so it is never called again.
-void VoiceLockout(Program& p) {
-  ShowLocal(p.io, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
-  AppendBadNumber(p.io, p.number);
-  AbortLogEntries(p.io, Abort{p.record.callerName() + " at " + p.number.dialNumber,
-                              "Voice Connection - " + p.number.chosenNumber});
-  EndRun(p.io, ExitCode::kVoiceAnswered, Line::kKeep);
+void VoiceLockout(Spine& io, const NumberChoice& number) {
+  ShowLocal(io, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
+  AppendBadNumber(io, number);
+  AbortLogEntries(io, Abort{io.record.callerName() + " at " + number.dialNumber,
+                            "Voice Connection - " + number.chosenNumber});
+  EndRun(io, ExitCode::kVoiceAnswered, Line::kKeep);
 }
 
 void CallBackCaller(Program& p) {
-  if (!RunCallBack(p.io, p.callBack, p.number.dialNumber, p.start.lineParameters)) VoiceLockout(p);
+  if (!RunCallBack(p.io, p.callBack, p.number.dialNumber, p.start.lineParameters)) {
+    VoiceLockout(p.io, p.number);
+  }
 }
 
 }  // namespace ringstay

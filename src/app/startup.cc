@@ -133,7 +133,7 @@ void RunProgram(Program& p, const std::string& commandTail) {
   p.io.poll.Poll();
   Greet(p.io);
 
-  ChooseNumber(p);
+  ChooseNumber(p.io, p.settings, p.record, p.number);
   p.io.poll.Poll();
   CallBackCaller(p);
   p.io.poll.Poll();
