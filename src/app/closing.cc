@@ -111,16 +111,4 @@ void RecordOutcome(Program& p) {
   EndValidated(p.io);
 }
 
-void ConcludeSession(Program& p) {
-  DelaySeconds(p.machine, 1);
-  p.io.poll.Poll();
-  if (p.callBack.connected) {
-    CheckPassword(p.io, p.outcome);
-  } else {
-    p.log.Stage(LogEntry{' ', "NO CONNECT - ", true});
-  }
-  p.io.poll.Poll();
-  FinishRun(p);
-}
-
 }  // namespace ringstay

@@ -10,8 +10,9 @@
 
 namespace ringstay {
 
-// One second, the password (or the no-connection entry), then FinishRun.
-[[noreturn]] void ConcludeSession(Program& p);
+// The close after the password (or after no call came up): the goodbye file, for a
+// validated caller the commit and the validation command, the closing texts, then the
+// outcome recorded.
 [[noreturn]] void FinishRun(Program& p);
 // FinishRun's last steps, with nothing more for the caller: the port released, the
 // outcome entry (the run's last) and the exit code.

@@ -1,18 +1,68 @@
-// The order of the number steps; each step is its subsystem's.
+// The order of the session's steps; each step is its subsystem's.
 #include "app/session.h"
 
+#include "app/closing.h"
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/run_end.h"
 #include "modem/call_back.h"
+#include "modem/password_check.h"
 #include "phone/long_distance.h"
 #include "phone/number_entry.h"
 #include "phone/number_files.h"
 #include "phone/number_menu.h"
+#include "support/delay.h"
 #include "support/text_codes.h"
 
 namespace ringstay {
+
+namespace {
+
+// The banner and an empty line, each sent whole before the next step.
+void Greet(Spine& io) {
+  SendToCaller(io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
+  io.port.WaitOutputSent();
+  CheckCarrier(io);
+  io.poll.Poll();
+  SendToCaller(io, kCrLf);
+  io.port.WaitOutputSent();
+  CheckCarrier(io);
+  io.poll.Poll();
+}
+
+}  // namespace
+
+void Session::Run() {
+  Spine& io = p_.io;
+  p_.machine.keyboard.EnableHotKeys();
+  io.poll.Poll();
+  Greet(io);
+  ChooseNumber(io, p_.settings, p_.record, p_.number);
+  io.poll.Poll();
+  CallBack();
+  io.poll.Poll();
+  Conclude();
+}
+
+void Session::CallBack() {
+  if (!RunCallBack(p_.io, p_.callBack, p_.number.dialNumber, p_.start.lineParameters)) {
+    VoiceLockout(p_.io, p_.number);
+  }
+}
+
+void Session::Conclude() {
+  Spine& io = p_.io;
+  DelaySeconds(io.machine, 1);
+  io.poll.Poll();
+  if (p_.callBack.connected) {
+    CheckPassword(io, p_.outcome);
+  } else {
+    io.log.Stage(LogEntry{' ', "NO CONNECT - ", true});
+  }
+  io.poll.Poll();
+  FinishRun(p_);
+}
 
 void ChooseNumber(Spine& io, Settings& settings, CallerRecord& record, NumberChoice& number) {
   SendToCaller(io, kCrLf);
@@ -46,12 +96,6 @@ void VoiceLockout(Spine& io, const NumberChoice& number) {
   AbortLogEntries(io, Abort{io.record.callerName() + " at " + number.dialNumber,
                             "Voice Connection - " + number.chosenNumber});
   EndRun(io, ExitCode::kVoiceAnswered, Line::kKeep);
-}
-
-void CallBackCaller(Program& p) {
-  if (!RunCallBack(p.io, p.callBack, p.number.dialNumber, p.start.lineParameters)) {
-    VoiceLockout(p.io, p.number);
-  }
 }
 
 }  // namespace ringstay

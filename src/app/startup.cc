@@ -1,20 +1,18 @@
-// Start-up steps 1 to 19 and the fixed order of the session's steps.
+// Start-up, in its fixed order: the command line, the command processor, the
+// configuration and its SYSOPNAME, the status screen, the port, the caller record and the
+// line parameters; then the session.
 #include "app/startup.h"
 
-#include "app/closing.h"
 #include "app/command_line.h"
 #include "app/configuration.h"
-#include "app/hot_keys.h"
 #include "app/session.h"
 #include "console/status_screen.h"
 #include "console/sysop_keys.h"
-#include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/caller_record_file.h"
 #include "io/port.h"
 #include "io/run_end.h"
 #include "io/text_window.h"
-#include "modem/call_back.h"
 #include "record/record_refusal.h"
 #include "support/delay.h"
 #include "support/strings.h"
@@ -76,17 +74,6 @@ void OpenPort(Spine& io) {
   EndRun(io, ExitCode::kNoPort, Line::kKeep, shown);
 }
 
-void Greet(Spine& io) {
-  SendToCaller(io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
-  io.port.WaitOutputSent();
-  CheckCarrier(io);
-  io.poll.Poll();
-  SendToCaller(io, kCrLf);
-  io.port.WaitOutputSent();
-  CheckCarrier(io);
-  io.poll.Poll();
-}
-
 }  // namespace
 
 // A call-back that whoever answers can complete proves nothing.
@@ -129,15 +116,7 @@ void RunProgram(Program& p, const std::string& commandTail) {
   RequireKnownPassword(p.io);
   p.start.lineParameters = LineParametersFor(p.record.baud());
 
-  m.keyboard.EnableHotKeys();
-  p.io.poll.Poll();
-  Greet(p.io);
-
-  ChooseNumber(p.io, p.settings, p.record, p.number);
-  p.io.poll.Poll();
-  CallBackCaller(p);
-  p.io.poll.Poll();
-  ConcludeSession(p);
+  Session(p).Run();
 }
 
 }  // namespace ringstay

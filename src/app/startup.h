@@ -1,7 +1,9 @@
-// Start-up and the session sequence: one pass from process start to an exit code.
+// Start-up, then the session: one pass from process start to an exit code.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 
