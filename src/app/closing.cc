@@ -78,7 +78,7 @@ void FinishRun(Program& p) {
       // Opened before the commit: a missing file ends the run with nothing done.
       std::optional<TextReader> goodbye = OpenGoodbyeFile(p.io, s.VALIDGOODBYE);
       const ValidationOnFile onFile = CommitValidation(p.io, p.number, p.record);
-      p.outcome.committed = true;
+      p.phase = RunPhase::kCommitted;
       if (goodbye) ShowTextFile(p.io, *goodbye);
       RunValidCommand(p.io, p.record, p.number.chosenNumber, onFile);
     } else {
@@ -100,7 +100,7 @@ void FinishRun(Program& p) {
 }
 
 void RecordOutcome(Program& p) {
-  p.outcome.closing = true;
+  p.phase = RunPhase::kClosing;
   p.port.Close();  // no hang-up: a caller on line goes back to the BBS
   // Last: a validation is logged only once it is on file.
   p.log.WriteStaged();

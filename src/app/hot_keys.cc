@@ -42,11 +42,11 @@ std::string StopReason(int signal) {
 //
 // The sysop's own Ctrl-C keeps its reason on the screen and on standard error, as an end
 // by fault does; the BBS, which takes the screen back at once, gets the plain end.
-[[noreturn]] void EndForStop(Program& p) {
+[[noreturn]] void EndForStop(Program& p, bool hangUp) {
   const std::string reason = StopReason(p.machine.stop.signal);
   const FaultReason shown{reason + "."};
   ShowFault(p.io, shown);
-  if (p.callBack.released) p.port.HangUp();
+  if (hangUp) p.port.HangUp();
   p.port.Close();
   AbortLogEntries(p.io, Abort{"", reason, true});
   if (p.machine.stop.signal == SIGINT) ExitRun(p.io, ExitCode::kNotValidated, shown);
@@ -57,19 +57,20 @@ std::string StopReason(int signal) {
 
 void HotKeys::TakeStop() {
   Program& p = p_;
-  if (!p.machine.stop.raised || p.outcome.closing) return;
+  if (!p.machine.stop.raised || p.phase == RunPhase::kClosing) return;
   // The flag stays raised: the waits of the last steps see it and give way at once.
-  p.outcome.closing = true;
   // The validation is on file: what the caller would still have seen is skipped, and
   // the outcome is recorded as usual.
-  if (p.outcome.committed) RecordOutcome(p);
-  EndForStop(p);
+  if (p.phase == RunPhase::kCommitted) RecordOutcome(p);
+  const bool hangUp = LineIsTheDoors(p.phase);
+  p.phase = RunPhase::kClosing;
+  EndForStop(p, hangUp);
 }
 
 // Once the validation is committed, a caller who goes or stops answering (at "Hit Any
 // Key...") still ends the run as validated: the files say so already.
 void HotKeys::CallerGone() {
-  if (p_.outcome.validated && p_.outcome.committed) RecordOutcome(p_);
+  if (p_.phase == RunPhase::kCommitted) RecordOutcome(p_);
 }
 
 void HotKeys::Poll() {

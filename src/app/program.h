@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/hot_keys.h"
+#include "app/run_phase.h"
 #include "config/settings.h"
 #include "console/console_state.h"
 #include "io/port.h"
@@ -56,6 +57,7 @@ struct Program {
   CallBack callBack;
   Outcome outcome;
   ConsoleState console;
+  RunPhase phase = RunPhase::kStarting;
 };
 
 }  // namespace ringstay

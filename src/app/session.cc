@@ -35,6 +35,7 @@ void Greet(Spine& io) {
 
 void Session::Run() {
   Spine& io = p_.io;
+  p_.phase = RunPhase::kChoosingNumber;
   p_.machine.keyboard.EnableHotKeys();
   io.poll.Poll();
   Greet(io);
@@ -46,9 +47,14 @@ void Session::Run() {
 }
 
 void Session::CallBack() {
+  p_.phase = RunPhase::kAnnouncing;
+  AnnounceCallBack(p_.io);
+  // No polling point between the two: a stop from here on finds the line the door's.
+  p_.phase = RunPhase::kCallingBack;
   if (!RunCallBack(p_.io, p_.callBack, p_.number.dialNumber, p_.start.lineParameters)) {
     VoiceLockout(p_.io, p_.number);
   }
+  if (p_.callBack.connected) p_.phase = RunPhase::kPassword;
 }
 
 void Session::Conclude() {

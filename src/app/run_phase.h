@@ -1,0 +1,25 @@
+// How far a run has come. It is the one value that decides how a stop asked for by the
+// BBS or the sysop, or a caller who goes, ends the run: the session and the close move it
+// on, the polling point reads it.
+#pragma once
+
+#include <cstdint>
+
+namespace ringstay {
+
+// In the order a run passes through them.
+enum class RunPhase : uint8_t {
+  kStarting,        // start-up: the configuration, the status screen, the port, the record
+  kChoosingNumber,  // the hot keys enabled: the greeting, the number chosen and checked
+  kAnnouncing,      // the call-back announced, the caller's go-ahead awaited
+  kCallingBack,     // the caller hung up for the call-back: the modem reset, the dials
+  kPassword,        // a call-back came up: the greeting, the password, the goodbye
+  kCommitted,       // the validation on file: the number recorded, the upgrade saved
+  kClosing,         // the last steps: the outcome being recorded, or a stop's own end
+};
+
+// From the caller's hang-up for the call-back on, the line is the door's own (a dial under
+// way, or a call-back the BBS knows nothing of): a stop hangs it up.
+constexpr bool LineIsTheDoors(RunPhase phase) { return phase >= RunPhase::kCallingBack; }
+
+}  // namespace ringstay
