@@ -72,40 +72,41 @@ ValidationOnFile CommitValidation(Spine& io, NumberChoice& number, CallerRecord&
 
 void FinishRun(Program& p) {
   const Settings& s = p.settings;
-  if (p.callBack.connected) {
-    if (p.outcome.validated) {
-      ShowLocal(p.io, std::string(kCrLf) + "Validation Successful - Displaying File...");
-      // Opened before the commit: a missing file ends the run with nothing done.
-      std::optional<TextReader> goodbye = OpenGoodbyeFile(p.io, s.VALIDGOODBYE);
-      const ValidationOnFile onFile = CommitValidation(p.io, p.number, p.record);
-      p.phase = RunPhase::kCommitted;
-      if (goodbye) ShowTextFile(p.io, *goodbye);
-      RunValidCommand(p.io, p.record, p.number.chosenNumber, onFile);
-    } else {
-      ShowLocal(p.io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
-      ShowGoodbyeFile(p.io, s.INVALIDGOODBYE);
-    }
-    p.io.poll.Poll();
-    SendToCaller(p.io, s.SYSNAME1 + kCrLf);
-    SendToCaller(p.io, s.SYSNAME2 + kCrLf + kCrLf);
-    p.port.SendToModem(p.console.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
+  // Without a call-back nobody is on line to be told anything.
+  if (p.phase == RunPhase::kNoConnection) RecordOutcome(p);
+  if (p.phase == RunPhase::kValidated) {
+    ShowLocal(p.io, std::string(kCrLf) + "Validation Successful - Displaying File...");
+    // Opened before the commit: a missing file ends the run with nothing done.
+    std::optional<TextReader> goodbye = OpenGoodbyeFile(p.io, s.VALIDGOODBYE);
+    const ValidationOnFile onFile = CommitValidation(p.io, p.number, p.record);
+    p.phase = RunPhase::kCommitted;
+    if (goodbye) ShowTextFile(p.io, *goodbye);
+    RunValidCommand(p.io, p.record, p.number.chosenNumber, onFile);
+  } else {
+    ShowLocal(p.io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
+    ShowGoodbyeFile(p.io, s.INVALIDGOODBYE);
+  }
+  p.io.poll.Poll();
+  SendToCaller(p.io, s.SYSNAME1 + kCrLf);
+  SendToCaller(p.io, s.SYSNAME2 + kCrLf + kCrLf);
+  p.port.SendToModem(p.console.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
+  p.port.WaitOutputSent();
+  if (s.HITANYKEY == "YES") {
+    SendToCaller(p.io, "Hit Any Key...");
     p.port.WaitOutputSent();
-    if (s.HITANYKEY == "YES") {
-      SendToCaller(p.io, "Hit Any Key...");
-      p.port.WaitOutputSent();
-      WaitForAnyKey(p.io);
-    }
+    WaitForAnyKey(p.io);
   }
   RecordOutcome(p);
 }
 
 void RecordOutcome(Program& p) {
+  const bool validated = p.phase == RunPhase::kCommitted;
   p.phase = RunPhase::kClosing;
   p.port.Close();  // no hang-up: a caller on line goes back to the BBS
   // Last: a validation is logged only once it is on file.
   p.log.WriteStaged();
   DelaySeconds(p.machine, 1);
-  if (!p.outcome.validated) ExitRun(p.io, ExitCode::kNotValidated);
+  if (!validated) ExitRun(p.io, ExitCode::kNotValidated);
   p.machine.screen.ClearActivePage();
   ShowLocal(p.io, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
   EndValidated(p.io);

@@ -55,7 +55,6 @@ struct Program {
   Spine io{machine, settings, record, port, log, hotKeys, start.configName, {}, {}};
 
   CallBack callBack;
-  Outcome outcome;
   ConsoleState console;
   RunPhase phase = RunPhase::kStarting;
 };

@@ -13,7 +13,10 @@ enum class RunPhase : uint8_t {
   kChoosingNumber,  // the hot keys enabled: the greeting, the number chosen and checked
   kAnnouncing,      // the call-back announced, the caller's go-ahead awaited
   kCallingBack,     // the caller hung up for the call-back: the modem reset, the dials
-  kPassword,        // a call-back came up: the greeting, the password, the goodbye
+  kNoConnection,    // no call-back came up
+  kPassword,        // a call-back came up: the greeting and the password
+  kRefused,         // the password was not given: the goodbye file, the closing texts
+  kValidated,       // the password was given: the goodbye file opened, the commit
   kCommitted,       // the validation on file: the number recorded, the upgrade saved
   kClosing,         // the last steps: the outcome being recorded, or a stop's own end
 };

@@ -7,7 +7,6 @@
 #include "io/caller_output.h"
 #include "io/run_end.h"
 #include "modem/call_back.h"
-#include "modem/password_check.h"
 #include "phone/long_distance.h"
 #include "phone/number_entry.h"
 #include "phone/number_files.h"
@@ -54,15 +53,16 @@ void Session::CallBack() {
   if (!RunCallBack(p_.io, p_.callBack, p_.number.dialNumber, p_.start.lineParameters)) {
     VoiceLockout(p_.io, p_.number);
   }
-  if (p_.callBack.connected) p_.phase = RunPhase::kPassword;
+  p_.phase = p_.callBack.connected ? RunPhase::kPassword : RunPhase::kNoConnection;
 }
 
 void Session::Conclude() {
   Spine& io = p_.io;
   DelaySeconds(io.machine, 1);
   io.poll.Poll();
-  if (p_.callBack.connected) {
-    CheckPassword(io, p_.outcome);
+  if (p_.phase == RunPhase::kPassword) {
+    password_ = CheckPassword(io);
+    p_.phase = password_.validated ? RunPhase::kValidated : RunPhase::kRefused;
   } else {
     io.log.Stage(LogEntry{' ', "NO CONNECT - ", true});
   }

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "config/settings.h"
 #include "io/spine.h"
+#include "modem/password_check.h"
 #include "phone/number_choice.h"
 #include "record/caller_record.h"
 
@@ -27,8 +28,12 @@ class Session {
   // One second, the password (or the no-connection entry), then the close.
   [[noreturn]] void Conclude();
 
+  // What the password step returned; nothing validated before it has run.
+  const PasswordResult& password() const { return password_; }
+
  private:
   Program& p_;
+  PasswordResult password_;
 };
 
 // From the greeting to the number settled: menu, edit dialogue, validity step,

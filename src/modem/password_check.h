@@ -7,14 +7,15 @@
 
 namespace ringstay {
 
-// What the password check came to.
-struct Outcome {
-  int16_t passwordTries = 0;
+// What the password check came to: whether the caller gave the password, and after how
+// many answers (three at most).
+struct PasswordResult {
   bool validated = false;
+  int16_t tries = 0;
 };
 
 // Greets the caller and asks for the password; the outcome entry is staged in the log,
 // to be written when the run has been closed.
-void CheckPassword(Spine& io, Outcome& outcome);
+PasswordResult CheckPassword(Spine& io);
 
 }  // namespace ringstay

@@ -69,8 +69,7 @@ void RecordValidation(Program& p, const std::string& note) {
   p.settings.secLevelGiven = true;
   m.fossil.isOpen = true;
   p.port.Open();
-  p.callBack.connected = true;
-  p.outcome.validated = true;
+  p.phase = RunPhase::kValidated;
   p.log.Stage(LogEntry{'+', "User Validated - ", true});
   FinishRun(p);
 }
