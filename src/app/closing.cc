@@ -70,46 +70,47 @@ ValidationOnFile CommitValidation(Spine& io, NumberChoice& number, CallerRecord&
   return ValidationOnFile{recorded, io.settings.secLevelGiven || io.settings.anyFlagGiven};
 }
 
-void FinishRun(Program& p) {
-  const Settings& s = p.settings;
+void FinishRun(Spine& io, RunPhase& phase, NumberChoice& number, CallerRecord& record,
+               const std::string& bannerLine1) {
+  const Settings& s = io.settings;
   // Without a call-back nobody is on line to be told anything.
-  if (p.phase == RunPhase::kNoConnection) RecordOutcome(p);
-  if (p.phase == RunPhase::kValidated) {
-    ShowLocal(p.io, std::string(kCrLf) + "Validation Successful - Displaying File...");
+  if (phase == RunPhase::kNoConnection) RecordOutcome(io, phase);
+  if (phase == RunPhase::kValidated) {
+    ShowLocal(io, std::string(kCrLf) + "Validation Successful - Displaying File...");
     // Opened before the commit: a missing file ends the run with nothing done.
-    std::optional<TextReader> goodbye = OpenGoodbyeFile(p.io, s.VALIDGOODBYE);
-    const ValidationOnFile onFile = CommitValidation(p.io, p.number, p.record);
-    p.phase = RunPhase::kCommitted;
-    if (goodbye) ShowTextFile(p.io, *goodbye);
-    RunValidCommand(p.io, p.record, p.number.chosenNumber, onFile);
+    std::optional<TextReader> goodbye = OpenGoodbyeFile(io, s.VALIDGOODBYE);
+    const ValidationOnFile onFile = CommitValidation(io, number, record);
+    phase = RunPhase::kCommitted;
+    if (goodbye) ShowTextFile(io, *goodbye);
+    RunValidCommand(io, record, number.chosenNumber, onFile);
   } else {
-    ShowLocal(p.io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
-    ShowGoodbyeFile(p.io, s.INVALIDGOODBYE);
+    ShowLocal(io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
+    ShowGoodbyeFile(io, s.INVALIDGOODBYE);
   }
-  p.io.poll.Poll();
-  SendToCaller(p.io, s.SYSNAME1 + kCrLf);
-  SendToCaller(p.io, s.SYSNAME2 + kCrLf + kCrLf);
-  p.port.SendToModem(p.console.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
-  p.port.WaitOutputSent();
+  io.poll.Poll();
+  SendToCaller(io, s.SYSNAME1 + kCrLf);
+  SendToCaller(io, s.SYSNAME2 + kCrLf + kCrLf);
+  io.port.SendToModem(bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
+  io.port.WaitOutputSent();
   if (s.HITANYKEY == "YES") {
-    SendToCaller(p.io, "Hit Any Key...");
-    p.port.WaitOutputSent();
-    WaitForAnyKey(p.io);
+    SendToCaller(io, "Hit Any Key...");
+    io.port.WaitOutputSent();
+    WaitForAnyKey(io);
   }
-  RecordOutcome(p);
+  RecordOutcome(io, phase);
 }
 
-void RecordOutcome(Program& p) {
-  const bool validated = p.phase == RunPhase::kCommitted;
-  p.phase = RunPhase::kClosing;
-  p.port.Close();  // no hang-up: a caller on line goes back to the BBS
+void RecordOutcome(Spine& io, RunPhase& phase) {
+  const bool validated = phase == RunPhase::kCommitted;
+  phase = RunPhase::kClosing;
+  io.port.Close();  // no hang-up: a caller on line goes back to the BBS
   // Last: a validation is logged only once it is on file.
-  p.log.WriteStaged();
-  DelaySeconds(p.machine, 1);
-  if (!validated) ExitRun(p.io, ExitCode::kNotValidated);
-  p.machine.screen.ClearActivePage();
-  ShowLocal(p.io, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
-  EndValidated(p.io);
+  io.log.WriteStaged();
+  DelaySeconds(io.machine, 1);
+  if (!validated) ExitRun(io, ExitCode::kNotValidated);
+  io.machine.screen.ClearActivePage();
+  ShowLocal(io, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
+  EndValidated(io);
 }
 
 }  // namespace ringstay

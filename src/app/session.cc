@@ -67,7 +67,7 @@ void Session::Conclude() {
     io.log.Stage(LogEntry{' ', "NO CONNECT - ", true});
   }
   io.poll.Poll();
-  FinishRun(p_);
+  FinishRun(io, p_.phase, p_.number, p_.record, p_.console.bannerLine1);
 }
 
 void ChooseNumber(Spine& io, Settings& settings, CallerRecord& record, NumberChoice& number) {

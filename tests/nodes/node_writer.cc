@@ -71,7 +71,7 @@ void RecordValidation(Program& p, const std::string& note) {
   p.port.Open();
   p.phase = RunPhase::kValidated;
   p.log.Stage(LogEntry{'+', "User Validated - ", true});
-  FinishRun(p);
+  FinishRun(p.io, p.phase, p.number, p.record, p.console.bannerLine1);
 }
 
 int RunNode(const std::string& folder, int node, const std::string& mode,
