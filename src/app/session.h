@@ -39,7 +39,7 @@ class Session {
 // From the greeting to the number settled: menu, edit dialogue, validity step,
 // directory and bad-number checks, the caller's entry, the long-distance decision.
 // Returns with the chosen and the dial number set, or ends the run. The edit dialogue
-// may change the record's phone field, and the long-distance hours LONGDISTANCE.
+// may change the record's phone field, and the long-distance decision LONGDISTANCE.
 void ChooseNumber(Spine& io, Settings& settings, CallerRecord& record, NumberChoice& number);
 // A person answered a dial: the number goes on the bad-number list, code 10.
 [[noreturn]] void VoiceLockout(Spine& io, const NumberChoice& number);
