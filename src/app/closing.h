@@ -1,5 +1,5 @@
-// The run's close, after the call-back: the password or the no-connection entry, the
-// goodbye file, the commit of a validation, and the end with its exit code.
+// The run's close, after the password or the no-connection entry: the goodbye file, the
+// commit of a validation, and the end with its exit code.
 #pragma once
 
 #include <optional>

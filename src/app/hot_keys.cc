@@ -57,8 +57,8 @@ std::string StopReason(int signal) {
 void HotKeys::TakeStop() {
   if (!io_.machine.stop.raised || phase_ == RunPhase::kClosing) return;
   // The flag stays raised: the waits of the last steps see it and give way at once.
-  // The validation is on file: what the caller would still have seen is skipped, and
-  // the outcome is recorded as usual.
+  // Once the validation is on file, what the caller would still have seen is skipped,
+  // and the outcome is recorded as usual.
   if (phase_ == RunPhase::kCommitted) RecordOutcome(io_, phase_);
   const bool hangUp = LineIsTheDoors(phase_);
   phase_ = RunPhase::kClosing;

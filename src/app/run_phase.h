@@ -7,7 +7,8 @@
 
 namespace ringstay {
 
-// In the order a run passes through them.
+// In the order a run passes through them. From the dials a run goes on to kNoConnection
+// or to kPassword, from the password to kRefused or to kValidated.
 enum class RunPhase : uint8_t {
   kStarting,        // start-up: the configuration, the status screen, the port, the record
   kChoosingNumber,  // the hot keys enabled: the greeting, the number chosen and checked
