@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.anyFlagGiven = options & 4;
   s.flagGiven = {true, false, (options & 8) != 0, true};
   s.newFlags = {options, 0, static_cast<uint8_t>(~options), 0x55};
-  UpgradeCaller(p);
+  UpgradeCaller(p.io, p.record);
   const bool saved = s.secLevelGiven || s.anyFlagGiven;
   if (!saved) {
     FUZZ_CHECK(m.ReadFile(name) == file);

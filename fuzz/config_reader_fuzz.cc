@@ -39,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.WriteFile("rg.cfg", bytes);
   m.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
   Program whole{m.machine};
-  const int wholeCode = CodeOf([&] { ReadConfiguration(whole); });
+  const int wholeCode = CodeOf([&] { ReadConfiguration(whole.io, whole.settings, whole.record); });
   FUZZ_CHECK(wholeCode == -1 || wholeCode == 1);
 
   Program byLine{m.machine};
-  RecordFlags flags(byLine);
+  RecordFlags flags(byLine.io, byLine.record);
   const int lineCode = CodeOf([&] {
     for (const std::string& line : fuzz::DosLines(bytes)) {
       ApplyConfigurationLine(byLine.settings, line, flags);

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++p.callBack.attempts;
       const int16_t attempts = p.callBack.attempts;
       const uint32_t start = m.clock.ticks;
-      if (WaitForConnection(p.io, p.callBack) == DialAnswer::kVoice) VoiceLockout(p);
+      if (WaitForConnection(p.io, p.callBack) == DialAnswer::kVoice) VoiceLockout(p.io, p.number);
       FUZZ_CHECK(p.callBack.attempts == attempts || p.callBack.attempts == attempts - 1);
       if (!hotKeys) {
         // The time limit, then at most one chunk of 256 characters and the settling pause.

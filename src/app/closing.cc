@@ -32,95 +32,85 @@ std::optional<TextReader> OpenGoodbyeFile(Spine& io, const std::string& name) {
 
 }  // namespace
 
-std::optional<RecordSaveFailure> UpgradeCaller(Program& p) {
-  const Settings& s = p.settings;
+std::optional<RecordSaveFailure> UpgradeCaller(Spine& io, CallerRecord& record) {
+  const Settings& s = io.settings;
   if (s.secLevelGiven) {
-    ShowLocal(p.io, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
-    p.record.setSecurityLevel(s.SECLEVEL);
-    if (s.TIMELIMIT != 0) p.record.setTimeLimit(s.TIMELIMIT);
+    ShowLocal(io, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
+    record.setSecurityLevel(s.SECLEVEL);
+    if (s.TIMELIMIT != 0) record.setTimeLimit(s.TIMELIMIT);
   }
   if (s.anyFlagGiven) {
-    ShowLocal(p.io, std::string(kCrLf) + "Updating User's Flags...");
+    ShowLocal(io, std::string(kCrLf) + "Updating User's Flags...");
     for (int set = 0; set < 4; ++set) {
       if (s.flagGiven[static_cast<size_t>(set)])
-        p.record.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
+        record.setFlags(set, s.newFlags[static_cast<size_t>(set)]);
     }
   }
   if (!s.secLevelGiven && !s.anyFlagGiven) return std::nullopt;
-  ShowLocal(p.io, std::string(kCrLf) + "Updating " + RecordFileKind(p.record.layout) + "...");
-  return TrySaveCallerRecord(p.io, p.record);
+  ShowLocal(io, std::string(kCrLf) + "Updating " + RecordFileKind(record.layout) + "...");
+  return TrySaveCallerRecord(io, record);
 }
 
-ValidationOnFile CommitValidation(Program& p) {
+ValidationOnFile CommitValidation(Spine& io, NumberChoice& number, CallerRecord& record) {
   // A local caller has no number to record, by design.
-  const bool recorded = p.settings.userDirOn && !p.io.localMode();
+  const bool recorded = io.settings.userDirOn && !io.localMode();
   // The record goes first: a run killed between the two writes leaves a number recorded
   // without its upgrade, which the sysop can remove, never an upgrade without its number.
-  if (recorded) RecordNumber(p.io, p.number);
-  const std::optional<RecordSaveFailure> failure = UpgradeCaller(p);
+  if (recorded) RecordNumber(io, number);
+  const std::optional<RecordSaveFailure> failure = UpgradeCaller(io, record);
   if (failure) {
     // The number stays free for a caller whose upgrade is not on file.
-    if (recorded && !TakeBackNumber(p.number)) {
-      NumberMayBeOnFile(p.io, p.number, failure->shown,
+    if (recorded && !TakeBackNumber(number)) {
+      NumberMayBeOnFile(io, number, failure->shown,
                         Abort{"", failure->detail, false, failure->reason});
     }
-    EndForUnsavedRecord(p.io, *failure);
+    EndForUnsavedRecord(io, *failure);
   }
-  ReleaseDirectory(p.number);
-  p.outcome.committed = true;
-  return ValidationOnFile{recorded, p.settings.secLevelGiven || p.settings.anyFlagGiven};
+  ReleaseDirectory(number);
+  return ValidationOnFile{recorded, io.settings.secLevelGiven || io.settings.anyFlagGiven};
 }
 
-void FinishRun(Program& p) {
-  const Settings& s = p.settings;
-  if (p.callBack.connected) {
-    if (p.outcome.validated) {
-      ShowLocal(p.io, std::string(kCrLf) + "Validation Successful - Displaying File...");
-      // Opened before the commit: a missing file ends the run with nothing done.
-      std::optional<TextReader> goodbye = OpenGoodbyeFile(p.io, s.VALIDGOODBYE);
-      const ValidationOnFile onFile = CommitValidation(p);
-      if (goodbye) ShowTextFile(p.io, *goodbye);
-      RunValidCommand(p.io, p.record, p.number.chosenNumber, onFile);
-    } else {
-      ShowLocal(p.io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
-      ShowGoodbyeFile(p.io, s.INVALIDGOODBYE);
-    }
-    p.io.poll.Poll();
-    SendToCaller(p.io, s.SYSNAME1 + kCrLf);
-    SendToCaller(p.io, s.SYSNAME2 + kCrLf + kCrLf);
-    p.port.SendToModem(p.console.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
-    p.port.WaitOutputSent();
-    if (s.HITANYKEY == "YES") {
-      SendToCaller(p.io, "Hit Any Key...");
-      p.port.WaitOutputSent();
-      WaitForAnyKey(p.io);
-    }
-  }
-  RecordOutcome(p);
-}
-
-void RecordOutcome(Program& p) {
-  p.outcome.closing = true;
-  p.port.Close();  // no hang-up: a caller on line goes back to the BBS
-  // Last: a validation is logged only once it is on file.
-  p.log.WriteStaged();
-  DelaySeconds(p.machine, 1);
-  if (!p.outcome.validated) ExitRun(p.io, ExitCode::kNotValidated);
-  p.machine.screen.ClearActivePage();
-  ShowLocal(p.io, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
-  EndValidated(p.io);
-}
-
-void ConcludeSession(Program& p) {
-  DelaySeconds(p.machine, 1);
-  p.io.poll.Poll();
-  if (p.callBack.connected) {
-    CheckPassword(p.io, p.outcome);
+void FinishRun(Spine& io, RunPhase& phase, NumberChoice& number, CallerRecord& record,
+               const std::string& bannerLine1) {
+  const Settings& s = io.settings;
+  // Without a call-back nobody is on line to be told anything.
+  if (phase == RunPhase::kNoConnection) RecordOutcome(io, phase);
+  if (phase == RunPhase::kValidated) {
+    ShowLocal(io, std::string(kCrLf) + "Validation Successful - Displaying File...");
+    // Opened before the commit: a missing file ends the run with nothing done.
+    std::optional<TextReader> goodbye = OpenGoodbyeFile(io, s.VALIDGOODBYE);
+    const ValidationOnFile onFile = CommitValidation(io, number, record);
+    phase = RunPhase::kCommitted;
+    if (goodbye) ShowTextFile(io, *goodbye);
+    RunValidCommand(io, record, number.chosenNumber, onFile);
   } else {
-    p.log.Stage(LogEntry{' ', "NO CONNECT - ", true});
+    ShowLocal(io, std::string(kCrLf) + "Validation Unsuccessful - Displaying File..." + kCrLf);
+    ShowGoodbyeFile(io, s.INVALIDGOODBYE);
   }
-  p.io.poll.Poll();
-  FinishRun(p);
+  io.poll.Poll();
+  SendToCaller(io, s.SYSNAME1 + kCrLf);
+  SendToCaller(io, s.SYSNAME2 + kCrLf + kCrLf);
+  io.port.SendToModem(bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
+  io.port.WaitOutputSent();
+  if (s.HITANYKEY == "YES") {
+    SendToCaller(io, "Hit Any Key...");
+    io.port.WaitOutputSent();
+    WaitForAnyKey(io);
+  }
+  RecordOutcome(io, phase);
+}
+
+void RecordOutcome(Spine& io, RunPhase& phase) {
+  const bool validated = phase == RunPhase::kCommitted;
+  phase = RunPhase::kClosing;
+  io.port.Close();  // no hang-up: a caller on line goes back to the BBS
+  // Last: a validation is logged only once it is on file.
+  io.log.WriteStaged();
+  DelaySeconds(io.machine, 1);
+  if (!validated) ExitRun(io, ExitCode::kNotValidated);
+  io.machine.screen.ClearActivePage();
+  ShowLocal(io, std::string(kCrLf) + "Thanks for using Ringstay." + kCrLf + kCrLf);
+  EndValidated(io);
 }
 
 }  // namespace ringstay

@@ -32,7 +32,7 @@ TEST_F(UpgradeTest, SecurityLevelAndTimeLimit) {
   p.settings.SECLEVEL = 50;
   p.settings.secLevelGiven = true;
   p.settings.TIMELIMIT = 60;
-  UpgradeCaller(p);
+  UpgradeCaller(p.io, p.record);
   EXPECT_EQ(Saved().securityLevel(), 50);
   EXPECT_EQ(Saved().timeLimit(), 60);
   EXPECT_EQ(m.screen.shown(),
@@ -43,7 +43,7 @@ TEST_F(UpgradeTest, SecurityLevelAndTimeLimit) {
 TEST_F(UpgradeTest, TimeLimitZeroLeavesTheLimit) {
   p.settings.SECLEVEL = 50;
   p.settings.secLevelGiven = true;
-  UpgradeCaller(p);
+  UpgradeCaller(p.io, p.record);
   EXPECT_EQ(Saved().securityLevel(), 50);
   EXPECT_EQ(Saved().timeLimit(), caller.timeLimit);
 }
@@ -52,7 +52,7 @@ TEST_F(UpgradeTest, NothingConfiguredWritesNothing) {
   p.settings.TIMELIMIT = 60;  // without SECLEVEL it does nothing
   p.settings.timeLimitGiven = true;
   m.WriteFile("exitinfo.bbs", "");  // a save would have to write the whole record
-  UpgradeCaller(p);
+  UpgradeCaller(p.io, p.record);
   EXPECT_EQ(m.ReadFile("exitinfo.bbs"), "");
   EXPECT_EQ(p.record.timeLimit(), caller.timeLimit);
   EXPECT_EQ(m.screen.shown(), "");
@@ -62,7 +62,7 @@ TEST_F(UpgradeTest, OnlyTheGivenFlagSetsChange) {
   p.settings.newFlags = {0x01, 0xAA, 0x02, 0x03};
   p.settings.flagGiven = {false, true, false, false};
   p.settings.anyFlagGiven = true;
-  UpgradeCaller(p);
+  UpgradeCaller(p.io, p.record);
   const CallerRecord saved = Saved();
   EXPECT_EQ(saved.flags(0), 0xF0);
   EXPECT_EQ(saved.flags(1), 0xAA);
@@ -78,7 +78,7 @@ TEST_F(UpgradeTest, SaveThatCannotOpenIsReported) {
   p.settings.secLevelGiven = true;
   p.settings.EXITINFOPATH = "gone.bbs";
   std::optional<RecordSaveFailure> failure;
-  EXPECT_EQ(ExitCodeOf([&] { failure = UpgradeCaller(p); }), -1);
+  EXPECT_EQ(ExitCodeOf([&] { failure = UpgradeCaller(p.io, p.record); }), -1);
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->shown.front(), "Could not open gone.bbs - aborting run.");
   EXPECT_EQ(failure->detail, "gone.bbs");

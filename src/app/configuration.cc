@@ -10,28 +10,28 @@
 namespace ringstay {
 
 uint8_t RecordFlags::CurrentFlags(const Settings&, int set) {
-  LoadCallerRecord(p_.io, p_.record);
-  return p_.record.flags(set);
+  LoadCallerRecord(io_, record_);
+  return record_.flags(set);
 }
 
-void ReadConfiguration(Program& p) {
-  const std::string name = p.start.configName;
-  TextReader file = OpenOrAbort(p.io, name);
-  RecordFlags flags(p);
-  ReadSettings(file, p.settings, flags);
+void ReadConfiguration(Spine& io, Settings& settings, CallerRecord& record) {
+  const std::string name = io.configPath;
+  TextReader file = OpenOrAbort(io, name);
+  RecordFlags flags(io, record);
+  ReadSettings(file, settings, flags);
   if (!file.status().ok()) {
-    AbortOnFileError(p.io, name, "Could not read " + name + " - " + file.status().error);
+    AbortOnFileError(io, name, "Could not read " + name + " - " + file.status().error);
   }
   file.Close();
 }
 
-void CheckSysopName(Program& p) {
-  if (!p.settings.SYSOPNAME.empty()) return;
-  const std::string detail = "SysopName missing in " + p.start.configPath;
+void CheckSysopName(Spine& io, const std::string& configPath) {
+  if (!io.settings.SYSOPNAME.empty()) return;
+  const std::string detail = "SysopName missing in " + configPath;
   // Without a log the operator would not learn why the run ended; tell the screen too.
-  ShowFault(p.io, {detail});
-  AbortRoutine(p.io, Abort{"", detail});
-  EndRun(p.io, ExitCode::kNoSysopName, Line::kKeep, {detail});
+  ShowFault(io, {detail});
+  AbortRoutine(io, Abort{"", detail});
+  EndRun(io, ExitCode::kNoSysopName, Line::kKeep, {detail});
 }
 
 }  // namespace ringstay

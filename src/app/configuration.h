@@ -1,8 +1,12 @@
 // Reading the configuration at start-up, and the SYSOPNAME check after it.
 #pragma once
 
-#include "app/program.h"
+#include <string>
+
 #include "config/config_reader.h"
+#include "config/settings.h"
+#include "io/spine.h"
+#include "record/caller_record.h"
 
 namespace ringstay {
 
@@ -10,17 +14,19 @@ namespace ringstay {
 // file EXITINFOPATH names then; a record that cannot be loaded ends the run as at start.
 class RecordFlags : public FlagSource {
  public:
-  explicit RecordFlags(Program& p) : p_(p) {}
+  RecordFlags(Spine& io, CallerRecord& record) : io_(io), record_(record) {}
   uint8_t CurrentFlags(const Settings& settings, int set) override;
 
  private:
-  Program& p_;
+  Spine& io_;
+  CallerRecord& record_;
 };
 
-// Fills the settings from the configuration path; ends the run with code 1 when the
-// file cannot be opened. A flag line loads the caller record as it is read.
-void ReadConfiguration(Program& p);
-// Ends the run with code 3 when SYSOPNAME is empty.
-void CheckSysopName(Program& p);
+// Fills `settings` from the file the spine names (its configuration path); ends the run
+// with code 1 when the file cannot be opened. A flag line loads `record` as it is read.
+void ReadConfiguration(Spine& io, Settings& settings, CallerRecord& record);
+// Ends the run with code 3 when SYSOPNAME is empty; the entry names `configPath`, the
+// path in capitals.
+void CheckSysopName(Spine& io, const std::string& configPath);
 
 }  // namespace ringstay

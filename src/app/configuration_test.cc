@@ -14,8 +14,11 @@ namespace {
 
 class ConfigFile : public ::testing::Test {
  protected:
-  int Ends(void (*routine)(Program&)) {
-    return ExitCodeOf([&] { routine(p); });
+  int Read() {
+    return ExitCodeOf([&] { ReadConfiguration(p.io, p.settings, p.record); });
+  }
+  int CheckName() {
+    return ExitCodeOf([&] { CheckSysopName(p.io, p.start.configPath); });
   }
   const Settings& s() const { return p.settings; }
 
@@ -26,19 +29,19 @@ class ConfigFile : public ::testing::Test {
 TEST_F(ConfigFile, ReadsEveryLineWhateverItsLineEnd) {
   m.WriteFile("RG.CFG", "SYSOPNAME Jim\r\nPORT 1\nMAXATTEMPTS 2\rLOGSTYLE FD\x1AUSERDIR x");
   p.start.configPath = "rg.cfg";
-  ReadConfiguration(p);
+  ReadConfiguration(p.io, p.settings, p.record);
   EXPECT_EQ(s().SYSOPNAME, "Jim");
   EXPECT_EQ(s().PORT, 1);
   EXPECT_EQ(s().MAXATTEMPTS, 2);
   EXPECT_EQ(s().LOGSTYLE, "FD");
   EXPECT_FALSE(s().userDirOn) << "a Ctrl-Z ends the file";
-  EXPECT_EQ(Ends(&CheckSysopName), -1);
+  EXPECT_EQ(CheckName(), -1);
 }
 
 TEST_F(ConfigFile, MissingFileEndsWithCodeOneAndNoAbortRoutine) {
   p.start.configPath = "MY.CFG";
   p.start.configName = "my.cfg";
-  EXPECT_EQ(Ends(&ReadConfiguration), 1);
+  EXPECT_EQ(Read(), 1);
   EXPECT_EQ(m.screen.shown(), "\r\nCould not open my.cfg - aborting run.\r\n" + m.Path("my.cfg") +
                                   ": open: No such file or directory\r\n");
   EXPECT_EQ(m.fossil.sent, "");
@@ -46,8 +49,8 @@ TEST_F(ConfigFile, MissingFileEndsWithCodeOneAndNoAbortRoutine) {
 
 TEST_F(ConfigFile, EmptyFileGivesNoSysopNameAndCodeThree) {
   m.WriteFile("rg.cfg", "");
-  ReadConfiguration(p);
-  EXPECT_EQ(Ends(&CheckSysopName), 3);
+  ReadConfiguration(p.io, p.settings, p.record);
+  EXPECT_EQ(CheckName(), 3);
   EXPECT_NE(m.screen.shown().find("\r\nSysopName missing in rg.cfg\r\n"), std::string::npos);
   EXPECT_NE(m.screen.shown().find("Ringstay is aborting... Please notify the Sysop."),
             std::string::npos);
@@ -60,7 +63,7 @@ TEST_F(ConfigFile, FlagLinesLoadTheRecordOfTheirMoment) {
   caller.flags[0] = 0x0F;
   m.WriteFile("node2.bbs", ExitInfoBytes(caller));
   m.WriteFile("rg.cfg", "AFLAG NNNNNNNN\r\nEXITINFOPATH node2.bbs\r\nBFLAG N\r\n");
-  ReadConfiguration(p);
+  ReadConfiguration(p.io, p.settings, p.record);
   EXPECT_EQ(s().newFlags[0], 0xF0);
   EXPECT_EQ(p.record.flags(0), 0x0F) << "the record was loaded from the file of that moment";
 }
@@ -73,7 +76,7 @@ TEST_F(ConfigFile, FlagLineBeforeExitInfoPathReadsTheDefaultFile) {
   m.WriteFile("rg.cfg",
               "LOGPATH first.log\r\nAFLAG X\r\nEXITINFOPATH node2.bbs\r\nLOGSTYLE FD\r\n"
               "LOGPATH ring.log\r\n");
-  EXPECT_EQ(Ends(&ReadConfiguration), 1);
+  EXPECT_EQ(Read(), 1);
   const std::string reason = m.Path("exitinfo.bbs") + ": open: No such file or directory";
   EXPECT_NE(m.screen.shown().find("\r\nCould not open exitinfo.bbs - aborting run.\r\n" + reason +
                                   "\r\n"),

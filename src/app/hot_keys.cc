@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/closing.h"
-#include "app/program.h"
 #include "console/sysop_keys.h"
 #include "io/caller_output.h"
 #include "io/run_end.h"
@@ -42,54 +41,53 @@ std::string StopReason(int signal) {
 //
 // The sysop's own Ctrl-C keeps its reason on the screen and on standard error, as an end
 // by fault does; the BBS, which takes the screen back at once, gets the plain end.
-[[noreturn]] void EndForStop(Program& p) {
-  const std::string reason = StopReason(p.machine.stop.signal);
+[[noreturn]] void EndForStop(Spine& io, bool hangUp) {
+  const std::string reason = StopReason(io.machine.stop.signal);
   const FaultReason shown{reason + "."};
-  ShowFault(p.io, shown);
-  if (p.callBack.released) p.port.HangUp();
-  p.port.Close();
-  AbortLogEntries(p.io, Abort{"", reason, true});
-  if (p.machine.stop.signal == SIGINT) ExitRun(p.io, ExitCode::kNotValidated, shown);
-  ExitRun(p.io, ExitCode::kNotValidated);
+  ShowFault(io, shown);
+  if (hangUp) io.port.HangUp();
+  io.port.Close();
+  AbortLogEntries(io, Abort{"", reason, true});
+  if (io.machine.stop.signal == SIGINT) ExitRun(io, ExitCode::kNotValidated, shown);
+  ExitRun(io, ExitCode::kNotValidated);
 }
 
 }  // namespace
 
 void HotKeys::TakeStop() {
-  Program& p = p_;
-  if (!p.machine.stop.raised || p.outcome.closing) return;
+  if (!io_.machine.stop.raised || phase_ == RunPhase::kClosing) return;
   // The flag stays raised: the waits of the last steps see it and give way at once.
-  p.outcome.closing = true;
-  // The validation is on file: what the caller would still have seen is skipped, and
-  // the outcome is recorded as usual.
-  if (p.outcome.committed) RecordOutcome(p);
-  EndForStop(p);
+  // Once the validation is on file, what the caller would still have seen is skipped,
+  // and the outcome is recorded as usual.
+  if (phase_ == RunPhase::kCommitted) RecordOutcome(io_, phase_);
+  const bool hangUp = LineIsTheDoors(phase_);
+  phase_ = RunPhase::kClosing;
+  EndForStop(io_, hangUp);
 }
 
 // Once the validation is committed, a caller who goes or stops answering (at "Hit Any
 // Key...") still ends the run as validated: the files say so already.
 void HotKeys::CallerGone() {
-  if (p_.outcome.validated && p_.outcome.committed) RecordOutcome(p_);
+  if (phase_ == RunPhase::kCommitted) RecordOutcome(io_, phase_);
 }
 
 void HotKeys::Poll() {
-  Program& p = p_;
   TakeStop();
-  Keyboard& keyboard = p.machine.keyboard;
-  if (!keyboard.hotKeysEnabled() || p.console.inHotKey) return;
+  Keyboard& keyboard = io_.machine.keyboard;
+  if (!keyboard.hotKeysEnabled() || console_.inHotKey) return;
   switch (keyboard.TakeHotKey()) {
     case kKeyF1:
-      p.console.inHotKey = true;
-      SysopChat(p.io, p.console);
-      p.console.inHotKey = false;
+      console_.inHotKey = true;
+      SysopChat(io_, console_);
+      console_.inHotKey = false;
       break;
     case kKeyF2:
-      p.console.inHotKey = true;
-      DosShell(p.io, p.console, p.start.commandProcessor);
-      p.console.inHotKey = false;
+      console_.inHotKey = true;
+      DosShell(io_, console_, commandProcessor_);
+      console_.inHotKey = false;
       break;
     case kKeyF10:
-      Twit(p.io, p.console, p.record);
+      Twit(io_, console_, record_);
     default:
       break;
   }

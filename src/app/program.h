@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/hot_keys.h"
+#include "app/run_phase.h"
 #include "config/settings.h"
 #include "console/console_state.h"
 #include "io/port.h"
 #include "io/spine.h"
 #include "log/log_writer.h"
 #include "modem/call_back_state.h"
-#include "modem/password_check.h"
 #include "phone/number_choice.h"
 #include "platform/dos_files.h"
 #include "platform/file_block.h"
@@ -50,12 +50,13 @@ struct Program {
 
   // The activity log; its caller suffix names the number dialled once there is one.
   LogWriter log{settings, machine, record, number.dialNumber};
-  HotKeys hotKeys{*this};
-  Spine io{machine, settings, record, port, log, hotKeys, start.configName, {}, {}};
-
   CallBack callBack;
-  Outcome outcome;
   ConsoleState console;
+  // How far the run has come: the session and the close move it on, the hot keys read it.
+  RunPhase phase = RunPhase::kStarting;
+
+  HotKeys hotKeys{io, phase, console, record, start.commandProcessor};
+  Spine io{machine, settings, record, port, log, hotKeys, start.configName, {}, {}};
 };
 
 }  // namespace ringstay

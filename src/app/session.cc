@@ -1,6 +1,7 @@
-// The order of the number steps; each step is its subsystem's.
+// The order of the session's steps; each step is its subsystem's.
 #include "app/session.h"
 
+#include "app/closing.h"
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
@@ -10,48 +11,97 @@
 #include "phone/number_entry.h"
 #include "phone/number_files.h"
 #include "phone/number_menu.h"
+#include "support/delay.h"
 #include "support/text_codes.h"
 
 namespace ringstay {
 
-void ChooseNumber(Program& p) {
-  Spine& io = p.io;
-  NumberChoice& number = p.number;
+namespace {
+
+// The banner and an empty line, each sent whole before the next step.
+void Greet(Spine& io) {
+  SendToCaller(io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
+  io.port.WaitOutputSent();
+  CheckCarrier(io);
+  io.poll.Poll();
   SendToCaller(io, kCrLf);
   io.port.WaitOutputSent();
   CheckCarrier(io);
-  number.menuNumbers = ResolveMenuNumbers(p.settings, p.record);
+  io.poll.Poll();
+}
+
+}  // namespace
+
+void Session::Run() {
+  Spine& io = p_.io;
+  p_.phase = RunPhase::kChoosingNumber;
+  p_.machine.keyboard.EnableHotKeys();
+  io.poll.Poll();
+  Greet(io);
+  ChooseNumber(io, p_.settings, p_.record, p_.number);
+  io.poll.Poll();
+  CallBack();
+  io.poll.Poll();
+  Conclude();
+}
+
+void Session::CallBack() {
+  p_.phase = RunPhase::kAnnouncing;
+  AnnounceCallBack(p_.io);
+  // No polling point between the two: a stop from here on finds the line the door's.
+  p_.phase = RunPhase::kCallingBack;
+  if (!RunCallBack(p_.io, p_.callBack, p_.number.dialNumber, p_.start.lineParameters)) {
+    VoiceLockout(p_.io, p_.number);
+  }
+  p_.phase = p_.callBack.connected ? RunPhase::kPassword : RunPhase::kNoConnection;
+}
+
+void Session::Conclude() {
+  Spine& io = p_.io;
+  DelaySeconds(io.machine, 1);
+  io.poll.Poll();
+  if (p_.phase == RunPhase::kPassword) {
+    password_ = CheckPassword(io);
+    p_.phase = password_.validated ? RunPhase::kValidated : RunPhase::kRefused;
+  } else {
+    io.log.Stage(LogEntry{' ', "NO CONNECT - ", true});
+  }
+  io.poll.Poll();
+  FinishRun(io, p_.phase, p_.number, p_.record, p_.console.bannerLine1);
+}
+
+void ChooseNumber(Spine& io, Settings& settings, CallerRecord& record, NumberChoice& number) {
+  SendToCaller(io, kCrLf);
+  io.port.WaitOutputSent();
+  CheckCarrier(io);
+  number.menuNumbers = ResolveMenuNumbers(settings, record);
   io.poll.Poll();
 
-  number.chosenNumber = ValidateNumber(io, ChooseMenuNumber(io, p.record, number.menuNumbers));
+  number.chosenNumber = ValidateNumber(io, ChooseMenuNumber(io, record, number.menuNumbers));
   number.dialNumber = number.chosenNumber;
   ShowStatusPhone(io, number.chosenNumber);
   CheckCarrier(io);
   io.poll.Poll();
-  if (p.settings.userDirOn) {
+  if (settings.userDirOn) {
     CheckDirectory(io, number);
     io.poll.Poll();
   }
-  if (p.settings.badNumberOn) {
+  if (settings.badNumberOn) {
     CheckBadNumbers(io, number);
     io.poll.Poll();
   }
   PrepareDirectoryEntry(io, number);
   io.poll.Poll();
-  DecideLongDistance(io, p.settings, number);
+  DecideLongDistance(io, settings, number);
 }
 
 // A person answered: the number is locked out so it is never called again.
-void VoiceLockout(Program& p) {
-  ShowLocal(p.io, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
-  AppendBadNumber(p.io, p.number);
-  AbortLogEntries(p.io, Abort{p.record.callerName() + " at " + p.number.dialNumber,
-                              "Voice Connection - " + p.number.chosenNumber});
-  EndRun(p.io, ExitCode::kVoiceAnswered, Line::kKeep);
-}
-
-void CallBackCaller(Program& p) {
-  if (!RunCallBack(p.io, p.callBack, p.number.dialNumber, p.start.lineParameters)) VoiceLockout(p);
+void VoiceLockout(Spine& io, const NumberChoice& number) {
+  ShowLocal(io, std::string("VOICE Connection... Aborting with Lockout.") + kCrLf);
+  AppendBadNumber(io, number);
+  AbortLogEntries(io, Abort{io.record.callerName() + " at " + number.dialNumber,
+                            "Voice Connection - " + number.chosenNumber});
+  EndRun(io, ExitCode::kVoiceAnswered, Line::kKeep);
 }
 
 }  // namespace ringstay

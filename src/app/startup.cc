@@ -1,20 +1,18 @@
-// Start-up steps 1 to 19 and the fixed order of the session's steps.
+// Start-up, in its fixed order: the command line, the command processor, the
+// configuration and its SYSOPNAME, the status screen, the port, the caller record and the
+// line parameters; then the session.
 #include "app/startup.h"
 
-#include "app/closing.h"
 #include "app/command_line.h"
 #include "app/configuration.h"
-#include "app/hot_keys.h"
 #include "app/session.h"
 #include "console/status_screen.h"
 #include "console/sysop_keys.h"
-#include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/caller_record_file.h"
 #include "io/port.h"
 #include "io/run_end.h"
 #include "io/text_window.h"
-#include "modem/call_back.h"
 #include "record/record_refusal.h"
 #include "support/delay.h"
 #include "support/strings.h"
@@ -66,37 +64,27 @@ uint8_t LineParametersFor(int32_t baud) {
 namespace {
 
 // Ends the run with code 6 when no driver answers.
-void OpenPort(Program& p) {
-  if (p.port.Open()) return;
+void OpenPort(Spine& io) {
+  if (io.port.Open()) return;
   FaultReason shown{"Ringstay could not Initialize FOSSIL driver."};
-  const std::string reason = p.port.OpenFailureReason();
+  const std::string reason = io.port.OpenFailureReason();
   if (!reason.empty()) shown.push_back(reason);
-  ShowFault(p.io, shown);
-  AbortRoutine(p.io, Abort{"", "NO FOSSIL", false, reason});
-  EndRun(p.io, ExitCode::kNoPort, Line::kKeep, shown);
-}
-
-void Greet(Program& p) {
-  SendToCaller(p.io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
-  p.port.WaitOutputSent();
-  CheckCarrier(p.io);
-  p.io.poll.Poll();
-  SendToCaller(p.io, kCrLf);
-  p.port.WaitOutputSent();
-  CheckCarrier(p.io);
-  p.io.poll.Poll();
+  ShowFault(io, shown);
+  AbortRoutine(io, Abort{"", "NO FOSSIL", false, reason});
+  EndRun(io, ExitCode::kNoPort, Line::kKeep, shown);
 }
 
 }  // namespace
 
 // A call-back that whoever answers can complete proves nothing.
-void RequireKnownPassword(Program& p) {
-  const std::optional<RecordRefusal> refusal = RefusalOf(p.record);
+void RequireKnownPassword(Spine& io) {
+  const std::optional<RecordRefusal> refusal = RefusalOf(io.record);
   if (!refusal) return;
-  ShowLocal(p.io, std::string(kCrLf) + p.settings.EXITINFOPATH + ": " + refusal->reason + kCrLf);
-  if (!refusal->hint.empty()) ShowLocal(p.io, "(" + refusal->hint + ")" + kCrLf);
+  const std::string& path = io.settings.EXITINFOPATH;
+  ShowLocal(io, std::string(kCrLf) + path + ": " + refusal->reason + kCrLf);
+  if (!refusal->hint.empty()) ShowLocal(io, "(" + refusal->hint + ")" + kCrLf);
   // The entry names the caller who could not be validated, and the file.
-  AbortRun(p.io, Abort{"", p.settings.EXITINFOPATH + ": " + refusal->reason, true});
+  AbortRun(io, Abort{"", path + ": " + refusal->reason, true});
 }
 
 void RunProgram(Program& p, const std::string& commandTail) {
@@ -116,27 +104,19 @@ void RunProgram(Program& p, const std::string& commandTail) {
   }
 
   p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
-  ReadConfiguration(p);
-  CheckSysopName(p);
+  ReadConfiguration(p.io, p.settings, p.record);
+  CheckSysopName(p.io, p.start.configPath);
   DrawStatusScreen(p.io, p.console);
-  OpenPort(p);
+  OpenPort(p.io);
   DelaySeconds(m, 1);
   if (p.settings.direct()) ClearTextWindow(p.io);
   LoadCallerRecord(p.io, p.record);
   ShowStatusLines(p.io, p.console);
   ShowRecordLayout(p.io);
-  RequireKnownPassword(p);
+  RequireKnownPassword(p.io);
   p.start.lineParameters = LineParametersFor(p.record.baud());
 
-  m.keyboard.EnableHotKeys();
-  p.io.poll.Poll();
-  Greet(p);
-
-  ChooseNumber(p);
-  p.io.poll.Poll();
-  CallBackCaller(p);
-  p.io.poll.Poll();
-  ConcludeSession(p);
+  Session(p).Run();
 }
 
 }  // namespace ringstay

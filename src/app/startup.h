@@ -1,7 +1,9 @@
-// Start-up and the session sequence: one pass from process start to an exit code.
+// Start-up, then the session: one pass from process start to an exit code.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 
@@ -18,6 +20,6 @@ std::vector<std::string> CommandWordsAsGiven(const std::string& commandTail);
 uint8_t LineParametersFor(int32_t baud);
 // Ends the run through the abort routine with code 1, before anything is dialled, when
 // the record holds no password a caller could give, or its lines are out of place.
-void RequireKnownPassword(Program& p);
+void RequireKnownPassword(Spine& io);
 
 }  // namespace ringstay

@@ -17,7 +17,7 @@ TEST(Password, ARecordWithoutOneEndsTheRunBeforeAnythingIsDialled) {
   p.settings.EXITINFOPATH = "node1/exitinfo.bbs";
   p.record = RecordOf(ExitInfoBytes(CallerSpec{}, RecordLayout::kQuickBbs));
   p.port.Open();
-  EXPECT_EQ(ExitCodeOf([&] { RequireKnownPassword(p); }), 1);
+  EXPECT_EQ(ExitCodeOf([&] { RequireKnownPassword(p.io); }), 1);
   const std::string reason = "EXITINFO.BBS holds no password for this caller";
   EXPECT_NE(m.screen.shown().find("\r\nnode1/exitinfo.bbs: " + reason + "\r\n"), std::string::npos)
       << m.screen.shown();

@@ -14,9 +14,9 @@ class PollPoint {
   virtual void Poll() = 0;
   // The stop alone, for waits that must not run a hot-key handler.
   virtual void TakeStop() = 0;
-  // The caller has gone or stopped answering. Once a validated caller's upgrade is on
-  // file, that completes the validation and ends the run; otherwise it returns, and the
-  // run ends as the caller's input says.
+  // The caller has gone or stopped answering. Once the validation is committed (the
+  // number recorded and the upgrade saved), that completes it and ends the run;
+  // otherwise it returns, and the run ends as the caller's input says.
   virtual void CallerGone() = 0;
 };
 

@@ -43,14 +43,16 @@ int DialCommandLimit(const Settings& s) {
 
 }  // namespace
 
-bool RunCallBack(Spine& io, CallBack& callBack, const std::string& dialNumber,
-                 uint8_t lineParameters) {
+void AnnounceCallBack(Spine& io) {
   Announce(io);
   ReadLine(io);  // any answer is the go-ahead
   ShowLocal(io, std::string(kCrLf) + "Proceeding Normally.");
   SendToCaller(io, std::string(kCrLf) + kCrLf + "Click!");
   io.port.WaitOutputSent();
-  callBack.released = true;
+}
+
+bool RunCallBack(Spine& io, CallBack& callBack, const std::string& dialNumber,
+                 uint8_t lineParameters) {
   io.port.SetCallerOnLine(false);
   ReleaseLine(io);
   io.poll.TakeStop();  // the BBS ended the door while the line was let go: no modem reset

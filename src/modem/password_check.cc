@@ -44,10 +44,9 @@ void Greet(Spine& io) {
 }
 
 // The caller's answer without the character that ended it (the Enter, or the 16th).
-std::string AskPassword(Spine& io, Outcome& outcome) {
+std::string AskPassword(Spine& io) {
   SendToCaller(io, std::string(kCrLf) + "Please enter your password carefully: ");
   io.port.WaitOutputSent();
-  ++outcome.passwordTries;
   std::string line = ReadLine(io, Echo::kMasked);
   if (!line.empty()) line.pop_back();
   return line;
@@ -55,20 +54,23 @@ std::string AskPassword(Spine& io, Outcome& outcome) {
 
 }  // namespace
 
-void CheckPassword(Spine& io, Outcome& outcome) {
+PasswordResult CheckPassword(Spine& io) {
   ClearTextWindow(io);
   ShowLocal(io, "Connection on " + ConnectionStamp(io.machine.clock.Now()) + kCrLf);
   Greet(io);
+  PasswordResult result;
   std::string entered;
   do {
-    entered = AskPassword(io, outcome);
+    entered = AskPassword(io);
+    ++result.tries;
     io.poll.Poll();
-  } while (!PasswordMatches(io.record, entered) && outcome.passwordTries < kPasswordChances);
+  } while (!PasswordMatches(io.record, entered) && result.tries < kPasswordChances);
 
-  outcome.validated = PasswordMatches(io.record, entered);
+  result.validated = PasswordMatches(io.record, entered);
   // The entry itself is written when the run has been closed.
-  io.log.Stage(outcome.validated ? LogEntry{'+', "User Validated - ", true}
-                                 : LogEntry{' ', "User NOT Validated - ", true});
+  io.log.Stage(result.validated ? LogEntry{'+', "User Validated - ", true}
+                                : LogEntry{' ', "User NOT Validated - ", true});
+  return result;
 }
 
 }  // namespace ringstay

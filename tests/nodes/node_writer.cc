@@ -69,10 +69,9 @@ void RecordValidation(Program& p, const std::string& note) {
   p.settings.secLevelGiven = true;
   m.fossil.isOpen = true;
   p.port.Open();
-  p.callBack.connected = true;
-  p.outcome.validated = true;
+  p.phase = RunPhase::kValidated;
   p.log.Stage(LogEntry{'+', "User Validated - ", true});
-  FinishRun(p);
+  FinishRun(p.io, p.phase, p.number, p.record, p.console.bannerLine1);
 }
 
 int RunNode(const std::string& folder, int node, const std::string& mode,

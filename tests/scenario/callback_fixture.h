@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "app/closing.h"
 #include "app/program.h"
 #include "app/session.h"
 #include "fakes/fake_machine.h"
@@ -76,15 +75,15 @@ class CallBackRig {
   int RunToEnd() {
     p.port.Open();
     return ExitCodeOf([&] {
-      CallBackCaller(p);
-      ConcludeSession(p);
+      session.CallBack();
+      session.Conclude();
     });
   }
   // Only the call-back: false when it ended the run instead of returning.
   bool RunDialling() {
     p.port.Open();
     try {
-      CallBackCaller(p);
+      session.CallBack();
     } catch (const RunEnded& end) {
       endCode = end.code;
       return false;
@@ -106,6 +105,7 @@ class CallBackRig {
   Machine machine{timed,         m.clock, m.waiter, m.keyboard, m.screen,
                   m.environment, m.shell, m.files,  m.stop,     m.commands};
   Program p{machine};
+  Session session{p};
   int endCode = -1;
 };
 

@@ -23,8 +23,8 @@ TEST_F(CallBackOutcome, RightPasswordOnTheSecondTryValidates) {
   OnPasswordPrompt("wrong\r");
   OnPasswordPrompt("SeCrEt\r");
   EXPECT_EQ(RunToEnd(), 0);
-  EXPECT_TRUE(p.outcome.validated);
-  EXPECT_EQ(p.outcome.passwordTries, 2);
+  EXPECT_TRUE(session.password().validated);
+  EXPECT_EQ(session.password().tries, 2);
   const std::string sent = CallerSaw();
   EXPECT_EQ(Count(sent, kPasswordPrompt), 2);
   EXPECT_NE(sent.find("\r\n\r\n\r\nRingstay - Automatic Validation System\r\n\r\n"
@@ -52,7 +52,7 @@ TEST_F(CallBackOutcome, RightPasswordOnTheSecondTryValidates) {
 TEST_F(CallBackOutcome, ThreeMissesAreNotValidated) {
   for (int i = 0; i < 3; ++i) OnPasswordPrompt("guess\r");
   EXPECT_EQ(RunToEnd(), 2);
-  EXPECT_FALSE(p.outcome.validated);
+  EXPECT_FALSE(session.password().validated);
   EXPECT_EQ(Count(CallerSaw(), kPasswordPrompt), 3);
   EXPECT_NE(OperatorSaw().find("\r\nValidation Unsuccessful - Displaying File...\r\n"),
             std::string::npos);

@@ -77,7 +77,7 @@ TEST_F(ConsoleTwit, AfterAnUpgradeKeepsItButTheSecurityLevel) {
   p.settings.anyFlagGiven = true;
   Start();
   const std::string original = m.ReadFile("exitinfo.bbs");
-  UpgradeCaller(p);
+  UpgradeCaller(p.io, p.record);
   Press(kKeyF10);
 
   EXPECT_EQ(EndCode([&] { p.io.poll.Poll(); }), 14);

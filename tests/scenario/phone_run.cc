@@ -47,7 +47,7 @@ void PhoneSession::PickFirstEntry(const std::string& longDistance) {
 }
 
 int PhoneSession::RunSteps() {
-  return ExitCodeOf([&] { ChooseNumber(p); });
+  return ExitCodeOf([&] { ChooseNumber(p.io, p.settings, p.record, p.number); });
 }
 
 std::vector<std::string> PhoneSession::LogEntries() const {

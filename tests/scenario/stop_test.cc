@@ -226,7 +226,7 @@ TEST(BbsEndsTheDoor, StopDuringTheCommitsLockWaitLeavesNothingOnFile) {
   ASSERT_TRUE(search.held());
   int waitsForTheLock = 0;
   run.m.waiter.onWait = [&] {
-    if (run.p.outcome.validated && ++waitsForTheLock == 40) {
+    if (run.p.phase == RunPhase::kValidated && ++waitsForTheLock == 40) {
       run.m.stop.signal = SIGTERM;
       run.m.stop.raised = 1;
     }
