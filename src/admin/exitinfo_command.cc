@@ -52,8 +52,6 @@ constexpr char kExitInfoHelp[] =
     "layout, or no password) or FILE exists, 2 the file cannot be read or written, or\n"
     "a usage error.\n";
 
-constexpr size_t kQuickBbsMadeSize = 903;  // what QuickBBS 2.9x and Synchronet write
-
 std::string Bits(uint8_t byte) {
   std::string bits;
   for (int bit = 7; bit >= 0; --bit) bits += (byte >> bit) & 1 ? '1' : '0';
@@ -272,7 +270,7 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
   if (doorSys) {
     bytes = DoorSysText(fields);
   } else {
-    bytes.assign(quickBbs ? kQuickBbsMadeSize : shape.minimumSize, '\0');
+    bytes.assign(shape.writtenSize, '\0');
     EncodeExitInfo(shape, fields, bytes);
     if (parsed.Has("plain-password")) {
       WriteCountedText(bytes, kRemoteAccess2PlainPassword, fields.password);

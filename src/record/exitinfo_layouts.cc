@@ -14,6 +14,7 @@ constexpr ExitInfoLayout kRemoteAccess2{
     .id = RecordLayout::kRemoteAccess2,
     .name = "RemoteAccess 2.x record",
     .minimumSize = 2363,
+    .writtenSize = 2363,
     .callerName = {241, 35},
     .location = {277, 25},
     .password = {0, 0},
@@ -29,6 +30,7 @@ constexpr ExitInfoLayout kRemoteAccess1{
     .id = RecordLayout::kRemoteAccess1,
     .name = "RemoteAccess 1.x record",
     .minimumSize = 1493,
+    .writtenSize = 1493,
     .callerName = {241, 35},
     .location = {277, 25},
     .password = {303, 15},
@@ -45,6 +47,7 @@ constexpr ExitInfoLayout kQuickBbs{
     .id = RecordLayout::kQuickBbs,
     .name = "QuickBBS-style record",
     .minimumSize = kSmallestRecordSize,
+    .writtenSize = 903,  // QuickBBS 2.9x and Synchronet
     .callerName = {241, 35},
     .location = {277, 25},
     .password = {0, 0},
