@@ -3,7 +3,6 @@
 #include "admin/exitinfo_command.h"
 
 #include <iomanip>
-#include <map>
 #include <optional>
 #include <sstream>
 
@@ -189,30 +188,6 @@ std::optional<RecordLayout> LayoutNamed(const std::string& text) {
   return std::nullopt;
 }
 
-// A 52-line DOOR.SYS: the lines ringstay reads hold the fields given, the others 0.
-std::string DoorSysText(const CallerFields& f) {
-  const std::map<size_t, std::string> values = {
-      {1, f.baud == 0 ? "COM0:" : "COM1:"},
-      {2, std::to_string(f.baud)},
-      {10, f.callerName},
-      {11, f.location},
-      {12, f.homePhone},
-      {13, f.dataPhone},
-      {14, f.password},
-      {kDoorSysLevelLine, std::to_string(f.securityLevel)},
-      {18, std::to_string(f.timeLimit * 60)},  // seconds left
-      {19, std::to_string(f.timeLimit)},
-      {kDoorSysFlagsLine, FlagLetters(f.flags)},
-      {26, std::to_string(f.userRecordNumber)},
-  };
-  std::string text;
-  for (size_t line = 1; line <= 52; ++line) {
-    const auto value = values.find(line);
-    text += (value != values.end() ? value->second : "0") + "\r\n";
-  }
-  return text;
-}
-
 int Make(const AdminContext& context, const ParsedArguments& parsed) {
   const std::optional<RecordLayout> layout =
       LayoutNamed(parsed.HasValue("layout") ? parsed.Value("layout") : "ra1");
@@ -268,7 +243,7 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
 
   std::string bytes;
   if (doorSys) {
-    bytes = DoorSysText(fields);
+    bytes = EncodeDoorSys(fields);
   } else {
     bytes.assign(shape.writtenSize, '\0');
     EncodeExitInfo(shape, fields, bytes);
@@ -291,7 +266,8 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
     return kExitFailure;
   }
   context.out << name << ": " << (doorSys ? "DOOR.SYS" : shape.name) << " written ("
-              << (doorSys ? "52 lines, " : "") << bytes.size() << " bytes)\n";
+              << (doorSys ? std::to_string(kDoorSysLine.count) + " lines, " : "") << bytes.size()
+              << " bytes)\n";
   return kExitOk;
 }
 
