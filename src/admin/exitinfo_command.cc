@@ -105,10 +105,7 @@ int Show(const AdminContext& context, const ParsedArguments& parsed) {
   };
 
   out << name << ": " << DescribeRecord(record) << "\n";
-  // A binary record's rate is a word: 38400 is stored as 0x9600.
-  const int32_t baud = record.layout == RecordLayout::kDoorSys
-                           ? record.baud()
-                           : static_cast<uint16_t>(record.baud());
+  const int32_t baud = record.rateShown();
   field("baud", std::to_string(baud) + (baud == 0 ? " (local mode)" : "") +
                     (baud < 0 ? " (a remote caller; the file gives no rate)" : ""));
   field("callerName", Quoted(record.callerName()));
