@@ -15,7 +15,7 @@
 #include "phone/directory_entry.h"
 #include "phone/directory_search.h"
 #include "phone/number_files.h"
-#include "phone/number_rules.h"
+#include "record/number_rules.h"
 
 namespace ringstay {
 namespace {

@@ -12,7 +12,7 @@
 #include "admin/options.h"
 #include "admin/usage_error.h"
 #include "phone/number_files.h"
-#include "phone/number_rules.h"
+#include "record/number_rules.h"
 
 namespace ringstay {
 

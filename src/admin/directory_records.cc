@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "phone/number_rules.h"
+#include "record/number_rules.h"
 #include "support/little_endian.h"
 
 namespace ringstay {

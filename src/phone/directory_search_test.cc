@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "phone/directory_entry.h"
-#include "phone/number_rules.h"
+#include "record/number_rules.h"
 
 namespace ringstay {
 namespace {
