@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "phone/directory_entry.h"
 #include "platform/clock.h"
+#include "record/directory_entry.h"
 
 namespace ringstay {
 

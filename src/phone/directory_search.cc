@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "phone/directory_entry.h"
+#include "record/directory_entry.h"
 
 namespace ringstay {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "phone/directory_entry.h"
+#include "record/directory_entry.h"
 #include "record/number_rules.h"
 
 namespace ringstay {

@@ -1,4 +1,5 @@
-// One 60-byte record of the verified-number directory.
+// One 60-byte record of the verified-number directory: its fields, and how the program
+// and the tools encode it.
 #pragma once
 
 #include <array>

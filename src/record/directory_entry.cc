@@ -1,5 +1,5 @@
 // The one encoder of a directory record, shared by the program and the tools.
-#include "phone/directory_entry.h"
+#include "record/directory_entry.h"
 
 #include <algorithm>
 
