@@ -12,9 +12,9 @@
 #include "fuzz_support.h"
 #include "io/run_end.h"
 #include "phone/bad_number_scan.h"
-#include "phone/directory_search.h"
 #include "phone/number_files.h"
 #include "record/directory_entry.h"
+#include "record/directory_search.h"
 #include "record/number_rules.h"
 
 namespace ringstay {

@@ -11,7 +11,7 @@
 #include "admin/display_text.h"
 #include "admin/options.h"
 #include "admin/usage_error.h"
-#include "phone/number_files.h"
+#include "record/directory_search.h"
 #include "record/number_rules.h"
 
 namespace ringstay {

@@ -13,8 +13,8 @@
 #include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/bad_number_scan.h"
-#include "phone/directory_search.h"
 #include "phone/lock_wait.h"
+#include "record/directory_search.h"
 #include "support/local_console.h"
 #include "support/text_codes.h"
 
@@ -141,10 +141,6 @@ FileStatus AddListLine(Spine& io, const std::string& path, const std::string& nu
 }
 
 }  // namespace
-
-bool IsDirectoryDuplicate(const std::string& storedPhone, const std::string& chosenNumber) {
-  return StoredPhoneHolds(storedPhone, chosenNumber);
-}
 
 bool MatchesBadNumberLine(const std::string& line, const std::string& chosenNumber) {
   // The line is an ending of numbers: an empty line is the ending of every number.

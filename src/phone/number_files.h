@@ -10,7 +10,6 @@
 
 namespace ringstay {
 
-bool IsDirectoryDuplicate(const std::string& storedPhone, const std::string& chosenNumber);
 bool MatchesBadNumberLine(const std::string& line, const std::string& chosenNumber);
 std::string BadNumberHeaderLine();
 // The log's note of the bad-number line that refused a number: the list's name, the

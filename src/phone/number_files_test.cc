@@ -1,40 +1,10 @@
-// The directory's duplicate rules and the bad-number line rules.
+// The bad-number line rules.
 #include "phone/number_files.h"
 
 #include <gtest/gtest.h>
 
 namespace ringstay {
 namespace {
-
-std::string Field(const std::string& phone) { return phone + std::string(12 - phone.size(), ' '); }
-
-TEST(IsDirectoryDuplicate, WholeNumberOrLastSevenEitherWay) {
-  const struct {
-    const char* stored;
-    const char* chosen;
-    bool duplicate;
-  } kCases[] = {
-      {"5551234567", "5551234567", true},
-      {"5551234567", "1234567", true},  // the stored number's last seven
-      {"1234567", "5551234567", true},  // the chosen number's last seven
-      {"1234567", "5561234567", true},
-      {"5551234567", "5561234567", false},  // different area code, ten digits each
-      {"555-123-4567", "5551234567", true},
-      {"(555)1234567", "1234567", true},
-      {"5551234568", "5551234567", false},
-      {"", "5551234567", false},             // an unused field
-      {"555 1234567", "5551234567", false},  // an inner blank is not removed
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.stored) + " vs " + c.chosen);
-    EXPECT_EQ(c.duplicate, IsDirectoryDuplicate(Field(c.stored), c.chosen));
-  }
-}
-
-TEST(IsDirectoryDuplicate, BlanksOffBothEnds) {
-  EXPECT_TRUE(IsDirectoryDuplicate("  5551234567", "5551234567"));
-  EXPECT_TRUE(IsDirectoryDuplicate(" 555-1234   ", "5551234"));
-}
 
 TEST(MatchesBadNumberLine, LineIsAnEndingOfTheNumber) {
   const struct {
