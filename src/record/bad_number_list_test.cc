@@ -1,5 +1,5 @@
-// The bad-number line rules.
-#include "phone/number_files.h"
+// The bad-number line rule and the header line.
+#include "record/bad_number_list.h"
 
 #include <gtest/gtest.h>
 
