@@ -15,7 +15,7 @@ constexpr ExitInfoLayout kRemoteAccess2{
     .name = "RemoteAccess 2.x record",
     .minimumSize = 2363,
     .writtenSize = 2363,
-    .callerName = {241, 35},
+    .callerName = kCallerNameField,
     .location = {277, 25},
     .password = {0, 0},
     .passwordCrcAt = 624,
@@ -31,7 +31,7 @@ constexpr ExitInfoLayout kRemoteAccess1{
     .name = "RemoteAccess 1.x record",
     .minimumSize = 1493,
     .writtenSize = 1493,
-    .callerName = {241, 35},
+    .callerName = kCallerNameField,
     .location = {277, 25},
     .password = {303, 15},
     .passwordCrcAt = 0,
@@ -48,7 +48,7 @@ constexpr ExitInfoLayout kQuickBbs{
     .name = "QuickBBS-style record",
     .minimumSize = kSmallestRecordSize,
     .writtenSize = 903,  // QuickBBS 2.9x and Synchronet
-    .callerName = {241, 35},
+    .callerName = kCallerNameField,
     .location = {277, 25},
     .password = {0, 0},
     .passwordCrcAt = 0,
@@ -59,6 +59,9 @@ constexpr ExitInfoLayout kQuickBbs{
     .timeLimitAt = 435,
     .userRecordNumberAt = 445,
 };
+
+// The record as the program holds it has room for the largest layout, and no more.
+static_assert(kRemoteAccess2.minimumSize == kLargestRecordSize);
 
 }  // namespace
 
