@@ -37,6 +37,7 @@
 #include "fakes/scenario.h"
 #include "io/run_end.h"
 #include "phone/number_files.h"
+#include "record/bad_number_list.h"
 
 extern char** environ;
 

@@ -69,14 +69,14 @@ void CheckDoorSysSave(const CallerRecord& record, const std::string& file,
   const std::vector<std::string> after = DoorSysLines(saved);
   FUZZ_CHECK(after.size() >= before.size());
   const std::string flagsBefore =
-      before.size() >= kDoorSysFlagsLine ? before[kDoorSysFlagsLine - 1] : std::string();
+      before.size() >= kDoorSysLine.flags ? before[kDoorSysLine.flags - 1] : std::string();
   // The host's line stays as it wrote it unless its letters change.
   const bool lettersKept =
       FlagLetters(FlagsFromLetters(flagsBefore)) == FlagLetters(record.fields.flags);
   for (size_t i = 0; i < before.size(); ++i) {
     const size_t line = i + 1;
-    if (line == kDoorSysLevelLine && (record.changed & kChangedSecurityLevel)) continue;
-    if (line == kDoorSysFlagsLine && !lettersKept) continue;
+    if (line == kDoorSysLine.securityLevel && (record.changed & kChangedSecurityLevel)) continue;
+    if (line == kDoorSysLine.flags && !lettersKept) continue;
     FUZZ_CHECK(after[i] == before[i]);
   }
   size_t lines = 0;

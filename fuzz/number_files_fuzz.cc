@@ -11,11 +11,12 @@
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
 #include "io/run_end.h"
-#include "phone/bad_number_scan.h"
-#include "phone/directory_entry.h"
-#include "phone/directory_search.h"
 #include "phone/number_files.h"
-#include "phone/number_rules.h"
+#include "record/bad_number_list.h"
+#include "record/bad_number_scan.h"
+#include "record/directory_entry.h"
+#include "record/directory_search.h"
+#include "record/number_rules.h"
 
 namespace ringstay {
 namespace {

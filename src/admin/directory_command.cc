@@ -11,8 +11,8 @@
 #include "admin/display_text.h"
 #include "admin/options.h"
 #include "admin/usage_error.h"
-#include "phone/number_files.h"
-#include "phone/number_rules.h"
+#include "record/directory_search.h"
+#include "record/number_rules.h"
 
 namespace ringstay {
 

@@ -1,11 +1,7 @@
-// Encoding and decoding of directory records, field by field.
+// The directory cut into its records and joined again, byte for byte.
 #include "admin/directory_records.h"
 
 #include <algorithm>
-#include <cstdio>
-
-#include "phone/number_rules.h"
-#include "support/little_endian.h"
 
 namespace ringstay {
 
@@ -26,39 +22,6 @@ std::string JoinDirectory(const DirectoryContent& content) {
   bytes.reserve(content.records.size() * kDirectoryEntrySize + content.tail.size());
   for (const DirectoryEntry& entry : content.records) bytes += entry.Bytes();
   return bytes + content.tail;
-}
-
-std::string EntryName(const DirectoryEntry& entry) {
-  const size_t length = std::min<size_t>(entry.bytes[kDirectoryNameAt], kDirectoryNameWidth);
-  const auto start = entry.bytes.begin() + static_cast<std::ptrdiff_t>(kDirectoryNameAt + 1);
-  return std::string(start, start + static_cast<std::ptrdiff_t>(length));
-}
-
-std::string EntryDate(const DirectoryEntry& entry) {
-  const auto start = entry.bytes.begin() + static_cast<std::ptrdiff_t>(kDirectoryDateAt);
-  return std::string(start, start + static_cast<std::ptrdiff_t>(kDirectoryDateWidth));
-}
-
-uint16_t EntryUserRecord(const DirectoryEntry& entry) {
-  return WordAt(entry.bytes, kDirectoryUserRecordAt);
-}
-
-std::string EntryNumber(const DirectoryEntry& entry) {
-  std::string phone = entry.phone();
-  const size_t first = phone.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  phone = phone.substr(first, phone.find_last_not_of(' ') - first + 1);
-  return CleanPhoneNumber(phone);
-}
-
-bool ValidDirectoryDate(const std::string& date) {
-  if (date.size() != kDirectoryDateWidth || date[2] != '-' || date[5] != '-') return false;
-  for (size_t i : {0, 1, 3, 4, 6, 7}) {
-    if (date[i] < '0' || date[i] > '9') return false;
-  }
-  const int month = (date[0] - '0') * 10 + (date[1] - '0');
-  const int day = (date[3] - '0') * 10 + (date[4] - '0');
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
 }  // namespace ringstay

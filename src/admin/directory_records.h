@@ -1,12 +1,11 @@
-// The verified-number directory as a list of whole 60-byte records and the bytes of a
-// partial record after them, with the fields decoded for the operator.
+// The verified-number directory as the tools edit it: a list of whole 60-byte records
+// and the bytes of a partial record after them.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "phone/directory_entry.h"
-#include "platform/clock.h"
+#include "record/directory_entry.h"
 
 namespace ringstay {
 
@@ -17,14 +16,5 @@ struct DirectoryContent {
 
 DirectoryContent SplitDirectory(const std::string& bytes);
 std::string JoinDirectory(const DirectoryContent& content);
-
-std::string EntryName(const DirectoryEntry& entry);  // the counted text's value
-std::string EntryDate(const DirectoryEntry& entry);
-uint16_t EntryUserRecord(const DirectoryEntry& entry);
-// The phone field without its blanks and without "-", "(" and ")": the number the
-// program compares.
-std::string EntryNumber(const DirectoryEntry& entry);
-
-bool ValidDirectoryDate(const std::string& date);  // mm-dd-yy, a real month and day
 
 }  // namespace ringstay

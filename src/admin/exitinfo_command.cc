@@ -3,7 +3,6 @@
 #include "admin/exitinfo_command.h"
 
 #include <iomanip>
-#include <map>
 #include <optional>
 #include <sstream>
 
@@ -51,8 +50,6 @@ constexpr char kExitInfoHelp[] =
     "Exit status: 0 done, 1 ringstay would refuse the record shown (too short for any\n"
     "layout, or no password) or FILE exists, 2 the file cannot be read or written, or\n"
     "a usage error.\n";
-
-constexpr size_t kQuickBbsMadeSize = 903;  // what QuickBBS 2.9x and Synchronet write
 
 std::string Bits(uint8_t byte) {
   std::string bits;
@@ -108,10 +105,7 @@ int Show(const AdminContext& context, const ParsedArguments& parsed) {
   };
 
   out << name << ": " << DescribeRecord(record) << "\n";
-  // A binary record's rate is a word: 38400 is stored as 0x9600.
-  const int32_t baud = record.layout == RecordLayout::kDoorSys
-                           ? record.baud()
-                           : static_cast<uint16_t>(record.baud());
+  const int32_t baud = record.rateShown();
   field("baud", std::to_string(baud) + (baud == 0 ? " (local mode)" : "") +
                     (baud < 0 ? " (a remote caller; the file gives no rate)" : ""));
   field("callerName", Quoted(record.callerName()));
@@ -191,30 +185,6 @@ std::optional<RecordLayout> LayoutNamed(const std::string& text) {
   return std::nullopt;
 }
 
-// A 52-line DOOR.SYS: the lines ringstay reads hold the fields given, the others 0.
-std::string DoorSysText(const CallerFields& f) {
-  const std::map<size_t, std::string> values = {
-      {1, f.baud == 0 ? "COM0:" : "COM1:"},
-      {2, std::to_string(f.baud)},
-      {10, f.callerName},
-      {11, f.location},
-      {12, f.homePhone},
-      {13, f.dataPhone},
-      {14, f.password},
-      {kDoorSysLevelLine, std::to_string(f.securityLevel)},
-      {18, std::to_string(f.timeLimit * 60)},  // seconds left
-      {19, std::to_string(f.timeLimit)},
-      {kDoorSysFlagsLine, FlagLetters(f.flags)},
-      {26, std::to_string(f.userRecordNumber)},
-  };
-  std::string text;
-  for (size_t line = 1; line <= 52; ++line) {
-    const auto value = values.find(line);
-    text += (value != values.end() ? value->second : "0") + "\r\n";
-  }
-  return text;
-}
-
 int Make(const AdminContext& context, const ParsedArguments& parsed) {
   const std::optional<RecordLayout> layout =
       LayoutNamed(parsed.HasValue("layout") ? parsed.Value("layout") : "ra1");
@@ -270,9 +240,9 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
 
   std::string bytes;
   if (doorSys) {
-    bytes = DoorSysText(fields);
+    bytes = EncodeDoorSys(fields);
   } else {
-    bytes.assign(quickBbs ? kQuickBbsMadeSize : shape.minimumSize, '\0');
+    bytes.assign(shape.writtenSize, '\0');
     EncodeExitInfo(shape, fields, bytes);
     if (parsed.Has("plain-password")) {
       WriteCountedText(bytes, kRemoteAccess2PlainPassword, fields.password);
@@ -293,7 +263,8 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
     return kExitFailure;
   }
   context.out << name << ": " << (doorSys ? "DOOR.SYS" : shape.name) << " written ("
-              << (doorSys ? "52 lines, " : "") << bytes.size() << " bytes)\n";
+              << (doorSys ? std::to_string(kDoorSysLine.count) + " lines, " : "") << bytes.size()
+              << " bytes)\n";
   return kExitOk;
 }
 

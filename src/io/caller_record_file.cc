@@ -4,9 +4,7 @@
 
 #include "io/caller_output.h"
 #include "io/run_end.h"
-#include "record/door_sys.h"
 #include "record/drop_file.h"
-#include "record/exitinfo_layouts.h"
 #include "support/local_console.h"
 #include "support/text_codes.h"
 
@@ -60,12 +58,7 @@ std::optional<RecordSaveFailure> TrySaveCallerRecord(Spine& io, CallerRecord& re
     const std::string reason = name + " changed since it was read; not updated";
     return RecordSaveFailure{{reason}, reason, ""};
   }
-  if (record.layout == RecordLayout::kDoorSys) {
-    // The lines changed may change length.
-    EncodeDoorSysChanges(record.fields, record.changed, bytes);
-  } else {
-    EncodeChangedFields(ExitInfoLayoutOf(record.layout), record.fields, record.changed, bytes);
-  }
+  EncodeDropFileChanges(record, bytes);
   status = WriteFileAtomically(hostPath, bytes, true);
   if (!status.ok()) {
     const std::string reason = "Could not write " + name + " - " + status.error;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "phone/directory_entry.h"
 #include "platform/dos_files.h"
 #include "platform/file_block.h"
+#include "record/directory_entry.h"
 
 namespace ringstay {
 

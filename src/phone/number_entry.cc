@@ -7,7 +7,7 @@
 #include "io/port.h"
 #include "io/run_end.h"
 #include "log/log_writer.h"
-#include "phone/number_rules.h"
+#include "record/number_rules.h"
 #include "support/delay.h"
 #include "support/text_codes.h"
 

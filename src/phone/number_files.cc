@@ -12,9 +12,10 @@
 #include "io/port.h"
 #include "io/run_end.h"
 #include "log/log_writer.h"
-#include "phone/bad_number_scan.h"
-#include "phone/directory_search.h"
 #include "phone/lock_wait.h"
+#include "record/bad_number_list.h"
+#include "record/bad_number_scan.h"
+#include "record/directory_search.h"
 #include "support/local_console.h"
 #include "support/text_codes.h"
 
@@ -142,25 +143,10 @@ FileStatus AddListLine(Spine& io, const std::string& path, const std::string& nu
 
 }  // namespace
 
-bool IsDirectoryDuplicate(const std::string& storedPhone, const std::string& chosenNumber) {
-  return StoredPhoneHolds(storedPhone, chosenNumber);
-}
-
-bool MatchesBadNumberLine(const std::string& line, const std::string& chosenNumber) {
-  // The line is an ending of numbers: an empty line is the ending of every number.
-  return line.size() <= chosenNumber.size() &&
-         chosenNumber.compare(chosenNumber.size() - line.size(), line.size(), line) == 0;
-}
-
 std::string BadNumberLineNote(const std::string& listName, uint64_t line, const std::string& text) {
   const std::string where = listName + ":" + std::to_string(line) + ": ";
   if (text.empty()) return where + "an empty line refuses every number";
   return where + "the line " + text + " refuses every number that ends in it";
-}
-
-std::string BadNumberHeaderLine() {
-  // The version text ends in a blank, so two blanks stand on each side of the dash.
-  return std::string("%%% Ringstay ") + kVersionText + " -  Bad Number Control File %%%";
 }
 
 void CheckDirectory(Spine& io, NumberChoice& choice) {

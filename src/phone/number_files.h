@@ -1,4 +1,5 @@
-// The verified-number directory and the bad-number list.
+// The run's steps over the verified-number directory and the bad-number list; the
+// files' formats and rules are record/'s.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,6 @@
 
 namespace ringstay {
 
-bool IsDirectoryDuplicate(const std::string& storedPhone, const std::string& chosenNumber);
-bool MatchesBadNumberLine(const std::string& line, const std::string& chosenNumber);
-std::string BadNumberHeaderLine();
 // The log's note of the bad-number line that refused a number: the list's name, the
 // line's number and what the line says.
 std::string BadNumberLineNote(const std::string& listName, uint64_t line, const std::string& text);

@@ -8,7 +8,7 @@
 #include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/number_entry.h"
-#include "phone/number_rules.h"
+#include "record/number_rules.h"
 #include "support/text_codes.h"
 
 namespace ringstay {

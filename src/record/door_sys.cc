@@ -1,8 +1,9 @@
-// Reading DOOR.SYS and writing back the two lines a host reads.
+// Reading DOOR.SYS, writing back the two lines a host reads, and making one for a test.
 #include "record/door_sys.h"
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <vector>
 
 #include "support/strings.h"
@@ -11,15 +12,6 @@ namespace ringstay {
 
 namespace {
 
-constexpr size_t kPortLine = 1;
-constexpr size_t kRateLine = 2;
-constexpr size_t kNameLine = 10;
-constexpr size_t kLocationLine = 11;
-constexpr size_t kHomePhoneLine = 12;
-constexpr size_t kDataPhoneLine = 13;
-constexpr size_t kPasswordLine = 14;
-constexpr size_t kMinutesLine = 19;
-constexpr size_t kUserRecordLine = 26;
 constexpr char kEndOfFile = 0x1A;
 constexpr size_t kLetters = 26;
 
@@ -110,9 +102,9 @@ class DoorSysLines {
 // 0 for a caller at the local console; -1 for a remote caller whose rate the file
 // does not give (which must not read as local).
 int32_t RateOf(const DoorSysLines& lines) {
-  const std::string port = UpperCased(lines.Value(kPortLine));
+  const std::string port = UpperCased(lines.Value(kDoorSysLine.port));
   if (port == "COM0:" || port == "COM0") return 0;
-  const std::string rate = lines.Value(kRateLine);
+  const std::string rate = lines.Value(kDoorSysLine.rate);
   bool found = false;
   const long number = LeadingNumber(rate, INT32_MAX, found);
   if (!found || number < 0) return -1;
@@ -203,37 +195,61 @@ CallerFields DecodeDoorSys(const std::string& text, size_t& lineCount) {
   lineCount = lines.count();
   CallerFields fields;
   fields.baud = RateOf(lines);
-  fields.callerName = lines.Value(kNameLine);
-  fields.location = lines.Value(kLocationLine);
-  fields.homePhone = lines.Value(kHomePhoneLine);
-  fields.dataPhone = lines.Value(kDataPhoneLine);
+  fields.callerName = lines.Value(kDoorSysLine.callerName);
+  fields.location = lines.Value(kDoorSysLine.location);
+  fields.homePhone = lines.Value(kDoorSysLine.homePhone);
+  fields.dataPhone = lines.Value(kDoorSysLine.dataPhone);
   // Only blanks are padding: a tab is a byte of what the host wrote, which a check of
   // the password must see.
-  fields.password = Trimmed(lines.Raw(kPasswordLine), " ");
-  const std::string level = lines.Value(kDoorSysLevelLine);
+  fields.password = Trimmed(lines.Raw(kDoorSysLine.password), " ");
+  const std::string level = lines.Value(kDoorSysLine.securityLevel);
   fields.levelReadable = IsWholeNumber(level);
   fields.securityLevel = WordValue(level);
-  fields.timeLimit = WordValue(lines.Value(kMinutesLine));
-  fields.flags = FlagsFromLetters(lines.Value(kDoorSysFlagsLine));
+  fields.timeLimit = WordValue(lines.Value(kDoorSysLine.minutesLeft));
+  fields.flags = FlagsFromLetters(lines.Value(kDoorSysLine.flags));
   bool found = false;
   // Not held to 16 bits: a command that upgrades the host's user base must name the
   // very user.
   fields.userRecordNumber = static_cast<int32_t>(
-      std::max(0L, LeadingNumber(lines.Value(kUserRecordLine), INT32_MAX, found)));
+      std::max(0L, LeadingNumber(lines.Value(kDoorSysLine.userRecordNumber), INT32_MAX, found)));
   return fields;
 }
 
 void EncodeDoorSysChanges(const CallerFields& fields, uint8_t changed, std::string& text) {
   const bool level = changed & kChangedSecurityLevel;
-  const std::string flagLine = DoorSysLines(text).Raw(kDoorSysFlagsLine);
+  const std::string flagLine = DoorSysLines(text).Raw(kDoorSysLine.flags);
   // A flag setting that leaves every letter as it was changes nothing the host reads,
   // so its line stays as the host wrote it.
   const bool flags = (changed & kChangedAnyFlags) &&
                      FlagLetters(FlagsFromLetters(flagLine)) != FlagLetters(fields.flags);
   if (!level && !flags) return;
-  EnsureLines(text, flags ? kDoorSysFlagsLine : kDoorSysLevelLine);
-  if (flags) ReplaceLine(text, kDoorSysFlagsLine, FlagLineInFormOf(flagLine, fields.flags));
-  if (level) ReplaceLine(text, kDoorSysLevelLine, std::to_string(fields.securityLevel));
+  EnsureLines(text, flags ? kDoorSysLine.flags : kDoorSysLine.securityLevel);
+  if (flags) ReplaceLine(text, kDoorSysLine.flags, FlagLineInFormOf(flagLine, fields.flags));
+  if (level) ReplaceLine(text, kDoorSysLine.securityLevel, std::to_string(fields.securityLevel));
+}
+
+std::string EncodeDoorSys(const CallerFields& f) {
+  const DoorSysLineNumbers& at = kDoorSysLine;
+  const std::map<size_t, std::string> values = {
+      {at.port, f.baud == 0 ? "COM0:" : "COM1:"},
+      {at.rate, std::to_string(f.baud)},
+      {at.callerName, f.callerName},
+      {at.location, f.location},
+      {at.homePhone, f.homePhone},
+      {at.dataPhone, f.dataPhone},
+      {at.password, f.password},
+      {at.securityLevel, std::to_string(f.securityLevel)},
+      {at.secondsLeft, std::to_string(f.timeLimit * 60)},
+      {at.minutesLeft, std::to_string(f.timeLimit)},
+      {at.flags, FlagLetters(f.flags)},
+      {at.userRecordNumber, std::to_string(f.userRecordNumber)},
+  };
+  std::string text;
+  for (size_t line = 1; line <= at.count; ++line) {
+    const auto value = values.find(line);
+    text += (value != values.end() ? value->second : "0") + "\r\n";
+  }
+  return text;
 }
 
 std::string FlagLetters(const std::array<uint8_t, 4>& flags) {

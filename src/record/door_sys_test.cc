@@ -130,6 +130,31 @@ TEST(DoorSys, ToldByItsNameOrItsFirstLine) {
   }
 }
 
+// The file the tools make reads back as the fields it was made of.
+TEST(DoorSys, MadeFileReadsBackAsItsFields) {
+  CallerFields remote;
+  remote.baud = 38400;
+  remote.callerName = "John Smith";
+  remote.location = "Springfield, IL";
+  remote.password = "Hunter2";
+  remote.dataPhone = "555-123-4567";
+  remote.homePhone = "555-987-6543";
+  remote.flags = {0x05, 0x01, 0x00, 0x02};
+  remote.securityLevel = 20;
+  remote.timeLimit = 45;
+  remote.userRecordNumber = 40213;
+  CallerFields local = remote;
+  local.baud = 0;
+  for (const CallerFields& fields : {remote, local}) {
+    SCOPED_TRACE(fields.baud);
+    const std::string text = EncodeDoorSys(fields);
+    EXPECT_TRUE(LooksLikeDoorSys(text));
+    size_t lines = 0;
+    EXPECT_EQ(DecodeDoorSys(text, lines), fields);
+    EXPECT_EQ(lines, 52u);
+  }
+}
+
 TEST(DoorSys, FlagLettersRunFromSetABitZeroToSetDBitOne) {
   EXPECT_EQ(FlagLetters({0x81, 0x00, 0x00, 0x00}), "AH");
   EXPECT_EQ(FlagLetters({0x00, 0x01, 0x80, 0x02}), "IXZ");

@@ -1,4 +1,4 @@
-// Telling the layouts apart and decoding the record.
+// Telling the layouts apart, decoding the record and encoding its changes.
 #include "record/drop_file.h"
 
 #include <algorithm>
@@ -34,6 +34,14 @@ CallerRecord DecodeDropFile(RecordLayout layout, const std::string& firstBytes) 
     std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
   }
   return record;
+}
+
+void EncodeDropFileChanges(const CallerRecord& record, std::string& bytes) {
+  if (record.layout == RecordLayout::kDoorSys) {
+    EncodeDoorSysChanges(record.fields, record.changed, bytes);
+  } else {
+    EncodeChangedFields(ExitInfoLayoutOf(record.layout), record.fields, record.changed, bytes);
+  }
 }
 
 std::string TooShortReason(const std::string& name, size_t size) {

@@ -1,5 +1,5 @@
-// A drop file as the host wrote it: its layout told from its name and first bytes, and
-// the caller record decoded from them.
+// A drop file as the host wrote it: its layout told from its name and first bytes, the
+// caller record decoded from them, and the run's changes encoded back into it.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,9 @@ inline constexpr size_t kDropFileReadLimit = 65536;
 std::optional<RecordLayout> DropFileLayout(const std::string& name, const std::string& firstBytes);
 // The record in `firstBytes` (up to kDropFileReadLimit bytes of the file).
 CallerRecord DecodeDropFile(RecordLayout layout, const std::string& firstBytes);
+// Writes what the run changed (record.changed) into `bytes`, the file as read, where
+// the record's layout keeps it; every other byte stays. A DOOR.SYS may change length.
+void EncodeDropFileChanges(const CallerRecord& record, std::string& bytes);
 // Why a file of `size` bytes holds no record, naming it as `name`.
 std::string TooShortReason(const std::string& name, size_t size);
 

@@ -10,46 +10,58 @@ namespace ringstay {
 namespace {
 
 // RemoteAccess 2.x, also written by ProBoard (its default) and EleBBS.
-constexpr ExitInfoLayout kRemoteAccess2{RecordLayout::kRemoteAccess2,
-                                        "RemoteAccess 2.x record",
-                                        2363,
-                                        {241, 35},
-                                        {277, 25},
-                                        {0, 0},
-                                        624,
-                                        {628, 15},
-                                        {644, 15},
-                                        677,
-                                        691,
-                                        1293,
-                                        1299};
-constexpr ExitInfoLayout kRemoteAccess1{RecordLayout::kRemoteAccess1,
-                                        "RemoteAccess 1.x record",
-                                        1493,
-                                        {241, 35},
-                                        {277, 25},
-                                        {303, 15},
-                                        0,
-                                        {319, 12},
-                                        {332, 12},
-                                        361,
-                                        373,
-                                        435,
-                                        445};
+constexpr ExitInfoLayout kRemoteAccess2{
+    .id = RecordLayout::kRemoteAccess2,
+    .name = "RemoteAccess 2.x record",
+    .minimumSize = 2363,
+    .writtenSize = 2363,
+    .callerName = kCallerNameField,
+    .location = {277, 25},
+    .password = {0, 0},
+    .passwordCrcAt = 624,
+    .dataPhone = {628, 15},
+    .homePhone = {644, 15},
+    .flagsAt = 677,
+    .securityLevelAt = 691,
+    .timeLimitAt = 1293,
+    .userRecordNumberAt = 1299,
+};
+constexpr ExitInfoLayout kRemoteAccess1{
+    .id = RecordLayout::kRemoteAccess1,
+    .name = "RemoteAccess 1.x record",
+    .minimumSize = 1493,
+    .writtenSize = 1493,
+    .callerName = kCallerNameField,
+    .location = {277, 25},
+    .password = {303, 15},
+    .passwordCrcAt = 0,
+    .dataPhone = {319, 12},
+    .homePhone = {332, 12},
+    .flagsAt = 361,
+    .securityLevelAt = 373,
+    .timeLimitAt = 435,
+    .userRecordNumberAt = 445,
+};
 // The RA 1.x offsets without the password, which such hosts do not write (303 is 0).
-constexpr ExitInfoLayout kQuickBbs{RecordLayout::kQuickBbs,
-                                   "QuickBBS-style record",
-                                   kSmallestRecordSize,
-                                   {241, 35},
-                                   {277, 25},
-                                   {0, 0},
-                                   0,
-                                   {319, 12},
-                                   {332, 12},
-                                   361,
-                                   373,
-                                   435,
-                                   445};
+constexpr ExitInfoLayout kQuickBbs{
+    .id = RecordLayout::kQuickBbs,
+    .name = "QuickBBS-style record",
+    .minimumSize = kSmallestRecordSize,
+    .writtenSize = 903,  // QuickBBS 2.9x and Synchronet
+    .callerName = kCallerNameField,
+    .location = {277, 25},
+    .password = {0, 0},
+    .passwordCrcAt = 0,
+    .dataPhone = {319, 12},
+    .homePhone = {332, 12},
+    .flagsAt = 361,
+    .securityLevelAt = 373,
+    .timeLimitAt = 435,
+    .userRecordNumberAt = 445,
+};
+
+// The record as the program holds it has room for the largest layout, and no more.
+static_assert(kRemoteAccess2.minimumSize == kLargestRecordSize);
 
 }  // namespace
 

@@ -15,6 +15,7 @@ struct ExitInfoLayout {
   RecordLayout id;
   const char* name;    // "RemoteAccess 2.x record"
   size_t minimumSize;  // the smallest file read with this layout
+  size_t writtenSize;  // what its hosts write, and what the tools make
   CountedText callerName;
   CountedText location;
   CountedText password;  // width 0: the layout keeps no plain password

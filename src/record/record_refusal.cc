@@ -1,11 +1,17 @@
 // The refusals, from the file that is out of place to the password no caller can give.
 #include "record/record_refusal.h"
 
+#include "record/door_sys.h"
 #include "record/password.h"
 
 namespace ringstay {
 
 namespace {
+
+// "line 14 of DOOR.SYS"
+std::string PasswordLine() {
+  return "line " + std::to_string(kDoorSysLine.password) + " of DOOR.SYS";
+}
 
 bool HoldsControlByte(const std::string& text) {
   for (char ch : text) {
@@ -21,10 +27,9 @@ std::string NoPasswordHint(const CallerRecord& record) {
       return "a QuickBBS-style record has no password field; let the BBS write DOOR.SYS or "
              "an RA 2.x record";
     case RecordLayout::kDoorSys:
-      return record.password().empty()
-                 ? "line 14 of DOOR.SYS is empty"
-                 : "line 14 of DOOR.SYS holds a stand-in that hosts write instead of the "
-                   "password";
+      return PasswordLine() + (record.password().empty()
+                                   ? " is empty"
+                                   : " holds a stand-in that hosts write instead of the password");
     default:
       return {};
   }
@@ -35,7 +40,8 @@ std::string NoPasswordHint(const CallerRecord& record) {
 std::optional<RecordRefusal> RefusalOf(const CallerRecord& record) {
   const std::string kind = RecordFileKind(record.layout);
   if (!record.fields.levelReadable) {
-    return RecordRefusal{kind + " line 15, the security level, is not a number",
+    return RecordRefusal{kind + " line " + std::to_string(kDoorSysLine.securityLevel) +
+                             ", the security level, is not a number",
                          "the lines of the file are out of place: a password line that holds "
                          "a line end shifts every line after it"};
   }
@@ -48,14 +54,14 @@ std::optional<RecordRefusal> RefusalOf(const CallerRecord& record) {
   const std::string untypable = kind + " holds a password no caller can type";
   const bool doorSys = record.layout == RecordLayout::kDoorSys;
   if (HoldsControlByte(password)) {
-    return RecordRefusal{untypable, doorSys ? "line 14 of DOOR.SYS holds control characters: "
-                                              "the host wrote a digest of the password, not "
-                                              "the password"
+    return RecordRefusal{untypable, doorSys ? PasswordLine() +
+                                                  " holds control characters: the host wrote a "
+                                                  "digest of the password, not the password"
                                             : "the password holds control characters"};
   }
   if (password.size() > kLongestTypedPassword) {
-    return RecordRefusal{untypable, std::string(doorSys ? "line 14 of DOOR.SYS" : "the password") +
-                                        " has " + std::to_string(password.size()) +
+    return RecordRefusal{untypable, (doorSys ? PasswordLine() : "the password") + " has " +
+                                        std::to_string(password.size()) +
                                         " characters; the password prompt takes " +
                                         std::to_string(kLongestTypedPassword)};
   }

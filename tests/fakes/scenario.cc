@@ -35,7 +35,7 @@ std::string PatternBytes(size_t size) {
 
 std::string ExitInfoBytes(const CallerSpec& caller, RecordLayout layout) {
   const ExitInfoLayout& shape = ExitInfoLayoutOf(layout);
-  std::string bytes = PatternBytes(layout == RecordLayout::kQuickBbs ? 903 : shape.minimumSize);
+  std::string bytes = PatternBytes(shape.writtenSize);
   EncodeExitInfo(shape, FieldsOf(caller), bytes);
   return bytes;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "phone/number_files.h"
+#include "record/bad_number_list.h"
 #include "scenario/phone_run.h"
 
 namespace ringstay {

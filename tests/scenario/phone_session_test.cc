@@ -5,6 +5,7 @@
 #include "fakes/scenario.h"
 #include "phone/number_files.h"
 #include "phone/number_menu.h"
+#include "record/bad_number_list.h"
 #include "scenario/phone_run.h"
 
 namespace ringstay {

@@ -1,7 +1,7 @@
 // The fast bad-number search against the plain rule: cut the lines, test each. Files are
 // also read through blocks of a few bytes, so that lines, CR LF pairs and Ctrl-Z marks
 // fall on every block edge.
-#include "phone/bad_number_scan.h"
+#include "record/bad_number_scan.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,8 @@
-// The quick refusal of the directory search against the rules written out plainly, over
-// phone fields of digits, blanks, dashes and brackets in every arrangement; and the search
-// of a file through blocks whose edges cut records anywhere.
-#include "phone/directory_search.h"
+// The directory's duplicate rule as a table; the quick refusal of the search against the
+// rules written out plainly, over phone fields of digits, blanks, dashes and brackets in
+// every arrangement; and the search of a file through blocks whose edges cut records
+// anywhere.
+#include "record/directory_search.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "phone/directory_entry.h"
-#include "phone/number_rules.h"
+#include "record/directory_entry.h"
+#include "record/number_rules.h"
 
 namespace ringstay {
 namespace {
@@ -28,6 +29,36 @@ bool PlainHolds(const std::string& field, const std::string& chosen) {
                                   : field.substr(first, field.find_last_not_of(' ') - first + 1);
   const std::string stored = CleanPhoneNumber(trimmed);
   return stored == chosen || LastSevenOf(stored) == chosen || stored == LastSevenOf(chosen);
+}
+
+std::string Field(const std::string& phone) { return phone + std::string(12 - phone.size(), ' '); }
+
+TEST(IsDirectoryDuplicate, WholeNumberOrLastSevenEitherWay) {
+  const struct {
+    const char* stored;
+    const char* chosen;
+    bool duplicate;
+  } kCases[] = {
+      {"5551234567", "5551234567", true},
+      {"5551234567", "1234567", true},  // the stored number's last seven
+      {"1234567", "5551234567", true},  // the chosen number's last seven
+      {"1234567", "5561234567", true},
+      {"5551234567", "5561234567", false},  // different area code, ten digits each
+      {"555-123-4567", "5551234567", true},
+      {"(555)1234567", "1234567", true},
+      {"5551234568", "5551234567", false},
+      {"", "5551234567", false},             // an unused field
+      {"555 1234567", "5551234567", false},  // an inner blank is not removed
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.stored) + " vs " + c.chosen);
+    EXPECT_EQ(c.duplicate, IsDirectoryDuplicate(Field(c.stored), c.chosen));
+  }
+}
+
+TEST(IsDirectoryDuplicate, BlanksOffBothEnds) {
+  EXPECT_TRUE(IsDirectoryDuplicate("  5551234567", "5551234567"));
+  EXPECT_TRUE(IsDirectoryDuplicate(" 555-1234   ", "5551234"));
 }
 
 // The bytes after the field are a name's length and a name, not blanks: a field that

@@ -1,4 +1,6 @@
-// The text rules a number must pass before it can be dialled.
+// The text rules of a phone number: the clean-up, which the directory's comparison
+// applies to the numbers it stores too, and the tests a number must pass before it can
+// be dialled. The operator's tools take a number by the same rules.
 #pragma once
 
 #include <string>

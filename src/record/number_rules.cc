@@ -1,5 +1,5 @@
 // The text rules a number must pass before it can be dialled.
-#include "phone/number_rules.h"
+#include "record/number_rules.h"
 
 #include "support/strings.h"
 

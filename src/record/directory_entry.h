@@ -1,4 +1,5 @@
-// One 60-byte record of the verified-number directory.
+// One 60-byte record of the verified-number directory: its fields, encoded and decoded
+// alike for the program and the tools.
 #pragma once
 
 #include <array>
@@ -27,7 +28,9 @@ inline constexpr size_t kDirectorySpareAt = 58;
 struct DirectoryEntry {
   std::array<uint8_t, kDirectoryEntrySize> bytes{};
 
-  std::string phone() const { return std::string(bytes.begin(), bytes.begin() + 12); }
+  std::string phone() const {
+    return std::string(bytes.begin(), bytes.begin() + kDirectoryPhoneWidth);
+  }
   std::string Bytes() const { return std::string(bytes.begin(), bytes.end()); }
 };
 
@@ -39,5 +42,14 @@ DirectoryEntry MakeDirectoryEntry(const std::string& number, const std::string& 
 // A name as a counted field: its length (at most 35) and the name blank-padded.
 std::string DirectoryNameField(const std::string& name);
 std::string DirectoryDate(const DateTime& date);  // mm-dd-yy
+
+std::string EntryName(const DirectoryEntry& entry);  // the counted text's value
+std::string EntryDate(const DirectoryEntry& entry);
+uint16_t EntryUserRecord(const DirectoryEntry& entry);
+// The phone field without its blanks and without "-", "(" and ")": the number the
+// program compares.
+std::string EntryNumber(const DirectoryEntry& entry);
+
+bool ValidDirectoryDate(const std::string& date);  // mm-dd-yy, a real month and day
 
 }  // namespace ringstay

@@ -1,5 +1,5 @@
 // The clean-up and the two text tests of a phone number.
-#include "phone/number_rules.h"
+#include "record/number_rules.h"
 
 #include <gtest/gtest.h>
 

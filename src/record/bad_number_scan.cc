@@ -7,7 +7,7 @@
 // register too. Only the places the test leaves are compared with the number, and only the
 // text's first and last pieces, where the loads would leave the text, are classified into
 // bit masks (CR, LF, the number's last two characters, Ctrl-Z) byte by byte.
-#include "phone/bad_number_scan.h"
+#include "record/bad_number_scan.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 // records cost little more than reading the file: the phone fields are tested in vector
 // registers, two records to a 32-byte vector where the processor has them, and only the
 // fields that may end in the chosen number's last two digits are compared with it.
-#include "phone/directory_search.h"
+#include "record/directory_search.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "phone/directory_entry.h"
+#include "record/directory_entry.h"
 
 namespace ringstay {
 
@@ -241,7 +241,7 @@ RecordScan FastestScan() {
 
 }  // namespace
 
-bool StoredPhoneHolds(std::string_view storedPhone, std::string_view chosen) {
+bool IsDirectoryDuplicate(std::string_view storedPhone, std::string_view chosen) {
   std::string scratch(storedPhone.size(), ' ');
   const DuplicateTest test(chosen);
   return test.MayHold(storedPhone) && test.Holds(storedPhone, scratch.data());
