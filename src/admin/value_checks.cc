@@ -2,7 +2,6 @@
 #include "admin/value_checks.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -14,25 +13,6 @@
 namespace ringstay {
 
 namespace {
-
-// The number at the start of `value` as the program reads it, before rounding.
-double LeadingNumber(const std::string& value) {
-  size_t i = value.find_first_not_of(' ');
-  if (i == std::string::npos) return 0;
-  bool negative = false;
-  if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
-  double number = 0;
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    number = number * 10 + (value[i] - '0');
-  }
-  if (i < value.size() && value[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i, scale /= 10) {
-      number += (value[i] - '0') * scale;
-    }
-  }
-  return negative ? -number : number;
-}
 
 struct KnownWords {
   const char* keyword;
@@ -100,13 +80,10 @@ bool AllDigits(const std::string& text) {
 std::string NumberWarning(const KeywordInfo& info, const std::string& value) {
   if (!IsNumericRule(info.rule)) return {};
   const std::string written = info.keyword + " " + ShownValue(value);
-  if (!WrittenAsNumber(value)) return written + " is not a number: it reads as 0";
-  if (info.rule == ValueRule::kInteger) {
-    const double rounded = std::nearbyint(LeadingNumber(value));
-    if (rounded > 32767 || rounded < -32768) {
-      return written + " is outside -32768..32767: it is stored as " +
-             std::to_string(IntegerValue(value));
-    }
+  const LeadingNumber read = IntegerReading(value);
+  if (!read.digits) return written + " is not a number: it reads as 0";
+  if (info.rule == ValueRule::kInteger && read.held) {
+    return written + " is outside -32768..32767: it is stored as " + std::to_string(read.value);
   }
   return {};
 }
@@ -239,15 +216,7 @@ std::string AreaCodeWarning(const std::string& value) {
   return {};
 }
 
-bool WrittenAsNumber(const std::string& value) {
-  size_t i = value.find_first_not_of(' ');
-  if (i == std::string::npos) return false;
-  if (value[i] == '+' || value[i] == '-') ++i;
-  const auto digitAt = [&value](size_t at) {
-    return at < value.size() && value[at] >= '0' && value[at] <= '9';
-  };
-  return digitAt(i) || (i < value.size() && value[i] == '.' && digitAt(i + 1));
-}
+bool WrittenAsNumber(const std::string& value) { return IntegerReading(value).digits; }
 
 bool ValidHostAndPort(const std::string& hostAndPort) {
   const size_t colon = hostAndPort.rfind(':');

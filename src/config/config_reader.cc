@@ -2,6 +2,7 @@
 // are ignored, so files written for other versions stay valid.
 #include "config/config_reader.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstddef>
 #include <vector>
@@ -12,29 +13,6 @@
 namespace ringstay {
 
 namespace {
-
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
-// The number at the start of a value: leading blanks, an optional sign, digits and an
-// optional decimal part. Reading stops at the first other character.
-struct LeadingNumber {
-  bool negative = false;
-  std::string whole;     // integer digits
-  std::string fraction;  // digits after the point
-};
-
-LeadingNumber ReadLeadingNumber(const std::string& value) {
-  LeadingNumber number;
-  size_t i = 0;
-  while (i < value.size() && value[i] == ' ') ++i;
-  if (i < value.size() && (value[i] == '-' || value[i] == '+')) number.negative = value[i++] == '-';
-  while (i < value.size() && IsDigit(value[i])) number.whole += value[i++];
-  if (i < value.size() && value[i] == '.') {
-    ++i;
-    while (i < value.size() && IsDigit(value[i])) number.fraction += value[i++];
-  }
-  return number;
-}
 
 std::string Capitals(const std::string& value) { return UpperCased(value); }
 
@@ -191,40 +169,17 @@ void ApplyKeyword(Settings& s, const std::string& keyword, const std::string& va
 
 }  // namespace
 
+LeadingNumber IntegerReading(const std::string& value) {
+  return ReadLeadingNumber(value, kConfigurationNumbers, INT16_MIN, INT16_MAX);
+}
+
 int16_t IntegerValue(const std::string& value) {
-  const LeadingNumber number = ReadLeadingNumber(value);
-  // Anything past 32768 is clamped anyway; this keeps long digit runs from overflowing.
-  int32_t magnitude = 0;
-  for (char digit : number.whole) {
-    magnitude = magnitude * 10 + (digit - '0');
-    if (magnitude > 40000) magnitude = 40000;
-  }
-  // Round to the nearest integer, an exact half to the even one, judged on the digits
-  // themselves so that no binary fraction can tip it.
-  if (!number.fraction.empty()) {
-    const char first = number.fraction[0];
-    const bool restNonZero = number.fraction.find_first_not_of('0', 1) != std::string::npos;
-    const bool above = first > '5' || (first == '5' && restNonZero);
-    const bool half = first == '5' && !restNonZero;
-    if (above || (half && magnitude % 2 == 1)) ++magnitude;
-  }
-  const int32_t signedValue = number.negative ? -magnitude : magnitude;
-  if (signedValue > 32767) return 32767;
-  if (signedValue < -32768) return -32768;
-  return static_cast<int16_t>(signedValue);
+  return static_cast<int16_t>(IntegerReading(value).value);
 }
 
 float SecondsValue(const std::string& value) {
-  const LeadingNumber number = ReadLeadingNumber(value);
-  double seconds = 0;
-  for (char digit : number.whole) seconds = seconds * 10 + (digit - '0');
-  double scale = 0.1;
-  for (char digit : number.fraction) {
-    seconds += (digit - '0') * scale;
-    scale /= 10;
-  }
-  if (seconds > FLT_MAX) seconds = FLT_MAX;
-  return static_cast<float>(number.negative ? -seconds : seconds);
+  return static_cast<float>(
+      std::clamp<double>(ReadLeadingReal(value, kConfigurationNumbers), -FLT_MAX, FLT_MAX));
 }
 
 std::string ModemStringValue(const std::string& value) {

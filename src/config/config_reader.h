@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "platform/dos_files.h"
+#include "support/leading_number.h"
 
 namespace ringstay {
 
@@ -29,8 +30,10 @@ bool SplitLine(const std::string& line, std::string& keyword, std::string& value
 // of a read error.
 void ReadSettings(TextReader& file, Settings& settings, FlagSource& flags);
 
-// Value rules.
-int16_t IntegerValue(const std::string& value);  // nearest, half to even, clamped
+// Value rules. A number may follow blanks, but not a tab, and its decimal part rounds.
+inline constexpr NumberForm kConfigurationNumbers{" ", DecimalPart::kRounded};
+LeadingNumber IntegerReading(const std::string& value);  // held to 16 bits
+int16_t IntegerValue(const std::string& value);          // IntegerReading's value
 float SecondsValue(const std::string& value);
 std::string ModemStringValue(const std::string& value);  // capitals, "|" to CR
 
