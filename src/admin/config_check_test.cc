@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "admin/admin_test_support.h"
-#include "admin/keyword_table.h"
+#include "admin/keyword_listing.h"
 #include "admin/value_checks.h"
 #include "fakes/pty_pair.h"
 #include "fakes/scenario.h"
@@ -195,10 +195,10 @@ TEST_F(ConfigCheck, EveryKeywordIsListedAsStored) {
     EXPECT_EQ(shown, start.str() + row.listed);
   }
   // A keyword the table gains is listed here too.
-  for (const KeywordInfo& info : Keywords()) {
-    SCOPED_TRACE(info.keyword);
-    EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), [&info](const auto& row) {
-      return row.listed.rfind(info.keyword + " ", 0) == 0;
+  for (const Keyword& keyword : Keywords()) {
+    SCOPED_TRACE(keyword.name);
+    EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), [&keyword](const auto& row) {
+      return row.listed.rfind(keyword.name + " ", 0) == 0;
     }));
   }
 }

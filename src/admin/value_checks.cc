@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "admin/display_text.h"
+#include "admin/keyword_listing.h"
 #include "admin/options.h"
 #include "config/config_reader.h"
 #include "support/strings.h"
@@ -13,45 +14,6 @@
 namespace ringstay {
 
 namespace {
-
-struct KnownWords {
-  const char* keyword;
-  std::vector<std::string> acting;  // the words that do something, as the program compares
-  std::vector<std::string> quiet;   // words for the default, accepted without a warning
-  bool matchCase;                   // compared as written, not in capitals
-  const char* otherwise;            // what any other value does
-};
-
-const std::vector<KnownWords>& KnownWordTable() {
-  static const std::vector<KnownWords> table = {
-      {"DISPLAY",
-       {"DIRECT"},
-       {},
-       false,
-       "the local screen shows plain lines, without the status screen"},
-      {"SLOWMODEM", {"OFF"}, {"ON"}, false, "the init string is sent one character at a time"},
-      {"HITANYKEY", {"YES"}, {"NO"}, false, "the caller is not asked to press a key at the end"},
-      {"LONGDISTANCE",
-       {"NOLDCALL", "LDCALL"},
-       {},
-       false,
-       "long-distance call-backs are allowed, and the status lines do not mark them"},
-      {"YOURCODELD",
-       {"NOSTRIP"},
-       {},
-       false,
-       "it changes nothing: your own area code is still cut off long-distance numbers"},
-      {"QUICKPHONE",
-       {"HOMEPHONE", "DATAPHONE"},
-       {},
-       false,
-       "the number menu offers the text itself as a phone number"},
-      {"EDITPHONE", {"1", "2"}, {"0"}, true, "it changes nothing"},
-      {"DOSSHELL", {"YES"}, {"NO"}, false, "F2 opens no shell"},
-      {"LOGSTYLE", {"BINK", "FD"}, {}, true, "the log is written in the BINK style"},
-  };
-  return table;
-}
 
 bool Contains(const std::vector<std::string>& words, const std::string& word) {
   for (const std::string& each : words) {
@@ -77,30 +39,29 @@ bool AllDigits(const std::string& text) {
 
 }  // namespace
 
-std::string NumberWarning(const KeywordInfo& info, const std::string& value) {
-  if (!IsNumericRule(info.rule)) return {};
-  const std::string written = info.keyword + " " + ShownValue(value);
+std::string NumberWarning(const Keyword& keyword, const std::string& value) {
+  if (!IsNumericRule(keyword.rule)) return {};
+  const std::string written = keyword.name + " " + ShownValue(value);
   const LeadingNumber read = IntegerReading(value);
   if (!read.digits) return written + " is not a number: it reads as 0";
-  if (info.rule == ValueRule::kInteger && read.held) {
+  if (keyword.rule == ValueRule::kInteger && read.held) {
     return written + " is outside -32768..32767: it is stored as " + std::to_string(read.value);
   }
   return {};
 }
 
 std::string KnownWordWarning(const std::string& keyword, const std::string& value) {
-  for (const KnownWords& known : KnownWordTable()) {
-    if (keyword != known.keyword) continue;
-    const std::string compared = known.matchCase ? value : UpperCased(value);
-    if (Contains(known.acting, compared) || Contains(known.quiet, compared)) return {};
-    const std::string start =
-        keyword + " " + ShownValue(value) + " is " + Alternatives(known.acting) + ": ";
-    if (known.matchCase && Contains(known.acting, UpperCased(value))) {
-      return start + "the word is matched with its case, so " + known.otherwise;
-    }
-    return start + known.otherwise;
+  const Keyword* known = FindKeyword(keyword);
+  if (known == nullptr || known->otherwise.empty()) return {};
+  const std::string compared = ValueByRule(known->rule, value);
+  if (Contains(known->words, compared) || Contains(known->quiet, compared)) return {};
+  const std::string start =
+      keyword + " " + ShownValue(value) + " is " + Alternatives(known->words) + ": ";
+  // A word that only its case keeps from acting.
+  if (known->rule == ValueRule::kText && Contains(known->words, UpperCased(value))) {
+    return start + "the word is matched with its case, so " + known->otherwise;
   }
-  return {};
+  return start + known->otherwise;
 }
 
 std::string SwitchStaysOnWarning(const std::string& keyword, const std::string& value,
