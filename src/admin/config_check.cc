@@ -335,7 +335,7 @@ void Checker::CheckWholeFile() {
     CheckFile("INVALIDGOODBYE", settings.INVALIDGOODBYE, endsRun + " after a failed validation");
   }
   if (!settings.LDGOODBYE.empty() &&
-      (settings.LONGDISTANCE == "NOLDCALL" || settings.ldHoursGiven)) {
+      (settings.LONGDISTANCE == LongDistance::kNoLdCall || settings.ldHoursGiven)) {
     CheckFile("LDGOODBYE", settings.LDGOODBYE, endsRun + " to a refused long-distance caller");
   }
   CheckFile("EXITINFOPATH", settings.EXITINFOPATH,

@@ -1,6 +1,7 @@
 // The value checks of `ringstay-admin check`, one function for each kind of value.
 #include "admin/value_checks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -16,10 +17,13 @@ namespace ringstay {
 namespace {
 
 bool Contains(const std::vector<std::string>& words, const std::string& word) {
-  for (const std::string& each : words) {
-    if (each == word) return true;
-  }
-  return false;
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+std::vector<std::string> TextsOf(const std::vector<Word>& words) {
+  std::vector<std::string> texts;
+  for (const Word& word : words) texts.push_back(word.text);
+  return texts;
 }
 
 // "OFF", "NOLDCALL nor LDCALL" after "is not" / "is neither", as English has it.
@@ -53,12 +57,12 @@ std::string NumberWarning(const Keyword& keyword, const std::string& value) {
 std::string KnownWordWarning(const std::string& keyword, const std::string& value) {
   const Keyword* known = FindKeyword(keyword);
   if (known == nullptr || known->otherwise.empty()) return {};
+  const std::vector<std::string> words = TextsOf(known->words);
   const std::string compared = ValueByRule(known->rule, value);
-  if (Contains(known->words, compared) || Contains(known->quiet, compared)) return {};
-  const std::string start =
-      keyword + " " + ShownValue(value) + " is " + Alternatives(known->words) + ": ";
+  if (Contains(words, compared) || Contains(known->quiet, compared)) return {};
+  const std::string start = keyword + " " + ShownValue(value) + " is " + Alternatives(words) + ": ";
   // A word that only its case keeps from acting.
-  if (known->rule == ValueRule::kText && Contains(known->words, UpperCased(value))) {
+  if (known->rule == ValueRule::kText && Contains(words, UpperCased(value))) {
     return start + "the word is matched with its case, so " + known->otherwise;
   }
   return start + known->otherwise;
@@ -68,10 +72,10 @@ std::string SwitchStaysOnWarning(const std::string& keyword, const std::string& 
                                  const Settings& settings) {
   if (keyword != "EDITPHONE") return {};
   const std::string rest = ": an earlier EDITPHONE line switched it on, and it stays on";
-  if (value == "0" && settings.editingAllowed) {
+  if (value == "0" && settings.editing != Editing::kOff) {
     return "EDITPHONE 0 does not switch editing off" + rest;
   }
-  if (value == "1" && settings.permanentEdit) {
+  if (value == "1" && settings.editing == Editing::kPermanent) {
     return "EDITPHONE 1 does not switch off the permanent change of the data phone" + rest;
   }
   return {};

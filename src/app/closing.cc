@@ -90,7 +90,7 @@ void FinishRun(Program& p) {
     SendToCaller(p.io, s.SYSNAME2 + kCrLf + kCrLf);
     p.port.SendToModem(p.console.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
     p.port.WaitOutputSent();
-    if (s.HITANYKEY == "YES") {
+    if (s.HITANYKEY == HitAnyKey::kYes) {
       SendToCaller(p.io, "Hit Any Key...");
       p.port.WaitOutputSent();
       WaitForAnyKey(p.io);

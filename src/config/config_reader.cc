@@ -23,6 +23,15 @@ void SetFlagLine(Settings& s, int set, const std::string& spec, FlagSource& flag
   s.newFlags[index] = ApplyFlagSpec(spec, current);
 }
 
+// The value in the setting's enum of the word `stored`; any other word stands for the
+// enum's first value.
+int WordValue(const Keyword& keyword, const std::string& stored) {
+  for (const Word& word : keyword.words) {
+    if (word.text == stored) return word.value;
+  }
+  return 0;
+}
+
 // The line's value in every place of its keyword's entry.
 void ApplyKeyword(const Keyword& keyword, Settings& s, const std::string& value,
                   FlagSource& flags) {
@@ -32,7 +41,7 @@ void ApplyKeyword(const Keyword& keyword, Settings& s, const std::string& value,
   if (keyword.seconds != nullptr) s.*keyword.seconds = SecondsValue(value);
   if (keyword.list.add != nullptr) keyword.list.add(s, stored);
   if (keyword.flagSet >= 0) SetFlagLine(s, keyword.flagSet, stored, flags);
-  if (keyword.store != nullptr) keyword.store(s, stored);
+  if (keyword.setWord != nullptr) keyword.setWord(s, WordValue(keyword, stored));
   // What a line switches on stays on, whatever later lines say.
   if (keyword.mark != nullptr) s.*keyword.mark = true;
 }

@@ -7,15 +7,6 @@ namespace {
 
 std::string On(bool on) { return on ? "on" : "off"; }
 
-void StoreYourCodeLd(Settings& s, const std::string& value) {
-  if (value == "NOSTRIP") s.stripAreaCode = false;
-}
-
-void StoreEditPhone(Settings& s, const std::string& value) {
-  if (value == "1" || value == "2") s.editingAllowed = true;
-  if (value == "2") s.permanentEdit = true;
-}
-
 }  // namespace
 
 const std::vector<Keyword>& Keywords() {
@@ -50,9 +41,9 @@ const std::vector<Keyword>& Keywords() {
       {.name = "LONGDISTANCE",
        .rule = R::kCapitals,
        .purpose = "long-distance policy (NOLDCALL refuses)",
-       .words = {"NOLDCALL", "LDCALL"},
+       .words = {{"NOLDCALL", LongDistance::kNoLdCall}, {"LDCALL", LongDistance::kLdCall}},
        .otherwise = "long-distance call-backs are allowed, and the status lines do not mark them",
-       .text = &S::LONGDISTANCE},
+       .setWord = SetWord<&S::LONGDISTANCE>},
       {.name = "MAXATTEMPTS",
        .rule = R::kInteger,
        .purpose = "call-back dialling attempts",
@@ -83,9 +74,9 @@ const std::vector<Keyword>& Keywords() {
       {.name = "LOGSTYLE",
        .rule = R::kText,
        .purpose = "log line layout, BINK or FD (case counts)",
-       .words = {"BINK", "FD"},
+       .words = {{"BINK", LogStyle::kBink}, {"FD", LogStyle::kFd}},
        .otherwise = "the log is written in the BINK style",
-       .text = &S::LOGSTYLE,
+       .setWord = SetWord<&S::LOGSTYLE>,
        .readFirst = true},
       {.name = "USERDIR",
        .rule = R::kText,
@@ -122,21 +113,25 @@ const std::vector<Keyword>& Keywords() {
       {.name = "YOURCODELD",
        .rule = R::kCapitals,
        .purpose = "NOSTRIP keeps the own area code on long-distance calls",
-       .words = {"NOSTRIP"},
+       .words = {{"NOSTRIP", YourCodeLd::kNoStrip}},
        .otherwise = "it changes nothing: your own area code is still cut off long-distance numbers",
-       .store = StoreYourCodeLd,
-       .switched = [](const S& s) { return "area-code stripping " + On(s.stripAreaCode); }},
+       .setWord = RaiseWord<&S::YOURCODELD>,
+       .switched =
+           [](const S& s) {
+             return "area-code stripping " + On(s.YOURCODELD == YourCodeLd::kStrip);
+           }},
       {.name = "EDITPHONE",
        .rule = R::kText,
        .purpose = "1 lets the caller edit the number, 2 also keeps it",
-       .words = {"1", "2"},
+       .words = {{"1", Editing::kAllowed}, {"2", Editing::kPermanent}},
        .quiet = {"0"},
        .otherwise = "it changes nothing",
        .text = &S::EDITPHONE,
-       .store = StoreEditPhone,
+       .setWord = RaiseWord<&S::editing>,
        .switched =
            [](const S& s) {
-             return "editing " + On(s.editingAllowed) + ", permanent " + On(s.permanentEdit);
+             return "editing " + On(s.editing != Editing::kOff) + ", permanent " +
+                    On(s.editing == Editing::kPermanent);
            }},
       {.name = "QUICKPHONE",
        .rule = R::kCapitalsList,
@@ -167,23 +162,23 @@ const std::vector<Keyword>& Keywords() {
       {.name = "HITANYKEY",
        .rule = R::kCapitals,
        .purpose = "YES makes the caller press a key before the end",
-       .words = {"YES"},
+       .words = {{"YES", HitAnyKey::kYes}},
        .quiet = {"NO"},
        .otherwise = "the caller is not asked to press a key at the end",
-       .text = &S::HITANYKEY},
+       .setWord = SetWord<&S::HITANYKEY>},
       {.name = "SLOWMODEM",
        .rule = R::kCapitals,
        .purpose = "OFF sends MODEMINIT in one piece",
-       .words = {"OFF"},
+       .words = {{"OFF", SlowModem::kOff}},
        .quiet = {"ON"},
        .otherwise = "the init string is sent one character at a time",
-       .text = &S::SLOWMODEM},
+       .setWord = SetWord<&S::SLOWMODEM>},
       {.name = "DISPLAY",
        .rule = R::kCapitals,
        .purpose = "DIRECT draws the status screen",
-       .words = {"DIRECT"},
+       .words = {{"DIRECT", Display::kDirect}},
        .otherwise = "the local screen shows plain lines, without the status screen",
-       .text = &S::DISPLAY},
+       .setWord = SetWord<&S::DISPLAY>},
       {.name = "FOREGROUND",
        .rule = R::kInteger,
        .purpose = "colour of the banner and status lines",
@@ -246,10 +241,10 @@ const std::vector<Keyword>& Keywords() {
       {.name = "DOSSHELL",
        .rule = R::kCapitals,
        .purpose = "YES lets F2 open a shell",
-       .words = {"YES"},
+       .words = {{"YES", DosShell::kYes}},
        .quiet = {"NO"},
        .otherwise = "F2 opens no shell",
-       .text = &S::DOSSHELL},
+       .setWord = SetWord<&S::DOSSHELL>},
       {.name = "VALIDCOMMAND",
        .rule = R::kText,
        .purpose = "program run for a validated caller, to update the host",

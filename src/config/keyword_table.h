@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "config/settings.h"
@@ -44,16 +45,41 @@ constexpr ListPlace ListOf() {
           }};
 }
 
+// A word that acts, as the keyword's rule leaves the value, and the value it stands for
+// in the setting's enum (none for a word that acts where its text is used: QUICKPHONE).
+struct Word {
+  // Implicit, so that a list of words kept as text reads as the words.
+  Word(const char* word) : text(word) {}
+  template <typename Enum>
+  Word(const char* word, Enum standsFor) : text(word), value(static_cast<int>(standsFor)) {}
+
+  std::string text;
+  int value = 0;
+};
+
+// A word's value into an enum setting; any other word gives the enum's first value.
+template <auto kSetting>
+void SetWord(Settings& s, int value) {
+  s.*kSetting = static_cast<std::remove_reference_t<decltype(s.*kSetting)>>(value);
+}
+// The same for a setting that lines switch on and never off: only a greater value counts.
+template <auto kSetting>
+void RaiseWord(Settings& s, int value) {
+  using Enum = std::remove_reference_t<decltype(s.*kSetting)>;
+  s.*kSetting = std::max(s.*kSetting, static_cast<Enum>(value));
+}
+
 struct Keyword {
   std::string name;  // in capitals
   ValueRule rule;
   std::string purpose;
 
-  // The words that do something, as the rule leaves the value.
-  std::vector<std::string> words = {};
-  // Further words that ask for what any other value does, so no slip of the sysop's.
+  // The words that act. Where there are words, the check warns of any other value.
+  std::vector<Word> words = {};
+  // Words a sysop may write for what any other value does (SLOWMODEM ON), which the
+  // check takes without a warning.
   std::vector<std::string> quiet = {};
-  // What any value but the words does; "" where the words are not all the value can be.
+  // What any other value does, in the check's warning.
   std::string otherwise = {};
 
   // Where the value goes: every place given is filled, each by the rule.
@@ -62,8 +88,8 @@ struct Keyword {
   float Settings::*seconds = nullptr;
   ListPlace list = {};
   int flagSet = -1;  // AFLAG to DFLAG: 0 to 3
-  // What a line does beyond its places.
-  void (*store)(Settings& settings, const std::string& value) = nullptr;
+  // The value of the word the line holds: SetWord or RaiseWord of its setting.
+  void (*setWord)(Settings& settings, int value) = nullptr;
   // A mark that every line of the keyword sets and no line clears; the listing names it
   // ("logging on"), or shows a setting never marked as "not given" when it has no name.
   bool Settings::*mark = nullptr;

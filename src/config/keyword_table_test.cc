@@ -18,7 +18,7 @@ class NoRecord : public FlagSource {
 
 // A value of the keyword's rule that differs from every default.
 std::string SampleValue(const Keyword& keyword) {
-  if (!keyword.words.empty()) return keyword.words.back();
+  if (!keyword.words.empty()) return keyword.words.back().text;
   switch (keyword.rule) {
     case ValueRule::kInteger:
       return "1234.5";
@@ -74,7 +74,13 @@ TEST(KeywordTable, EveryKeywordRoundTripsThroughTheReader) {
         EXPECT_TRUE(s.flagGiven[set] && s.anyFlagGiven);
         EXPECT_EQ(s.newFlags[set], 0x05);
       }
-      if (keyword.store != nullptr) ++places;
+      if (keyword.setWord != nullptr) {
+        ++places;
+        // The word acts: the settings differ from those of a word that does not.
+        Settings other;
+        ApplyConfigurationLine(other, name + " " + value + "?", noRecord);
+        EXPECT_FALSE(s == other) << "the word changed nothing";
+      }
       EXPECT_GE(places, 1) << "the value goes nowhere";
       EXPECT_TRUE(keyword.mark == nullptr || s.*keyword.mark);
     }
@@ -86,11 +92,9 @@ TEST(KeywordTable, EveryKeywordRoundTripsThroughTheReader) {
 TEST(KeywordTable, WordsAreWrittenAsTheRuleLeavesThem) {
   for (const Keyword& keyword : Keywords()) {
     SCOPED_TRACE(keyword.name);
-    for (const auto* words : {&keyword.words, &keyword.quiet}) {
-      for (const std::string& word : *words) {
-        EXPECT_EQ(ValueByRule(keyword.rule, word), word);
-      }
-    }
+    for (const Word& word : keyword.words)
+      EXPECT_EQ(ValueByRule(keyword.rule, word.text), word.text);
+    for (const std::string& word : keyword.quiet) EXPECT_EQ(ValueByRule(keyword.rule, word), word);
     EXPECT_EQ(keyword.words.empty(), keyword.otherwise.empty());
   }
 }
