@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.record = RecordOf(ExitInfoBytes(caller));
   Settings& s = p.settings;
   s.USERTIMEOUT = static_cast<float>(1 + timeout % 20);
-  if (options & 4) s.DISPLAY = "DIRECT";
-  if (options & 16) s.DOSSHELL = "YES";
+  if (options & 4) s.DISPLAY = Display::kDirect;
+  if (options & 16) s.DOSSHELL = DosShell::kYes;
   if (options & 32) {
     s.LOGPATH = "rg.log";
     s.loggingOn = true;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CallerSpec caller;
   caller.baud = options & 1 ? 0 : 2400;
   p.record = RecordOf(ExitInfoBytes(caller));
-  if (options & 2) p.settings.DISPLAY = "DIRECT";
+  if (options & 2) p.settings.DISPLAY = Display::kDirect;
   m.fossil.isOpen = true;
   p.port.Open();
   m.WriteFile("goodbye.txt", file);

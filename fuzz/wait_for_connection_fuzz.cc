@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.badNumberOn = options & 1;
   s.BADNUMBER = "badnum.txt";
   if (options & 16) m.WriteFile("badnum.txt", "5559990000");  // no line end after its last line
-  if (options & 2) s.DISPLAY = "DIRECT";
+  if (options & 2) s.DISPLAY = Display::kDirect;
   s.LOGPATH = "rg.log";
   s.loggingOn = true;
   p.number.chosenNumber = "5551234567";

@@ -11,7 +11,7 @@
 #include "admin/admin_files.h"
 #include "admin/configuration_file.h"
 #include "admin/display_text.h"
-#include "admin/keyword_table.h"
+#include "admin/keyword_listing.h"
 #include "admin/options.h"
 #include "admin/port_server_trial.h"
 #include "admin/record_check.h"
@@ -88,7 +88,7 @@ class Checker {
 
  private:
   void CheckLine(int number, const std::string& line);
-  void CheckValue(int number, const KeywordInfo& info, const std::string& value);
+  void CheckValue(int number, const Keyword& info, const std::string& value);
   void CheckListLength(int number, const std::string& keyword);
   void CheckFile(const std::string& keyword, const std::string& name, const std::string& why);
   void CheckWritableFiles();
@@ -149,7 +149,7 @@ void Checker::CheckLine(int number, const std::string& line) {
     Warn(number, "the line begins with a blank, so its keyword is empty: ringstay ignores it");
     return;
   }
-  const KeywordInfo* info = FindKeyword(keyword);
+  const Keyword* info = FindKeyword(keyword);
   if (info == nullptr) {
     configuration_.Apply(line);
     Show(number, Printable(keyword), "(unknown keyword, ignored)");
@@ -166,7 +166,8 @@ void Checker::CheckLine(int number, const std::string& line) {
   const std::string recordName = configuration_.settings().EXITINFOPATH;
   const bool runGoesOn = configuration_.Apply(line);
   lastLine_[keyword] = number;
-  Show(number, keyword, info->stored(configuration_.settings()) + "  -- " + info->purpose);
+  Show(number, keyword,
+       StoredSetting(*info, configuration_.settings(), value) + "  -- " + info->purpose);
 
   if (!runGoesOn) {
     if (info->rule == ValueRule::kFlagSpecification) {
@@ -189,9 +190,9 @@ void Checker::CheckLine(int number, const std::string& line) {
   CheckListLength(number, keyword);
 }
 
-void Checker::CheckValue(int number, const KeywordInfo& info, const std::string& value) {
+void Checker::CheckValue(int number, const Keyword& info, const std::string& value) {
   const Settings& settings = configuration_.settings();
-  const std::string& keyword = info.keyword;
+  const std::string& keyword = info.name;
   WarnIfAny(number, NumberWarning(info, value));
   WarnIfAny(number, KnownWordWarning(keyword, value));
   WarnIfAny(number, SwitchStaysOnWarning(keyword, value, settings));
@@ -334,7 +335,7 @@ void Checker::CheckWholeFile() {
     CheckFile("INVALIDGOODBYE", settings.INVALIDGOODBYE, endsRun + " after a failed validation");
   }
   if (!settings.LDGOODBYE.empty() &&
-      (settings.LONGDISTANCE == "NOLDCALL" || settings.ldHoursGiven)) {
+      (settings.LONGDISTANCE == LongDistance::kNoLdCall || settings.ldHoursGiven)) {
     CheckFile("LDGOODBYE", settings.LDGOODBYE, endsRun + " to a refused long-distance caller");
   }
   CheckFile("EXITINFOPATH", settings.EXITINFOPATH,

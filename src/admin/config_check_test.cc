@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+
 #include "admin/admin_test_support.h"
-#include "admin/keyword_table.h"
+#include "admin/keyword_listing.h"
 #include "admin/value_checks.h"
 #include "fakes/pty_pair.h"
 #include "fakes/scenario.h"
@@ -79,6 +83,124 @@ TEST_F(ConfigCheck, TyposEachGetTheirWarning) {
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
   }
   EXPECT_EQ(CountOf(run.out, ": warning: "), 6) << run.out;
+}
+
+// Every keyword of the table, listed as the program stores it: what a line switched
+// shows beside the value, a list grows line by line, and a later line that switches
+// nothing off leaves what an earlier one switched.
+TEST_F(ConfigCheck, EveryKeywordIsListedAsStored) {
+  const struct {
+    std::string line;
+    std::string listed;  // after the line number
+  } rows[] = {
+      {"SYSOPNAME Jane Sysop", "SYSOPNAME        \"Jane Sysop\"  -- the sysop's name (required)"},
+      {"SYSNAME1  The Board ",
+       "SYSNAME1         \" The Board \"  -- first line of the system's name"},
+      {"SYSNAME2 Two", "SYSNAME2         \"Two\"  -- second line of the system's name"},
+      {"port 2", "PORT             2  -- serial port number (0 is the first)"},
+      {"DEVICE /dev/null",
+       "DEVICE           \"/dev/null\"  -- what the port is: a device path or rfc2217://HOST:PORT"},
+      {"DIALPREFIX atdt", "DIALPREFIX       \"ATDT\"  -- modem text before the number"},
+      {"LONGDISTANCE ldcall",
+       "LONGDISTANCE     \"LDCALL\"  -- long-distance policy (NOLDCALL refuses)"},
+      {"MAXATTEMPTS 2.5", "MAXATTEMPTS      2  -- call-back dialling attempts"},
+      {"MODEMTIMEOUT 45.5",
+       "MODEMTIMEOUT     45.5  -- seconds to wait for the modem after dialling"},
+      {"USERTIMEOUT 60", "USERTIMEOUT      60  -- seconds a caller may leave a prompt unanswered"},
+      {"MODEMINIT atz|", "MODEMINIT        \"ATZ\\r\"  -- modem initialisation command"},
+      {"MODEMRESET noatz", "MODEMRESET       \"NOATZ\"  -- modem reset command (NOATZ sends none)"},
+      {"LOGPATH Ring.log",
+       "LOGPATH          \"Ring.log\", logging on  -- the activity log; switches logging on"},
+      {"LOGSTYLE fd", "LOGSTYLE         \"fd\"  -- log line layout, BINK or FD (case counts)"},
+      {"USERDIR users.dat",
+       "USERDIR          \"users.dat\", check on  -- verified-number directory; switches the "
+       "duplicate check on"},
+      {"BADNUMBER bad.txt",
+       "BADNUMBER        \"bad.txt\", check on  -- bad-number list; switches the bad-number check "
+       "on"},
+      {"MODEMSUFFIX ;", "MODEMSUFFIX      \";\"  -- modem text after the number"},
+      {"WAITTIME 3", "WAITTIME         3  -- seconds off hook when the line is dropped"},
+      {"OFFHOOK ath1|", "OFFHOOK          \"ATH1\\r\"  -- command that takes the modem off hook"},
+      {"ONHOOK ath0|", "ONHOOK           \"ATH0\\r\"  -- command that puts the modem on hook"},
+      {"AREACODE 555",
+       "AREACODE         [\"555\"]  -- a local area code (the first is the system's own)"},
+      {"AREACODE 556",
+       "AREACODE         [\"555\", \"556\"]  -- a local area code (the first is the system's own)"},
+      {"YOURCODELD strip",
+       "YOURCODELD       area-code stripping on  -- NOSTRIP keeps the own area code on "
+       "long-distance calls"},
+      {"YOURCODELD nostrip",
+       "YOURCODELD       area-code stripping off  -- NOSTRIP keeps the own area code on "
+       "long-distance calls"},
+      {"EDITPHONE 1",
+       "EDITPHONE        \"1\", editing on, permanent off  -- 1 lets the caller edit the number, 2 "
+       "also keeps it"},
+      {"EDITPHONE 2",
+       "EDITPHONE        \"2\", editing on, permanent on  -- 1 lets the caller edit the number, 2 "
+       "also keeps it"},
+      {"EDITPHONE 0",
+       "EDITPHONE        \"0\", editing on, permanent on  -- 1 lets the caller edit the number, 2 "
+       "also keeps it"},
+      {"QUICKPHONE homephone",
+       "QUICKPHONE       [\"HOMEPHONE\"]  -- a number menu entry, HOMEPHONE or DATAPHONE"},
+      {"QUICKPHONE 5551234",
+       "QUICKPHONE       [\"HOMEPHONE\", \"5551234\"]  -- a number menu entry, HOMEPHONE or "
+       "DATAPHONE"},
+      {"VALIDGOODBYE valid.txt",
+       "VALIDGOODBYE     \"valid.txt\"  -- file shown after a validation"},
+      {"EXITINFOPATH exitinfo.bbs", "EXITINFOPATH     \"exitinfo.bbs\"  -- the caller record file"},
+      {"INVALIDGOODBYE invalid.txt",
+       "INVALIDGOODBYE   \"invalid.txt\"  -- file shown after a failed validation"},
+      {"LDGOODBYE ld.txt",
+       "LDGOODBYE        \"ld.txt\"  -- file shown when a long-distance call-back is refused"},
+      {"YOURCITYST Springfield",
+       "YOURCITYST       \"Springfield\"  -- the system's city, named in the long-distance "
+       "question"},
+      {"HITANYKEY yes",
+       "HITANYKEY        \"YES\"  -- YES makes the caller press a key before the end"},
+      {"SLOWMODEM off", "SLOWMODEM        \"OFF\"  -- OFF sends MODEMINIT in one piece"},
+      {"DISPLAY direct", "DISPLAY          \"DIRECT\"  -- DIRECT draws the status screen"},
+      {"FOREGROUND 15", "FOREGROUND       15  -- colour of the banner and status lines"},
+      {"BACKGROUND 1", "BACKGROUND       1  -- background of the banner and status lines"},
+      {"WINDOWFOREGROUND 14", "WINDOWFOREGROUND 14  -- colour of the status window"},
+      {"WINDOWBACKGROUND 4", "WINDOWBACKGROUND 4  -- background of the status window"},
+      {"WINDOWFRAME 2", "WINDOWFRAME      2  -- frame style of the status window"},
+      {"SECLEVEL 50", "SECLEVEL         50  -- security level of a validated caller"},
+      {"AFLAG X-1",
+       "AFLAG            00000101 (bits 7..0)  -- new flag set A of a validated caller"},
+      {"BFLAG 1", "BFLAG            00000001 (bits 7..0)  -- new flag set B of a validated caller"},
+      {"CFLAG", "CFLAG            00000000 (bits 7..0)  -- new flag set C of a validated caller"},
+      {"DFLAG -------X",
+       "DFLAG            10000000 (bits 7..0)  -- new flag set D of a validated caller"},
+      {"TIMELIMIT 60", "TIMELIMIT        60  -- time limit of a validated caller (with SECLEVEL)"},
+      {"LDSTART 2200", "LDSTART          2200  -- start of the long-distance hours (hhmm)"},
+      {"LDSTOP 0700", "LDSTOP           700  -- end of the long-distance hours (hhmm)"},
+      {"TWITLINE Bye now", "TWITLINE         \"Bye now\"  -- the line a twitted caller gets"},
+      {"DOSSHELL Yes", "DOSSHELL         \"YES\"  -- YES lets F2 open a shell"},
+      {"VALIDCOMMAND ./update.sh {user}",
+       "VALIDCOMMAND     \"./update.sh {user}\"  -- program run for a validated caller, to "
+       "update the host"},
+  };
+  std::string content;
+  for (const auto& row : rows) content += row.line + "\r\n";
+  const ToolRun run = Check(content);
+  std::istringstream listing(run.out);
+  std::string shown;
+  int number = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    ASSERT_TRUE(std::getline(listing, shown));
+    std::ostringstream start;
+    start << std::setw(4) << ++number << "  ";
+    EXPECT_EQ(shown, start.str() + row.listed);
+  }
+  // A keyword the table gains is listed here too.
+  for (const Keyword& keyword : Keywords()) {
+    SCOPED_TRACE(keyword.name);
+    EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), [&keyword](const auto& row) {
+      return row.listed.rfind(keyword.name + " ", 0) == 0;
+    }));
+  }
 }
 
 // Values that do something other than the sysop meant: each says what ringstay will do.
@@ -517,6 +639,39 @@ TEST(ConfigCheckRules, NumbersAsTheReaderReadsThem) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.value);
     EXPECT_EQ(WrittenAsNumber(row.value), row.number);
+  }
+}
+
+// A number is outside the 16 bits exactly when the program holds it at their end, after
+// rounding; seconds are never outside.
+TEST(ConfigCheckRules, NumbersOutsideSixteenBits) {
+  const struct {
+    std::string keyword;
+    std::string value;
+    std::string warning;  // "" for none
+  } cases[] = {
+      {"PORT", "32767", ""},
+      {"PORT", "-32768", ""},
+      {"PORT", "32767.4", ""},
+      {"PORT", "-32768.5", ""},  // half to even: -32768
+      {"PORT", "32767.5", "PORT 32767.5 is outside -32768..32767: it is stored as 32767"},
+      {"PORT", "-32768.51", "PORT -32768.51 is outside -32768..32767: it is stored as -32768"},
+      {"PORT", "32768", "PORT 32768 is outside -32768..32767: it is stored as 32767"},
+      {"PORT", " 99999999999999999999x", "is outside -32768..32767: it is stored as 32767"},
+      {"PORT", "\t5", "PORT \"\\t5\" is not a number: it reads as 0"},
+      {"PORT", "- 5", "PORT - 5 is not a number: it reads as 0"},
+      {"MODEMTIMEOUT", "99999999", ""},
+      {"MODEMTIMEOUT", "x", "MODEMTIMEOUT x is not a number: it reads as 0"},
+      {"SYSOPNAME", "x", ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.keyword + " \"" + row.value + "\"");
+    const std::string warning = NumberWarning(*FindKeyword(row.keyword), row.value);
+    if (row.warning.empty()) {
+      EXPECT_EQ(warning, "");
+    } else {
+      EXPECT_NE(warning.find(row.warning), std::string::npos) << warning;
+    }
   }
 }
 

@@ -1,12 +1,13 @@
 // The value checks of `ringstay-admin check`, one function for each kind of value.
 #include "admin/value_checks.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "admin/display_text.h"
+#include "admin/keyword_listing.h"
 #include "admin/options.h"
 #include "config/config_reader.h"
 #include "support/strings.h"
@@ -15,69 +16,14 @@ namespace ringstay {
 
 namespace {
 
-// The number at the start of `value` as the program reads it, before rounding.
-double LeadingNumber(const std::string& value) {
-  size_t i = value.find_first_not_of(' ');
-  if (i == std::string::npos) return 0;
-  bool negative = false;
-  if (value[i] == '+' || value[i] == '-') negative = value[i++] == '-';
-  double number = 0;
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    number = number * 10 + (value[i] - '0');
-  }
-  if (i < value.size() && value[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i, scale /= 10) {
-      number += (value[i] - '0') * scale;
-    }
-  }
-  return negative ? -number : number;
-}
-
-struct KnownWords {
-  const char* keyword;
-  std::vector<std::string> acting;  // the words that do something, as the program compares
-  std::vector<std::string> quiet;   // words for the default, accepted without a warning
-  bool matchCase;                   // compared as written, not in capitals
-  const char* otherwise;            // what any other value does
-};
-
-const std::vector<KnownWords>& KnownWordTable() {
-  static const std::vector<KnownWords> table = {
-      {"DISPLAY",
-       {"DIRECT"},
-       {},
-       false,
-       "the local screen shows plain lines, without the status screen"},
-      {"SLOWMODEM", {"OFF"}, {"ON"}, false, "the init string is sent one character at a time"},
-      {"HITANYKEY", {"YES"}, {"NO"}, false, "the caller is not asked to press a key at the end"},
-      {"LONGDISTANCE",
-       {"NOLDCALL", "LDCALL"},
-       {},
-       false,
-       "long-distance call-backs are allowed, and the status lines do not mark them"},
-      {"YOURCODELD",
-       {"NOSTRIP"},
-       {},
-       false,
-       "it changes nothing: your own area code is still cut off long-distance numbers"},
-      {"QUICKPHONE",
-       {"HOMEPHONE", "DATAPHONE"},
-       {},
-       false,
-       "the number menu offers the text itself as a phone number"},
-      {"EDITPHONE", {"1", "2"}, {"0"}, true, "it changes nothing"},
-      {"DOSSHELL", {"YES"}, {"NO"}, false, "F2 opens no shell"},
-      {"LOGSTYLE", {"BINK", "FD"}, {}, true, "the log is written in the BINK style"},
-  };
-  return table;
-}
-
 bool Contains(const std::vector<std::string>& words, const std::string& word) {
-  for (const std::string& each : words) {
-    if (each == word) return true;
-  }
-  return false;
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+std::vector<std::string> TextsOf(const std::vector<Word>& words) {
+  std::vector<std::string> texts;
+  for (const Word& word : words) texts.push_back(word.text);
+  return texts;
 }
 
 // "OFF", "NOLDCALL nor LDCALL" after "is not" / "is neither", as English has it.
@@ -97,43 +43,39 @@ bool AllDigits(const std::string& text) {
 
 }  // namespace
 
-std::string NumberWarning(const KeywordInfo& info, const std::string& value) {
-  if (!IsNumericRule(info.rule)) return {};
-  const std::string written = info.keyword + " " + ShownValue(value);
-  if (!WrittenAsNumber(value)) return written + " is not a number: it reads as 0";
-  if (info.rule == ValueRule::kInteger) {
-    const double rounded = std::nearbyint(LeadingNumber(value));
-    if (rounded > 32767 || rounded < -32768) {
-      return written + " is outside -32768..32767: it is stored as " +
-             std::to_string(IntegerValue(value));
-    }
+std::string NumberWarning(const Keyword& keyword, const std::string& value) {
+  if (!IsNumericRule(keyword.rule)) return {};
+  const std::string written = keyword.name + " " + ShownValue(value);
+  const LeadingNumber read = IntegerReading(value);
+  if (!read.digits) return written + " is not a number: it reads as 0";
+  if (keyword.rule == ValueRule::kInteger && read.held) {
+    return written + " is outside -32768..32767: it is stored as " + std::to_string(read.value);
   }
   return {};
 }
 
 std::string KnownWordWarning(const std::string& keyword, const std::string& value) {
-  for (const KnownWords& known : KnownWordTable()) {
-    if (keyword != known.keyword) continue;
-    const std::string compared = known.matchCase ? value : UpperCased(value);
-    if (Contains(known.acting, compared) || Contains(known.quiet, compared)) return {};
-    const std::string start =
-        keyword + " " + ShownValue(value) + " is " + Alternatives(known.acting) + ": ";
-    if (known.matchCase && Contains(known.acting, UpperCased(value))) {
-      return start + "the word is matched with its case, so " + known.otherwise;
-    }
-    return start + known.otherwise;
+  const Keyword* known = FindKeyword(keyword);
+  if (known == nullptr || known->otherwise.empty()) return {};
+  const std::vector<std::string> words = TextsOf(known->words);
+  const std::string compared = ValueByRule(known->rule, value);
+  if (Contains(words, compared) || Contains(known->quiet, compared)) return {};
+  const std::string start = keyword + " " + ShownValue(value) + " is " + Alternatives(words) + ": ";
+  // A word that only its case keeps from acting.
+  if (known->rule == ValueRule::kText && Contains(words, UpperCased(value))) {
+    return start + "the word is matched with its case, so " + known->otherwise;
   }
-  return {};
+  return start + known->otherwise;
 }
 
 std::string SwitchStaysOnWarning(const std::string& keyword, const std::string& value,
                                  const Settings& settings) {
   if (keyword != "EDITPHONE") return {};
   const std::string rest = ": an earlier EDITPHONE line switched it on, and it stays on";
-  if (value == "0" && settings.editingAllowed) {
+  if (value == "0" && settings.editing != Editing::kOff) {
     return "EDITPHONE 0 does not switch editing off" + rest;
   }
-  if (value == "1" && settings.permanentEdit) {
+  if (value == "1" && settings.editing == Editing::kPermanent) {
     return "EDITPHONE 1 does not switch off the permanent change of the data phone" + rest;
   }
   return {};
@@ -239,15 +181,7 @@ std::string AreaCodeWarning(const std::string& value) {
   return {};
 }
 
-bool WrittenAsNumber(const std::string& value) {
-  size_t i = value.find_first_not_of(' ');
-  if (i == std::string::npos) return false;
-  if (value[i] == '+' || value[i] == '-') ++i;
-  const auto digitAt = [&value](size_t at) {
-    return at < value.size() && value[at] >= '0' && value[at] <= '9';
-  };
-  return digitAt(i) || (i < value.size() && value[i] == '.' && digitAt(i + 1));
-}
+bool WrittenAsNumber(const std::string& value) { return IntegerReading(value).digits; }
 
 bool ValidHostAndPort(const std::string& hostAndPort) {
   const size_t colon = hostAndPort.rfind(':');

@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "admin/keyword_table.h"
+#include "config/keyword_table.h"
 #include "config/settings.h"
 
 namespace ringstay {
 
 // Integers and seconds: a number by the program's rule, and an integer within 16 bits.
-std::string NumberWarning(const KeywordInfo& info, const std::string& value);
-// DISPLAY, SLOWMODEM, HITANYKEY, LONGDISTANCE, YOURCODELD, QUICKPHONE, EDITPHONE,
-// DOSSHELL and LOGSTYLE take words; the warning says what any other value does.
-// "" for the other keywords.
+std::string NumberWarning(const Keyword& keyword, const std::string& value);
+// A keyword whose entry has words to act (DISPLAY, SLOWMODEM, EDITPHONE, ...): the
+// warning says what any other value does. "" for the other keywords.
 std::string KnownWordWarning(const std::string& keyword, const std::string& value);
 // EDITPHONE 0 or 1 after a line that switched more on: what a line switches on stays
 // on. `settings` are those after the line.

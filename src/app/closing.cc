@@ -92,7 +92,7 @@ void FinishRun(Spine& io, RunPhase& phase, NumberChoice& number, CallerRecord& r
   SendToCaller(io, s.SYSNAME2 + kCrLf + kCrLf);
   io.port.SendToModem(bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
   io.port.WaitOutputSent();
-  if (s.HITANYKEY == "YES") {
+  if (s.HITANYKEY == HitAnyKey::kYes) {
     SendToCaller(io, "Hit Any Key...");
     io.port.WaitOutputSent();
     WaitForAnyKey(io);

@@ -33,7 +33,7 @@ TEST_F(ConfigFile, ReadsEveryLineWhateverItsLineEnd) {
   EXPECT_EQ(s().SYSOPNAME, "Jim");
   EXPECT_EQ(s().PORT, 1);
   EXPECT_EQ(s().MAXATTEMPTS, 2);
-  EXPECT_EQ(s().LOGSTYLE, "FD");
+  EXPECT_EQ(s().LOGSTYLE, LogStyle::kFd);
   EXPECT_FALSE(s().userDirOn) << "a Ctrl-Z ends the file";
   EXPECT_EQ(CheckName(), -1);
 }

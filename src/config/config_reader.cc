@@ -1,7 +1,8 @@
-// The configuration file: keyword-value lines, read once at start-up. Unknown keywords
-// are ignored, so files written for other versions stay valid.
+// The configuration file: keyword-value lines, read once at start-up, each applied
+// through its keyword's entry of the table.
 #include "config/config_reader.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstddef>
 #include <vector>
@@ -13,218 +14,68 @@ namespace ringstay {
 
 namespace {
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
-// The number at the start of a value: leading blanks, an optional sign, digits and an
-// optional decimal part. Reading stops at the first other character.
-struct LeadingNumber {
-  bool negative = false;
-  std::string whole;     // integer digits
-  std::string fraction;  // digits after the point
-};
-
-LeadingNumber ReadLeadingNumber(const std::string& value) {
-  LeadingNumber number;
-  size_t i = 0;
-  while (i < value.size() && value[i] == ' ') ++i;
-  if (i < value.size() && (value[i] == '-' || value[i] == '+')) number.negative = value[i++] == '-';
-  while (i < value.size() && IsDigit(value[i])) number.whole += value[i++];
-  if (i < value.size() && value[i] == '.') {
-    ++i;
-    while (i < value.size() && IsDigit(value[i])) number.fraction += value[i++];
-  }
-  return number;
-}
-
-std::string Capitals(const std::string& value) { return UpperCased(value); }
-
-void SetFlagLine(Settings& s, int set, const std::string& value, FlagSource& flags) {
+void SetFlagLine(Settings& s, int set, const std::string& spec, FlagSource& flags) {
   // The bits kept by "N" come from the record as the file holds it now.
   const uint8_t current = flags.CurrentFlags(s, set);
   const auto index = static_cast<size_t>(set);
   s.anyFlagGiven = true;
   s.flagGiven[index] = true;
-  s.newFlags[index] = ApplyFlagSpec(Capitals(value), current);
+  s.newFlags[index] = ApplyFlagSpec(spec, current);
 }
 
-enum class TextRule { kAsWritten, kCapitals, kModemString };
-
-struct TextKeyword {
-  const char* name;
-  std::string Settings::*setting;
-  TextRule rule;
-};
-
-constexpr TextKeyword kTextKeywords[] = {
-    {"SYSOPNAME", &Settings::SYSOPNAME, TextRule::kAsWritten},
-    {"SYSNAME1", &Settings::SYSNAME1, TextRule::kAsWritten},
-    {"SYSNAME2", &Settings::SYSNAME2, TextRule::kAsWritten},
-    {"DEVICE", &Settings::DEVICE, TextRule::kAsWritten},
-    {"DIALPREFIX", &Settings::DIALPREFIX, TextRule::kCapitals},
-    {"LONGDISTANCE", &Settings::LONGDISTANCE, TextRule::kCapitals},
-    {"MODEMINIT", &Settings::MODEMINIT, TextRule::kModemString},
-    {"MODEMRESET", &Settings::MODEMRESET, TextRule::kModemString},
-    {"LOGSTYLE", &Settings::LOGSTYLE, TextRule::kAsWritten},
-    {"MODEMSUFFIX", &Settings::MODEMSUFFIX, TextRule::kCapitals},
-    {"OFFHOOK", &Settings::OFFHOOK, TextRule::kModemString},
-    {"ONHOOK", &Settings::ONHOOK, TextRule::kModemString},
-    {"VALIDGOODBYE", &Settings::VALIDGOODBYE, TextRule::kAsWritten},
-    {"EXITINFOPATH", &Settings::EXITINFOPATH, TextRule::kAsWritten},
-    {"INVALIDGOODBYE", &Settings::INVALIDGOODBYE, TextRule::kAsWritten},
-    {"LDGOODBYE", &Settings::LDGOODBYE, TextRule::kAsWritten},
-    {"YOURCITYST", &Settings::YOURCITYST, TextRule::kAsWritten},
-    {"HITANYKEY", &Settings::HITANYKEY, TextRule::kCapitals},
-    {"SLOWMODEM", &Settings::SLOWMODEM, TextRule::kCapitals},
-    {"DISPLAY", &Settings::DISPLAY, TextRule::kCapitals},
-    {"TWITLINE", &Settings::TWITLINE, TextRule::kAsWritten},
-    {"DOSSHELL", &Settings::DOSSHELL, TextRule::kCapitals},
-    {"VALIDCOMMAND", &Settings::VALIDCOMMAND, TextRule::kAsWritten},
-};
-
-struct IntegerKeyword {
-  const char* name;
-  int16_t Settings::*setting;
-};
-
-constexpr IntegerKeyword kIntegerKeywords[] = {
-    {"PORT", &Settings::PORT},
-    {"MAXATTEMPTS", &Settings::MAXATTEMPTS},
-    {"WAITTIME", &Settings::WAITTIME},
-    {"FOREGROUND", &Settings::FOREGROUND},
-    {"BACKGROUND", &Settings::BACKGROUND},
-    {"WINDOWFOREGROUND", &Settings::WINDOWFOREGROUND},
-    {"WINDOWBACKGROUND", &Settings::WINDOWBACKGROUND},
-    {"WINDOWFRAME", &Settings::WINDOWFRAME},
-    {"LDSTOP", &Settings::LDSTOP},
-};
-
-struct SecondsKeyword {
-  const char* name;
-  float Settings::*setting;
-};
-
-constexpr SecondsKeyword kSecondsKeywords[] = {
-    {"MODEMTIMEOUT", &Settings::MODEMTIMEOUT},
-    {"USERTIMEOUT", &Settings::USERTIMEOUT},
-};
-
-constexpr const char* kFlagKeywords[] = {"AFLAG", "BFLAG", "CFLAG", "DFLAG"};
-
-// Keywords that do more than store their value; any other keyword is ignored.
-void ApplySpecialKeyword(Settings& s, const std::string& keyword, const std::string& value,
-                         FlagSource& flags) {
-  // What a line switches on stays on, whatever later lines say.
-  if (keyword == "LOGPATH") {
-    s.LOGPATH = value;
-    s.loggingOn = true;
-  } else if (keyword == "USERDIR") {
-    s.USERDIR = value;
-    s.userDirOn = true;
-  } else if (keyword == "BADNUMBER") {
-    s.BADNUMBER = value;
-    s.badNumberOn = true;
-  } else if (keyword == "AREACODE") {
-    // Room for five; later lines are ignored.
-    if (s.areaCodeCount < static_cast<int>(s.AREACODE.size())) {
-      s.AREACODE[static_cast<size_t>(s.areaCodeCount++)] = value;
-    }
-  } else if (keyword == "QUICKPHONE") {
-    if (s.quickPhoneCount < static_cast<int>(s.QUICKPHONE.size())) {
-      s.QUICKPHONE[static_cast<size_t>(s.quickPhoneCount++)] = Capitals(value);
-    }
-  } else if (keyword == "YOURCODELD") {
-    if (Capitals(value) == "NOSTRIP") s.stripAreaCode = false;
-  } else if (keyword == "EDITPHONE") {
-    s.EDITPHONE = value;
-    if (value == "1" || value == "2") s.editingAllowed = true;
-    if (value == "2") s.permanentEdit = true;
-  } else if (keyword == "SECLEVEL") {
-    s.SECLEVEL = IntegerValue(value);
-    s.secLevelGiven = true;
-  } else if (keyword == "TIMELIMIT") {
-    s.TIMELIMIT = IntegerValue(value);
-    s.timeLimitGiven = true;
-  } else if (keyword == "LDSTART") {
-    s.LDSTART = IntegerValue(value);
-    s.ldHoursGiven = true;
-  } else {
-    for (int set = 0; set < 4; ++set) {
-      if (keyword == kFlagKeywords[set]) {
-        SetFlagLine(s, set, value, flags);
-        return;
-      }
-    }
+// The value in the setting's enum of the word `stored`; any other word stands for the
+// enum's first value.
+int WordValue(const Keyword& keyword, const std::string& stored) {
+  for (const Word& word : keyword.words) {
+    if (word.text == stored) return word.value;
   }
+  return 0;
 }
 
-void ApplyKeyword(Settings& s, const std::string& keyword, const std::string& value,
+// The line's value in every place of its keyword's entry.
+void ApplyKeyword(const Keyword& keyword, Settings& s, const std::string& value,
                   FlagSource& flags) {
-  for (const TextKeyword& entry : kTextKeywords) {
-    if (keyword != entry.name) continue;
-    switch (entry.rule) {
-      case TextRule::kAsWritten:
-        s.*entry.setting = value;
-        break;
-      case TextRule::kCapitals:
-        s.*entry.setting = Capitals(value);
-        break;
-      case TextRule::kModemString:
-        s.*entry.setting = ModemStringValue(value);
-        break;
-    }
-    return;
-  }
-  for (const IntegerKeyword& entry : kIntegerKeywords) {
-    if (keyword == entry.name) {
-      s.*entry.setting = IntegerValue(value);
-      return;
-    }
-  }
-  for (const SecondsKeyword& entry : kSecondsKeywords) {
-    if (keyword == entry.name) {
-      s.*entry.setting = SecondsValue(value);
-      return;
-    }
-  }
-  ApplySpecialKeyword(s, keyword, value, flags);
+  const std::string stored = ValueByRule(keyword.rule, value);
+  if (keyword.text != nullptr) s.*keyword.text = stored;
+  if (keyword.integer != nullptr) s.*keyword.integer = IntegerValue(value);
+  if (keyword.seconds != nullptr) s.*keyword.seconds = SecondsValue(value);
+  if (keyword.list.add != nullptr) keyword.list.add(s, stored);
+  if (keyword.flagSet >= 0) SetFlagLine(s, keyword.flagSet, stored, flags);
+  if (keyword.setWord != nullptr) keyword.setWord(s, WordValue(keyword, stored));
+  // What a line switches on stays on, whatever later lines say.
+  if (keyword.mark != nullptr) s.*keyword.mark = true;
 }
 
 }  // namespace
 
+std::string ValueByRule(ValueRule rule, const std::string& value) {
+  switch (rule) {
+    case ValueRule::kCapitals:
+    case ValueRule::kFlagSpecification:
+    case ValueRule::kCapitalsList:
+      return UpperCased(value);
+    case ValueRule::kModemString:
+      return ModemStringValue(value);
+    case ValueRule::kText:
+    case ValueRule::kTextList:
+    case ValueRule::kInteger:
+    case ValueRule::kSeconds:
+      break;
+  }
+  return value;
+}
+
+LeadingNumber IntegerReading(const std::string& value) {
+  return ReadLeadingNumber(value, kConfigurationNumbers, INT16_MIN, INT16_MAX);
+}
+
 int16_t IntegerValue(const std::string& value) {
-  const LeadingNumber number = ReadLeadingNumber(value);
-  // Anything past 32768 is clamped anyway; this keeps long digit runs from overflowing.
-  int32_t magnitude = 0;
-  for (char digit : number.whole) {
-    magnitude = magnitude * 10 + (digit - '0');
-    if (magnitude > 40000) magnitude = 40000;
-  }
-  // Round to the nearest integer, an exact half to the even one, judged on the digits
-  // themselves so that no binary fraction can tip it.
-  if (!number.fraction.empty()) {
-    const char first = number.fraction[0];
-    const bool restNonZero = number.fraction.find_first_not_of('0', 1) != std::string::npos;
-    const bool above = first > '5' || (first == '5' && restNonZero);
-    const bool half = first == '5' && !restNonZero;
-    if (above || (half && magnitude % 2 == 1)) ++magnitude;
-  }
-  const int32_t signedValue = number.negative ? -magnitude : magnitude;
-  if (signedValue > 32767) return 32767;
-  if (signedValue < -32768) return -32768;
-  return static_cast<int16_t>(signedValue);
+  return static_cast<int16_t>(IntegerReading(value).value);
 }
 
 float SecondsValue(const std::string& value) {
-  const LeadingNumber number = ReadLeadingNumber(value);
-  double seconds = 0;
-  for (char digit : number.whole) seconds = seconds * 10 + (digit - '0');
-  double scale = 0.1;
-  for (char digit : number.fraction) {
-    seconds += (digit - '0') * scale;
-    scale /= 10;
-  }
-  if (seconds > FLT_MAX) seconds = FLT_MAX;
-  return static_cast<float>(number.negative ? -seconds : seconds);
+  return static_cast<float>(
+      std::clamp<double>(ReadLeadingReal(value, kConfigurationNumbers), -FLT_MAX, FLT_MAX));
 }
 
 std::string ModemStringValue(const std::string& value) {
@@ -238,7 +89,10 @@ std::string ModemStringValue(const std::string& value) {
 void ApplyConfigurationLine(Settings& settings, const std::string& line, FlagSource& flags) {
   std::string keyword;
   std::string value;
-  if (SplitLine(line, keyword, value)) ApplyKeyword(settings, keyword, value, flags);
+  if (!SplitLine(line, keyword, value)) return;
+  // Keywords the table does not know are ignored, so files written for other versions
+  // stay valid.
+  if (const Keyword* known = FindKeyword(keyword)) ApplyKeyword(*known, settings, value, flags);
 }
 
 bool SplitLine(const std::string& line, std::string& keyword, std::string& value) {
@@ -258,18 +112,19 @@ void ReadSettings(TextReader& file, Settings& settings, FlagSource& flags) {
   // The log is set up as the file leaves it before any line is applied, so that a line
   // that ends the run while the file is read (a flag line whose record is missing) is
   // logged where the run's other entries go, whichever line comes first.
-  std::vector<bool> logLine(lines.size(), false);
+  std::vector<bool> appliedFirst(lines.size(), false);
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string keyword;
     std::string value;
     if (!SplitLine(lines[i], keyword, value)) continue;
-    if (keyword == "LOGPATH" || keyword == "LOGSTYLE") {
-      ApplyKeyword(settings, keyword, value, flags);
-      logLine[i] = true;
+    const Keyword* known = FindKeyword(keyword);
+    if (known != nullptr && known->readFirst) {
+      ApplyKeyword(*known, settings, value, flags);
+      appliedFirst[i] = true;
     }
   }
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (!logLine[i]) ApplyConfigurationLine(settings, lines[i], flags);
+    if (!appliedFirst[i]) ApplyConfigurationLine(settings, lines[i], flags);
   }
 }
 

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "config/keyword_table.h"
 #include "config/settings.h"
 #include "platform/dos_files.h"
+#include "support/leading_number.h"
 
 namespace ringstay {
 
@@ -23,15 +25,19 @@ void ApplyConfigurationLine(Settings& settings, const std::string& line, FlagSou
 // The keyword (in capitals) and the value of a line; false for a comment and for a line
 // without a keyword, which change nothing.
 bool SplitLine(const std::string& line, std::string& keyword, std::string& value);
-// Applies every line of `file` in order, except that the log's lines (LOGPATH,
-// LOGSTYLE) are applied first, so that the log is the file's last word on it from the
-// start; the settings are those of the lines applied one by one. `file.status()` tells
-// of a read error.
+// Applies every line of `file` in order, except that the lines of the entries read
+// first (the log's: LOGPATH, LOGSTYLE) are applied before the others, so that the log
+// is the file's last word on it from the start; the settings are those of the lines
+// applied one by one. `file.status()` tells of a read error.
 void ReadSettings(TextReader& file, Settings& settings, FlagSource& flags);
 
-// Value rules.
-int16_t IntegerValue(const std::string& value);  // nearest, half to even, clamped
+// Value rules. A number may follow blanks, but not a tab, and its decimal part rounds.
+inline constexpr NumberForm kConfigurationNumbers{" ", DecimalPart::kRounded};
+LeadingNumber IntegerReading(const std::string& value);  // held to 16 bits
+int16_t IntegerValue(const std::string& value);          // IntegerReading's value
 float SecondsValue(const std::string& value);
 std::string ModemStringValue(const std::string& value);  // capitals, "|" to CR
+// The value as `rule` stores it; the numbers' rules leave it as written.
+std::string ValueByRule(ValueRule rule, const std::string& value);
 
 }  // namespace ringstay

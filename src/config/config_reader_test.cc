@@ -85,7 +85,7 @@ class RecordsByName : public FlagSource {
  public:
   uint8_t CurrentFlags(const Settings& settings, int set) override {
     asked.push_back(settings.EXITINFOPATH);
-    logs.push_back(settings.LOGPATH + " " + settings.LOGSTYLE);
+    logs.push_back(settings.LOGPATH + (settings.LOGSTYLE == LogStyle::kFd ? " FD" : " BINK"));
     return flags[settings.EXITINFOPATH][static_cast<size_t>(set)];
   }
   std::map<std::string, std::array<uint8_t, 4>> flags;
@@ -122,7 +122,8 @@ TEST_F(ConfigLines, EveryKeywordReachesItsSetting) {
       {"DEVICE rfc2217://Host:7000",
        [](const Settings& s) { return s.DEVICE == "rfc2217://Host:7000"; }},
       {"DIALPREFIX atdt|", [](const Settings& s) { return s.DIALPREFIX == "ATDT|"; }},
-      {"LONGDISTANCE noldcall", [](const Settings& s) { return s.LONGDISTANCE == "NOLDCALL"; }},
+      {"LONGDISTANCE noldcall",
+       [](const Settings& s) { return s.LONGDISTANCE == LongDistance::kNoLdCall; }},
       {"MAXATTEMPTS 3", [](const Settings& s) { return s.MAXATTEMPTS == 3; }},
       {"MODEMTIMEOUT 45.5", [](const Settings& s) { return s.MODEMTIMEOUT == 45.5f; }},
       {"USERTIMEOUT 60", [](const Settings& s) { return s.USERTIMEOUT == 60.0f; }},
@@ -130,7 +131,7 @@ TEST_F(ConfigLines, EveryKeywordReachesItsSetting) {
       {"MODEMRESET noatz", [](const Settings& s) { return s.MODEMRESET == "NOATZ"; }},
       {"LOGPATH Ring.log",
        [](const Settings& s) { return s.LOGPATH == "Ring.log" && s.loggingOn; }},
-      {"LOGSTYLE fd", [](const Settings& s) { return s.LOGSTYLE == "fd"; }},
+      {"LOGSTYLE fd", [](const Settings& s) { return s.LOGSTYLE == LogStyle::kBink; }},
       {"USERDIR Phone.dir",
        [](const Settings& s) { return s.USERDIR == "Phone.dir" && s.userDirOn; }},
       {"BADNUMBER Bad.txt",
@@ -141,8 +142,10 @@ TEST_F(ConfigLines, EveryKeywordReachesItsSetting) {
       {"ONHOOK ath0|", [](const Settings& s) { return s.ONHOOK == "ATH0\r"; }},
       {"AREACODE 555",
        [](const Settings& s) { return s.AREACODE[0] == "555" && s.areaCodeCount == 1; }},
-      {"YOURCODELD nostrip", [](const Settings& s) { return !s.stripAreaCode; }},
-      {"EDITPHONE 1", [](const Settings& s) { return s.editingAllowed && !s.permanentEdit; }},
+      {"YOURCODELD nostrip",
+       [](const Settings& s) { return s.YOURCODELD == YourCodeLd::kNoStrip; }},
+      {"EDITPHONE 1",
+       [](const Settings& s) { return s.EDITPHONE == "1" && s.editing == Editing::kAllowed; }},
       {"QUICKPHONE homephone",
        [](const Settings& s) { return s.QUICKPHONE[0] == "HOMEPHONE" && s.quickPhoneCount == 1; }},
       {"VALIDGOODBYE Valid.txt", [](const Settings& s) { return s.VALIDGOODBYE == "Valid.txt"; }},
@@ -152,9 +155,10 @@ TEST_F(ConfigLines, EveryKeywordReachesItsSetting) {
       {"LDGOODBYE Ld.txt", [](const Settings& s) { return s.LDGOODBYE == "Ld.txt"; }},
       {"YOURCITYST Springfield, IL",
        [](const Settings& s) { return s.YOURCITYST == "Springfield, IL"; }},
-      {"HITANYKEY yes", [](const Settings& s) { return s.HITANYKEY == "YES"; }},
-      {"SLOWMODEM off", [](const Settings& s) { return s.SLOWMODEM == "OFF"; }},
-      {"DISPLAY direct", [](const Settings& s) { return s.DISPLAY == "DIRECT" && s.direct(); }},
+      {"HITANYKEY yes", [](const Settings& s) { return s.HITANYKEY == HitAnyKey::kYes; }},
+      {"SLOWMODEM off", [](const Settings& s) { return s.SLOWMODEM == SlowModem::kOff; }},
+      {"DISPLAY direct",
+       [](const Settings& s) { return s.DISPLAY == Display::kDirect && s.direct(); }},
       {"FOREGROUND 15", [](const Settings& s) { return s.FOREGROUND == 15; }},
       {"BACKGROUND 1", [](const Settings& s) { return s.BACKGROUND == 1; }},
       {"WINDOWFOREGROUND 14", [](const Settings& s) { return s.WINDOWFOREGROUND == 14; }},
@@ -165,7 +169,7 @@ TEST_F(ConfigLines, EveryKeywordReachesItsSetting) {
       {"LDSTART 2300", [](const Settings& s) { return s.LDSTART == 2300 && s.ldHoursGiven; }},
       {"LDSTOP 800", [](const Settings& s) { return s.LDSTOP == 800 && !s.ldHoursGiven; }},
       {"TWITLINE Bye now", [](const Settings& s) { return s.TWITLINE == "Bye now"; }},
-      {"DOSSHELL yes", [](const Settings& s) { return s.DOSSHELL == "YES"; }},
+      {"DOSSHELL yes", [](const Settings& s) { return s.DOSSHELL == DosShell::kYes; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -199,17 +203,16 @@ TEST_F(ConfigLines, LaterLinesReplaceButSwitchesStayOn) {
   Apply(
       "EDITPHONE 2\nEDITPHONE 0\nYOURCODELD NOSTRIP\nYOURCODELD STRIP\nLOGSTYLE FD\nLOGSTYLE BINK\n"
       "SECLEVEL 5\nSECLEVEL abc");
-  EXPECT_TRUE(s().editingAllowed);
-  EXPECT_TRUE(s().permanentEdit);
-  EXPECT_FALSE(s().stripAreaCode);
-  EXPECT_EQ(s().LOGSTYLE, "BINK");
+  EXPECT_EQ(s().editing, Editing::kPermanent);
+  EXPECT_EQ(s().YOURCODELD, YourCodeLd::kNoStrip);
+  EXPECT_EQ(s().LOGSTYLE, LogStyle::kBink);
   EXPECT_EQ(s().SECLEVEL, 0);
   EXPECT_TRUE(s().secLevelGiven);
 }
 
 TEST_F(ConfigLines, EditPhoneTakesOnlyOneOrTwo) {
   Apply("EDITPHONE 3\nEDITPHONE 1 \nEDITPHONE yes");
-  EXPECT_FALSE(s().editingAllowed);
+  EXPECT_EQ(s().editing, Editing::kOff);
 }
 
 TEST_F(ConfigLines, ListsKeepTheirFirstEntries) {
@@ -225,10 +228,10 @@ TEST_F(ConfigLines, ListsKeepTheirFirstEntries) {
 
 TEST_F(ConfigLines, DefaultsStandWhenNothingIsGiven) {
   Apply("% only a comment\nUNKNOWN value");
-  EXPECT_EQ(s().LOGSTYLE, "BINK");
+  EXPECT_EQ(s().LOGSTYLE, LogStyle::kBink);
   EXPECT_EQ(s().EXITINFOPATH, "exitinfo.bbs");
   EXPECT_EQ(s().TWITLINE, "SYS ERROR - disconnecting . . .");
-  EXPECT_TRUE(s().stripAreaCode);
+  EXPECT_EQ(s().YOURCODELD, YourCodeLd::kStrip);
   EXPECT_FALSE(s().anyFlagGiven);
   EXPECT_FALSE(s().loggingOn);
 }

@@ -7,6 +7,27 @@
 
 namespace ringstay {
 
+// What the words of the word-valued keywords do, as the program acts on them; the first
+// value of each is what any other word does. Where the words are shown or checked, the
+// text as read is kept elsewhere (EDITPHONE below; the check has the line).
+enum class LongDistance : uint8_t {
+  kAllowed,   // long-distance call-backs are allowed, unmarked
+  kLdCall,    // LDCALL: allowed, and marked on the status lines
+  kNoLdCall,  // NOLDCALL: refused; the long-distance hours may also turn it on
+};
+enum class LogStyle : uint8_t { kBink, kFd };  // LOGSTYLE BINK, FD (case counts)
+// YOURCODELD NOSTRIP keeps the own area code on long-distance numbers.
+enum class YourCodeLd : uint8_t { kStrip, kNoStrip };
+enum class Editing : uint8_t {
+  kOff,
+  kAllowed,    // EDITPHONE 1: the caller may edit the number
+  kPermanent,  // EDITPHONE 2: and the edit becomes the record's data phone
+};
+enum class HitAnyKey : uint8_t { kNo, kYes };
+enum class SlowModem : uint8_t { kOn, kOff };  // SLOWMODEM OFF sends MODEMINIT in one piece
+enum class Display : uint8_t { kThroughDriver, kDirect };
+enum class DosShell : uint8_t { kNo, kYes };  // DOSSHELL YES lets F2 open a shell
+
 struct Settings {
   std::string SYSOPNAME;
   std::string SYSNAME1;
@@ -14,7 +35,7 @@ struct Settings {
   int16_t PORT = 0;
   std::string DEVICE;  // what port PORT is: a device path or rfc2217://HOST:PORT
   std::string DIALPREFIX;
-  std::string LONGDISTANCE;
+  LongDistance LONGDISTANCE = LongDistance::kAllowed;
   int16_t MAXATTEMPTS = 0;
   float MODEMTIMEOUT = 0;
   float USERTIMEOUT = 0;
@@ -22,7 +43,7 @@ struct Settings {
   std::string MODEMRESET;
   std::string LOGPATH;
   bool loggingOn = false;
-  std::string LOGSTYLE = "BINK";
+  LogStyle LOGSTYLE = LogStyle::kBink;
   std::string USERDIR;
   bool userDirOn = false;
   std::string BADNUMBER;
@@ -33,10 +54,9 @@ struct Settings {
   std::string ONHOOK;
   std::array<std::string, 5> AREACODE{};
   int areaCodeCount = 0;
-  bool stripAreaCode = true;  // YOURCODELD "NOSTRIP" turns it off
-  std::string EDITPHONE;
-  bool editingAllowed = false;  // EDITPHONE 1 or 2, stays on once given
-  bool permanentEdit = false;   // EDITPHONE 2, stays on once given
+  YourCodeLd YOURCODELD = YourCodeLd::kStrip;  // NOSTRIP stays once given
+  std::string EDITPHONE;            // as written: the status lines show its first character
+  Editing editing = Editing::kOff;  // what EDITPHONE lines switched on, which stays on
   std::array<std::string, 2> QUICKPHONE{};
   int quickPhoneCount = 0;
   std::string VALIDGOODBYE;
@@ -44,9 +64,9 @@ struct Settings {
   std::string INVALIDGOODBYE;
   std::string LDGOODBYE;
   std::string YOURCITYST;
-  std::string HITANYKEY;
-  std::string SLOWMODEM;
-  std::string DISPLAY;
+  HitAnyKey HITANYKEY = HitAnyKey::kNo;
+  SlowModem SLOWMODEM = SlowModem::kOn;
+  Display DISPLAY = Display::kThroughDriver;
   int16_t FOREGROUND = 0;
   int16_t BACKGROUND = 0;
   int16_t WINDOWFOREGROUND = 0;
@@ -63,12 +83,12 @@ struct Settings {
   bool ldHoursGiven = false;
   int16_t LDSTOP = 0;
   std::string TWITLINE = "SYS ERROR - disconnecting . . .";
-  std::string DOSSHELL;  // "YES" lets F2 open a shell on this machine
+  DosShell DOSSHELL = DosShell::kNo;
   // A program and its arguments run for a validated caller, to carry the upgrade into
   // a host that keeps its own user base.
   std::string VALIDCOMMAND;
 
-  bool direct() const { return DISPLAY == "DIRECT"; }
+  bool direct() const { return DISPLAY == Display::kDirect; }
   bool operator==(const Settings&) const = default;
 };
 

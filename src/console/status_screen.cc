@@ -38,7 +38,7 @@ char EditMark(const Settings& s) {
     return s.EDITPHONE[0];
   }
   // Editing stays on after a later EDITPHONE line switched nothing off; its kind shows.
-  return s.permanentEdit ? '2' : '1';
+  return s.editing == Editing::kPermanent ? '2' : '1';
 }
 
 }  // namespace
@@ -53,8 +53,8 @@ std::string ComposeMarkField(const Settings& settings) {
   }
   if (settings.timeLimitGiven) mark(8, kFullMark);
   if (settings.anyFlagGiven) mark(10, kFullMark);
-  if (settings.editingAllowed) mark(12, EditMark(settings));
-  if (settings.LONGDISTANCE == "LDCALL") mark(14, kFullMark);
+  if (settings.editing != Editing::kOff) mark(12, EditMark(settings));
+  if (settings.LONGDISTANCE == LongDistance::kLdCall) mark(14, kFullMark);
   if (settings.ldHoursGiven) mark(14, 's');
   return field;
 }
@@ -112,7 +112,7 @@ void ShowStatusLines(Spine& io, ConsoleState& console) {
   }
   const std::string line1 = StatusLine1(io.record);
   const std::string line2 =
-      StatusLine2(io.record, console.markField, io.settings.DOSSHELL == "YES");
+      StatusLine2(io.record, console.markField, io.settings.DOSSHELL == DosShell::kYes);
   if (io.settings.direct()) {
     VideoMemory& video = io.machine.screen.video;
     WriteVideoText(video, line1, 24, 1, StatusAttribute(io.settings), 0);

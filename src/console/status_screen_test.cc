@@ -34,22 +34,20 @@ TEST(ComposeMarkField, MarksStandUnderTheirLetters) {
   all.flagGiven[1] = true;
   all.anyFlagGiven = true;
   all.EDITPHONE = "2";
-  all.editingAllowed = true;
-  all.permanentEdit = true;
-  all.LONGDISTANCE = "LDCALL";
+  all.editing = Editing::kPermanent;
+  all.LONGDISTANCE = LongDistance::kLdCall;
   Settings hoursOnly;
   hoursOnly.ldHoursGiven = true;
   Settings hoursWin = all;
   hoursWin.ldHoursGiven = true;
   Settings editOne;
   editOne.EDITPHONE = "1";
-  editOne.editingAllowed = true;
+  editOne.editing = Editing::kAllowed;
   Settings editSwitchedBack;  // EDITPHONE 2 and later 0: editing stays on
   editSwitchedBack.EDITPHONE = "0";
-  editSwitchedBack.editingAllowed = true;
-  editSwitchedBack.permanentEdit = true;
+  editSwitchedBack.editing = Editing::kPermanent;
   Settings refused;
-  refused.LONGDISTANCE = "NOLDCALL";
+  refused.LONGDISTANCE = LongDistance::kNoLdCall;
 
   const Case cases[] = {
       {"all but the hours", all,
@@ -130,7 +128,7 @@ class StatusScreen : public ::testing::Test {
     p.settings.WINDOWFRAME = 2;
     p.settings.secLevelGiven = true;
   }
-  void Direct() { p.settings.DISPLAY = "DIRECT"; }
+  void Direct() { p.settings.DISPLAY = Display::kDirect; }
   Screen& screen() { return m.screen; }
 
   FakeMachine m;
@@ -203,9 +201,9 @@ TEST_F(StatusScreen, WithoutDirectStatusLinesBetweenRules) {
 
 TEST_F(StatusScreen, MarksAreOnlyEverAdded) {
   Direct();
-  p.settings.LONGDISTANCE = "LDCALL";
+  p.settings.LONGDISTANCE = LongDistance::kLdCall;
   ShowStatusLines(p.io, p.console);
-  p.settings.LONGDISTANCE = "NOLDCALL";  // the hours turned long distance off
+  p.settings.LONGDISTANCE = LongDistance::kNoLdCall;  // the hours turned long distance off
   ShowStatusLines(p.io, p.console);
   EXPECT_EQ(p.console.markField[13], kBox);
   EXPECT_EQ(screen().video.At(0, 25, 77).character, 254);

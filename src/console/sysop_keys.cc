@@ -147,7 +147,7 @@ void DosShell(Spine& io, ConsoleState& console, const std::string& commandProces
   HotKeyGuard guard(console);
   // The terminal a door runs on may be the caller's own connection, so a shell on this
   // machine is opened only where the configuration asks for it.
-  if (io.settings.DOSSHELL != "YES") {
+  if (io.settings.DOSSHELL != DosShell::kYes) {
     ShowLocal(io, std::string(kCrLf) + "DOS shell is not enabled (DOSSHELL YES)." + kCrLf);
     return;
   }

@@ -14,7 +14,7 @@ namespace {
 class ExitRoutine : public ::testing::Test {
  protected:
   void SetUp() override {
-    p.settings.DISPLAY = "DIRECT";
+    p.settings.DISPLAY = Display::kDirect;
     SetTextWindow(p.io);
     ClearTextWindow(p.io);
     m.screen.ConsoleWrite('x');
@@ -84,7 +84,7 @@ TEST_F(ExitRoutine, AFaultKeepsItsReasonForThreeSecondsUnlessAKeyOrAStopComes) {
     SCOPED_TRACE(c.what);
     FakeMachine fm;
     Program fp{fm.machine};
-    fp.settings.DISPLAY = "DIRECT";
+    fp.settings.DISPLAY = Display::kDirect;
     SetTextWindow(fp.io);
     ClearTextWindow(fp.io);
     ShowFault(fp.io, {"userdir.dat: open: Permission denied"});

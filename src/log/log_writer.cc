@@ -57,13 +57,12 @@ std::string HeaderBlock(const std::string& header) {
 
 }  // namespace
 
-std::string FormatLogEntry(const std::string& style, char mark, const DateTime& now,
+std::string FormatLogEntry(LogStyle style, char mark, const DateTime& now,
                            const std::string& text) {
   std::string line(1, mark);
-  if (style == "FD") {
+  if (style == LogStyle::kFd) {
     line += " " + TimeOfDay(now) + "  Ringstay ";
   } else {
-    // BINK, also for a style the program does not know.
     line += " " + TwoDigits(now.day) + " " + MonthName(now.month) + " " + TimeOfDay(now) + " RGST ";
   }
   return line + Printable(text);

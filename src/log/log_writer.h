@@ -61,7 +61,6 @@ class LogWriter {
 };
 
 // The entry line (without CR LF) as the log writer composes it; for tests.
-std::string FormatLogEntry(const std::string& style, char mark, const DateTime& now,
-                           const std::string& text);
+std::string FormatLogEntry(LogStyle style, char mark, const DateTime& now, const std::string& text);
 
 }  // namespace ringstay

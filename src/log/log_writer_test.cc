@@ -6,11 +6,19 @@
 
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
+#include "fakes/setting_line.h"
 
 namespace ringstay {
 namespace {
 
 const DateTime kMarch5{2026, 3, 5, 14, 3, 22};
+
+// The style a LOGSTYLE line with `written` gives.
+LogStyle StyleOf(const std::string& written) {
+  Settings settings;
+  ApplySettingLine(settings, "LOGSTYLE " + written);
+  return settings.LOGSTYLE;
+}
 
 TEST(FormatLogEntry, LaysOutBinkAndFdLines) {
   const struct {
@@ -36,7 +44,7 @@ TEST(FormatLogEntry, LaysOutBinkAndFdLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style + " " + c.text);
-    EXPECT_EQ(FormatLogEntry(c.style, c.mark, c.now, c.text), c.line);
+    EXPECT_EQ(FormatLogEntry(StyleOf(c.style), c.mark, c.now, c.text), c.line);
   }
 }
 
@@ -56,7 +64,7 @@ TEST(FormatLogEntry, WritesControlBytesSoThatNoneReachesTheLogRaw) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    EXPECT_EQ(FormatLogEntry("FD", ' ', kMarch5, c.text),
+    EXPECT_EQ(FormatLogEntry(LogStyle::kFd, ' ', kMarch5, c.text),
               std::string("  14:03:22  Ringstay ") + c.shown);
   }
 }
@@ -103,7 +111,7 @@ TEST_F(LogWriterTest, EntryBeforeTheStatusScreenComposesTheHeader) {
 
 TEST_F(LogWriterTest, ExistingFileEvenEmptyGetsNoHeader) {
   m.WriteFile("RINGSTAY.LOG", "");  // found without regard to case
-  settings.LOGSTYLE = "FD";
+  settings.LOGSTYLE = LogStyle::kFd;
   log.Write({'!', "Lost Carrier ", true});
   EXPECT_EQ(m.ReadFile("RINGSTAY.LOG"), "! 14:03:22  Ringstay Lost Carrier John Smith\r\n");
   EXPECT_FALSE(m.HasFile("ringstay.log"));

@@ -43,7 +43,7 @@ void ResetAndInitModem(Spine& io) {
     io.port.PurgeInput();  // the modem's answer to the reset
   }
   io.poll.Poll();
-  if (s.SLOWMODEM == "OFF") {
+  if (s.SLOWMODEM == SlowModem::kOff) {
     io.port.SendToModem(s.MODEMINIT);
     DelaySeconds(io.machine, 1);
     io.port.PurgeInput();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/setting_line.h"
 #include "scenario/callback_fixture.h"
 
 namespace ringstay {
@@ -47,7 +48,7 @@ TEST(ResetAndInitModem, SendsResetAndInitWithTheirPauses) {
     SCOPED_TRACE(c.timeline);
     CallBackRig run;
     run.p.settings.MODEMRESET = c.reset;
-    run.p.settings.SLOWMODEM = c.slowModem;
+    ApplySettingLine(run.p.settings, std::string("SLOWMODEM ") + c.slowModem);
     run.p.settings.MODEMINIT = c.init;
     run.p.port.Open();
     const size_t from = run.timed.stamps.size();

@@ -53,14 +53,14 @@ std::string DialStringFor(const Settings& settings, const std::string& number, c
       std::min(settings.areaCodeCount, static_cast<int>(settings.AREACODE.size()));
   if (dial.size() >= 10 && areaCodes > 0) {
     const bool local = answer == 'N';
+    const bool strip = settings.YOURCODELD == YourCodeLd::kStrip;
     if (StartsWithAreaCode(dial, settings.AREACODE[0])) {
       // The own area code stays only for a long-distance call under NOSTRIP.
-      if (local || settings.stripAreaCode) dial = LastSeven(dial);
+      if (local || strip) dial = LastSeven(dial);
     } else {
       // A neighbouring area code goes only for a local call.
       for (int i = 1; i < areaCodes; ++i) {
-        if (StartsWithAreaCode(dial, settings.AREACODE[static_cast<size_t>(i)]) && local &&
-            settings.stripAreaCode) {
+        if (StartsWithAreaCode(dial, settings.AREACODE[static_cast<size_t>(i)]) && local && strip) {
           dial = LastSeven(dial);
         }
       }
@@ -78,7 +78,7 @@ bool OutsideLongDistanceHours(const Settings& settings, int now) {
 void CheckLongDistanceHours(Settings& settings, const DateTime& now) {
   if (!settings.ldHoursGiven) return;
   if (OutsideLongDistanceHours(settings, now.hour * 100 + now.minute)) {
-    settings.LONGDISTANCE = "NOLDCALL";
+    settings.LONGDISTANCE = LongDistance::kNoLdCall;
   }
 }
 
@@ -87,7 +87,7 @@ void DecideLongDistance(Spine& io, Settings& settings, NumberChoice& choice) {
   choice.dialNumber = DialStringFor(settings, choice.dialNumber, answer);
   // The hours are looked at only once the caller has answered.
   CheckLongDistanceHours(settings, io.machine.clock.Now());
-  if (settings.LONGDISTANCE == "NOLDCALL" && answer == 'Y') RefuseLongDistance(io);
+  if (settings.LONGDISTANCE == LongDistance::kNoLdCall && answer == 'Y') RefuseLongDistance(io);
 }
 
 }  // namespace ringstay

@@ -10,7 +10,7 @@ Settings WithAreaCodes(bool strip) {
   Settings settings;
   settings.AREACODE = {"555", "556", "", "", ""};
   settings.areaCodeCount = 2;
-  settings.stripAreaCode = strip;
+  settings.YOURCODELD = strip ? YourCodeLd::kStrip : YourCodeLd::kNoStrip;
   return settings;
 }
 

@@ -47,7 +47,7 @@ bool EditReachesTheRecordFile(const Settings& settings, const CallerRecord& reco
 }
 
 std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record) {
-  if (!io.settings.editingAllowed) {
+  if (io.settings.editing == Editing::kOff) {
     RefuseEditing(io);
     return std::nullopt;
   }
@@ -66,7 +66,7 @@ std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record) {
     if (answer == 'Y') break;
   }
   LogEdit(io, record, newNumber);
-  if (io.settings.permanentEdit) {
+  if (io.settings.editing == Editing::kPermanent) {
     // The caller is told what will happen: the number reaches the file only with the
     // upgrade's save, and never a DOOR.SYS, which has no line the door writes it to.
     if (EditReachesTheRecordFile(io.settings, record)) {

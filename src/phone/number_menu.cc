@@ -53,7 +53,7 @@ void ShowMenu(Spine& io, const std::vector<std::string>& menuNumbers) {
     Send(io, std::string(kCrLf) + "<" + static_cast<char>('1' + i) + "> " + menuNumbers[i]);
   }
   Send(io, std::string(kCrLf) + "<A> Abort Validation Procedure" + kCrLf);
-  if (io.settings.editingAllowed) Send(io, std::string("<E> Edit Phone #") + kCrLf);
+  if (io.settings.editing != Editing::kOff) Send(io, std::string("<E> Edit Phone #") + kCrLf);
   Send(io, std::string(kCrLf) + "Select a Phone Number or Option: " + PromptChoices(count) + " ");
 }
 

@@ -2,10 +2,11 @@
 #include "record/door_sys.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <map>
 #include <vector>
 
+#include "support/leading_number.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -53,20 +54,11 @@ std::string Trimmed(const std::string& text, const char* blanks = " \t") {
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// The leading number of a value (blanks, a sign, digits); `found` tells whether there
-// were digits. Values past `limit` are held at it.
-long LeadingNumber(const std::string& value, long limit, bool& found) {
-  size_t i = 0;
-  while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
-  long number = 0;
-  found = false;
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    found = true;
-    number = std::min(limit, number * 10 + (value[i] - '0'));
-  }
-  return negative ? -number : number;
+// A number may follow blanks and tabs; a point ends it like any other character.
+constexpr NumberForm kDoorSysNumbers{" \t", DecimalPart::kEndsTheNumber};
+
+LeadingNumber LongNumber(const std::string& value) {
+  return ReadLeadingNumber(value, kDoorSysNumbers, INT32_MIN, INT32_MAX);
 }
 
 // An optional sign and digits, nothing else.
@@ -77,9 +69,8 @@ bool IsWholeNumber(const std::string& value) {
 }
 
 int16_t WordValue(const std::string& value) {
-  bool found = false;
-  const long number = LeadingNumber(value, 32768, found);
-  return static_cast<int16_t>(std::max(-32768L, std::min(32767L, number)));
+  return static_cast<int16_t>(
+      ReadLeadingNumber(value, kDoorSysNumbers, INT16_MIN, INT16_MAX).value);
 }
 
 class DoorSysLines {
@@ -104,11 +95,9 @@ class DoorSysLines {
 int32_t RateOf(const DoorSysLines& lines) {
   const std::string port = UpperCased(lines.Value(kDoorSysLine.port));
   if (port == "COM0:" || port == "COM0") return 0;
-  const std::string rate = lines.Value(kDoorSysLine.rate);
-  bool found = false;
-  const long number = LeadingNumber(rate, INT32_MAX, found);
-  if (!found || number < 0) return -1;
-  return static_cast<int32_t>(number);
+  const LeadingNumber number = LongNumber(lines.Value(kDoorSysLine.rate));
+  if (!number.digits || number.value < 0) return -1;
+  return number.value;
 }
 
 // The line end this file uses, for the lines it lacks.
@@ -207,11 +196,9 @@ CallerFields DecodeDoorSys(const std::string& text, size_t& lineCount) {
   fields.securityLevel = WordValue(level);
   fields.timeLimit = WordValue(lines.Value(kDoorSysLine.minutesLeft));
   fields.flags = FlagsFromLetters(lines.Value(kDoorSysLine.flags));
-  bool found = false;
   // Not held to 16 bits: a command that upgrades the host's user base must name the
   // very user.
-  fields.userRecordNumber = static_cast<int32_t>(
-      std::max(0L, LeadingNumber(lines.Value(kDoorSysLine.userRecordNumber), INT32_MAX, found)));
+  fields.userRecordNumber = std::max(0, LongNumber(lines.Value(kDoorSysLine.userRecordNumber)).value);
   return fields;
 }
 

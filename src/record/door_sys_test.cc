@@ -99,6 +99,48 @@ TEST(DoorSys, FieldsOfTheFilesHostsWrite) {
   }
 }
 
+// The numbers of the file: a sign and digits, reading stops at any other character (a
+// point too); a level or time beyond a signed word is held at its end, a rate or user
+// record number at 32 bits; a negative rate is a remote caller's unknown one.
+TEST(DoorSys, NumbersAsTheLinesHoldThem) {
+  const struct {
+    const char* what;
+    size_t line;
+    std::string value;
+    int32_t read;
+  } cases[] = {
+      {"level", 15, "20", 20},
+      {"level with a sign", 15, "+20", 20},
+      {"level beyond a word", 15, "99999", 32767},
+      {"level below a word", 15, "-40000", -32768},
+      {"level with a fraction", 15, "20.9", 20},
+      {"level after a tab", 15, "\t 20", 20},
+      {"level with words after it", 15, "20 (normal)", 20},
+      {"level without digits", 15, "normal", 0},
+      {"level of a lone sign", 15, "-", 0},
+      {"minutes", 19, "45", 45},
+      {"minutes beyond a word", 19, "123456789012", 32767},
+      {"rate with words after it", 2, "2400 BPS", 2400},
+      {"rate beyond 32 bits", 2, "99999999999", 2147483647},
+      {"negative rate", 2, "-2400", -1},
+      {"rate without digits", 2, "fast", -1},
+      {"rate with a fraction", 2, "2400.5", 2400},
+      {"user record beyond a word", 26, "40213", 40213},
+      {"user record beyond 32 bits", 26, "99999999999", 2147483647},
+      {"negative user record", 26, "-7", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t lines = 0;
+    const CallerFields fields = DecodeDoorSys(DoorSys(52, With(kCaller, c.line, c.value)), lines);
+    const int32_t read = c.line == 2    ? fields.baud
+                         : c.line == 15 ? fields.securityLevel
+                         : c.line == 19 ? fields.timeLimit
+                                        : fields.userRecordNumber;
+    EXPECT_EQ(read, c.read);
+  }
+}
+
 TEST(DoorSys, MissingLinesReadAsEmpty) {
   size_t lines = 0;
   const CallerFields fields = DecodeDoorSys("COM2:\r\n19200\r\n", lines);

@@ -66,8 +66,8 @@ class ManPages(unittest.TestCase):
                 self.assertNotIn("\u2010", text, "no word is hyphenated at a line end")
 
     def test_every_keyword_has_its_entry_in_rg_cfg_5_and_the_readme(self):
-        table = read("src", "admin", "keyword_table.cc")
-        known = set(re.findall(r'^      \{"([A-Z0-9]+)", R::', table, re.MULTILINE))
+        table = read("src", "config", "keyword_table.cc")
+        known = set(re.findall(r'^      \{\.name = "([A-Z0-9]+)",$', table, re.MULTILINE))
         self.assertGreater(len(known), 40)
         page = read("man", "rg.cfg.5")
         entries = re.findall(r"^\.TP\n\.B[IR]? ([A-Z0-9]+)\b", page, re.MULTILINE)

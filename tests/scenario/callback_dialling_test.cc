@@ -224,7 +224,7 @@ TEST(CallBackHotKeys, PressedWhileDiallingF1WaitsForTheCallerF2AndF10KeepTheirMe
     SCOPED_TRACE(c.name);
     CallBackRig run;
     run.m.WriteFile("exitinfo.bbs", ExitInfoBytes(run.caller));
-    run.p.settings.DOSSHELL = "YES";
+    run.p.settings.DOSSHELL = DosShell::kYes;
     run.m.keyboard.EnableHotKeys();
     // The key comes with the first attempt's BUSY; the second attempt is answered.
     run.m.fossil.script.push_back(

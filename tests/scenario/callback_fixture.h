@@ -33,7 +33,7 @@ class CallBackRig {
     s.DIALPREFIX = "ATDT";
     s.MODEMRESET = "ATZ\r";
     s.MODEMINIT = "ATE0\r";
-    s.SLOWMODEM = "OFF";
+    s.SLOWMODEM = SlowModem::kOff;
     s.OFFHOOK = "ATH1\r";
     s.ONHOOK = "ATH0\r";
     s.SYSNAME1 = "The Test Board";
@@ -56,7 +56,7 @@ class CallBackRig {
     p.settings.loggingOn = true;
   }
   void Direct() {
-    p.settings.DISPLAY = "DIRECT";
+    p.settings.DISPLAY = Display::kDirect;
     m.screen.SetTextWindow(5, 23);
     m.screen.cursor() = Cursor{5, 1, true};
   }

@@ -2,6 +2,7 @@
 // texts, the last log entry, the directory record and the exit code.
 #include <gtest/gtest.h>
 
+#include "fakes/setting_line.h"
 #include "phone/number_files.h"
 #include "record/password.h"
 #include "scenario/callback_fixture.h"
@@ -194,7 +195,7 @@ TEST(CallBackHitAnyKey, WaitsForOneKeyFromEitherSide) {
     SCOPED_TRACE(std::string(c.hitAnyKey) + "/" + c.callerKey);
     CallBackRig run;
     run.p.settings.MAXATTEMPTS = 1;
-    run.p.settings.HITANYKEY = c.hitAnyKey;
+    ApplySettingLine(run.p.settings, std::string("HITANYKEY ") + c.hitAnyKey);
     run.OnDial("\r\nCONNECT 2400\r\n", true);
     run.OnPasswordPrompt("secret\r");
     FakeFossil::Reaction key{"Hit Any Key...", c.callerKey, {}, false, false};
@@ -298,7 +299,7 @@ TEST(CallBackHitAnyKey, AnEndAfterTheSavedUpgradeCompletesTheValidation) {
     CallBackRig run;
     run.Logging();
     run.p.settings.MAXATTEMPTS = 1;
-    run.p.settings.HITANYKEY = "YES";
+    run.p.settings.HITANYKEY = HitAnyKey::kYes;
     run.p.settings.secLevelGiven = c.secLevelGiven;
     run.p.settings.SECLEVEL = 50;
     run.p.settings.USERDIR = "users.dir";

@@ -157,7 +157,7 @@ TEST_F(CallerIo, CarrierLostWhileTheDriverRefusesEndsWithNine) {
 }
 
 TEST_F(CallerIo, DirectTextsEndingInCrLfFollowOnConsecutiveRows) {
-  p.settings.DISPLAY = "DIRECT";
+  p.settings.DISPLAY = Display::kDirect;
   m.screen.SetTextWindow(5, 23);
   m.screen.cursor() = Cursor{10, 1, true};
   SendToCaller(p.io, "first\r\n");
@@ -185,7 +185,7 @@ TEST_F(CallerIo, MaskedLocalKeysShowAStarForEachByteButABackspace) {
 }
 
 TEST_F(CallerIo, DirectBackspaceBlanksTheCellToTheLeftButNeverLeavesTheRow) {
-  p.settings.DISPLAY = "DIRECT";
+  p.settings.DISPLAY = Display::kDirect;
   m.screen.SetTextWindow(5, 23);
   m.screen.cursor() = Cursor{8, 1, true};
   ShowLocal(p.io, "\b");

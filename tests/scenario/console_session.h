@@ -26,7 +26,7 @@ class ConsoleSession {
     p.settings.WINDOWFRAME = 2;
   }
 
-  void Direct() { p.settings.DISPLAY = "DIRECT"; }
+  void Direct() { p.settings.DISPLAY = Display::kDirect; }
 
   // Start-up as far as the greeting, with the caller at `baud` (0: local).
   void Start(int16_t baud = 2400) {

@@ -3,6 +3,7 @@
 
 #include "console/sysop_keys.h"
 #include "console_session.h"
+#include "fakes/setting_line.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 
@@ -21,7 +22,7 @@ TEST_F(ConsoleShell, RefusedWithoutDosShellYes) {
   for (const char* value : {"", "NO", "Y"}) {
     SCOPED_TRACE(std::string("DOSSHELL ") + value);
     ConsoleSession session;
-    session.p.settings.DOSSHELL = value;
+    ApplySettingLine(session.p.settings, std::string("DOSSHELL ") + value);
     session.Start();
     session.Press(kKeyF2);
     session.m.screen.ForgetShown();
@@ -35,7 +36,7 @@ TEST_F(ConsoleShell, RefusedWithoutDosShellYes) {
 }
 
 TEST_F(ConsoleShell, DirectRunsTheCommandProcessorAndComesBackExactly) {
-  p.settings.DOSSHELL = "YES";
+  p.settings.DOSSHELL = DosShell::kYes;
   Direct();
   Start();
   SendToCaller(p.io, "Enter your password: ");
@@ -64,7 +65,7 @@ TEST_F(ConsoleShell, DirectRunsTheCommandProcessorAndComesBackExactly) {
 }
 
 TEST_F(ConsoleShell, WithoutDirectTheStatusScreenIsRedrawn) {
-  p.settings.DOSSHELL = "YES";
+  p.settings.DOSSHELL = DosShell::kYes;
   Start();
   const std::string statusScreen = m.screen.PageText(0);
   SendToCaller(p.io, "Enter your password: ");
@@ -80,7 +81,7 @@ TEST_F(ConsoleShell, WithoutDirectTheStatusScreenIsRedrawn) {
 TEST_F(ConsoleShell, EmptyPathStillOpensAShell) {
   m.environment.strings = {"PATH=/usr/bin"};
   p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
-  p.settings.DOSSHELL = "YES";
+  p.settings.DOSSHELL = DosShell::kYes;
   Start();
   Press(kKeyF2);
   p.io.poll.Poll();
@@ -92,7 +93,7 @@ TEST_F(ConsoleShell, CapitalisedUnixPathIsFoundWithoutRegardToCase) {
   m.environment.strings = {"COMSPEC=/bin/sh"};
   p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
   EXPECT_EQ(p.start.commandProcessor, "/BIN/SH");
-  p.settings.DOSSHELL = "YES";
+  p.settings.DOSSHELL = DosShell::kYes;
   Start();
   Press(kKeyF2);
   p.io.poll.Poll();
@@ -101,7 +102,7 @@ TEST_F(ConsoleShell, CapitalisedUnixPathIsFoundWithoutRegardToCase) {
 }
 
 TEST_F(ConsoleShell, ShellThatCannotStartIsReportedAndTheReadGoesOn) {
-  p.settings.DOSSHELL = "YES";
+  p.settings.DOSSHELL = DosShell::kYes;
   m.shell.failure = "C:\\DOS\\COMMAND.COM: No such file or directory";
   Direct();
   Start();

@@ -14,7 +14,7 @@ class PhoneLongDistance : public PhoneRun {
     p.settings.LDGOODBYE = "ldbye.txt";
     m.WriteFile("ldbye.txt", "No long distance, sorry.\r\nCall again.\r\n");
   }
-  void RefuseAlways() { p.settings.LONGDISTANCE = "NOLDCALL"; }
+  void RefuseAlways() { p.settings.LONGDISTANCE = LongDistance::kNoLdCall; }
   void Hours(int start, int stop) {
     p.settings.ldHoursGiven = true;
     p.settings.LDSTART = static_cast<int16_t>(start);
@@ -84,7 +84,8 @@ TEST(PhoneLongDistanceHours, RefusedOutsideTheWindow) {
     run.PickFirstEntry("Y\r");
     EXPECT_EQ(c.code, run.RunSteps());
     // The hours turn the policy off for the rest of the run only when they refuse.
-    EXPECT_EQ(c.code == 7 ? "NOLDCALL" : "", run.p.settings.LONGDISTANCE);
+    EXPECT_EQ(c.code == 7 ? LongDistance::kNoLdCall : LongDistance::kAllowed,
+              run.p.settings.LONGDISTANCE);
   }
 }
 
@@ -94,7 +95,7 @@ TEST_F(PhoneLongDistance, HoursDoNotRefuseALocalCall) {
   PickFirstEntry("N\r");
 
   EXPECT_EQ(-1, RunSteps());
-  EXPECT_EQ("NOLDCALL", p.settings.LONGDISTANCE);
+  EXPECT_EQ(LongDistance::kNoLdCall, p.settings.LONGDISTANCE);
 }
 
 TEST_F(PhoneLongDistance, MissingGoodbyeFile) {

@@ -37,8 +37,7 @@ void PhoneSession::Offer(const std::string& first, const std::string& second) {
 
 void PhoneSession::AllowEditing(const std::string& value) {
   p.settings.EDITPHONE = value;
-  p.settings.editingAllowed = true;
-  p.settings.permanentEdit = value == "2";
+  p.settings.editing = value == "2" ? Editing::kPermanent : Editing::kAllowed;
 }
 
 void PhoneSession::PickFirstEntry(const std::string& longDistance) {

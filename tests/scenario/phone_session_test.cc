@@ -33,7 +33,7 @@ TEST(PhoneSession, ConfiguredRunRefusedForLongDistance) {
 }
 
 TEST_F(PhoneRun, DirectDisplayShowsTheNumberOnTheStatusLine) {
-  p.settings.DISPLAY = "DIRECT";
+  p.settings.DISPLAY = Display::kDirect;
   PickFirstEntry();
 
   EXPECT_EQ(-1, RunSteps());
