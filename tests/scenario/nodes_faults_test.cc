@@ -5,31 +5,11 @@
 
 #include "fakes/file_size_limit.h"
 #include "fakes/scenario.h"
+#include "fakes/test_config.h"
 
 namespace ringstay {
 namespace {
 
-constexpr char kConfig[] =
-    "SYSOPNAME Sysop\n"
-    "SYSNAME1 The Test Board\n"
-    "SYSNAME2 Springfield Node 1\n"
-    "MAXATTEMPTS 1\n"
-    "MODEMTIMEOUT 30\n"
-    "USERTIMEOUT 60\n"
-    "DIALPREFIX ATDT\n"
-    "MODEMINIT ATZ|\n"
-    "SLOWMODEM OFF\n"
-    "OFFHOOK ATH1|\n"
-    "ONHOOK ATH0|\n"
-    "WAITTIME 2\n"
-    "QUICKPHONE DATAPHONE\n"
-    "AREACODE 555\n"
-    "USERDIR users.dir\n"
-    "BADNUMBER badnums.txt\n"
-    "LOGPATH rg.log\n"
-    "VALIDGOODBYE valid.txt\n"
-    "INVALIDGOODBYE invalid.txt\n"
-    "SECLEVEL 50\n";
 constexpr char kDial[] = "ATDT1234567\r\n";
 // Every file of a run stays below this, but for the one a test fills up to it.
 constexpr rlim_t kDiskRoom = 8192;
@@ -50,7 +30,7 @@ std::string OtherLines(size_t size) {
 class FullDisk {
  public:
   FullDisk() {
-    s.Config(kConfig);
+    s.Config(TestConfig({"MAXATTEMPTS 1"}));
     s.Caller(CallerSpec{});
     s.m.WriteFile("valid.txt", "Welcome aboard.\r\n");
     s.m.WriteFile("invalid.txt", "Goodbye.\r\n");
