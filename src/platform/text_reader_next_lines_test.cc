@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/text_reader.h"
 
 namespace ringstay {
 namespace {

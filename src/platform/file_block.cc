@@ -1,24 +1,18 @@
-// POSIX implementation of the block buffer and of whole reads at an offset.
+// The block buffer, and the file read in blocks.
+#include "platform/file_block.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <new>
-
-#include "platform/file_block.h"
 
 namespace ringstay {
 
 namespace {
 
 size_t WholePages(size_t bytes) { return (bytes + kPageSize - 1) / kPageSize * kPageSize; }
-
-FileStatus Failure(const std::string& path, const char* call, int error) {
-  return FileStatus{path + ": " + call + ": " + std::strerror(error)};
-}
 
 }  // namespace
 
@@ -46,36 +40,14 @@ char* FileBlock::Area(size_t lead) {
   return memory_ + lead_;
 }
 
-FileStatus ReadFullyAt(int fd, const std::string& path, uint64_t offset, char* into, size_t count,
-                       size_t& got) {
-  got = 0;
-  while (got < count) {
-    const ssize_t read =
-        ::pread(fd, into + got, count - got, static_cast<off_t>(offset + got));
-    if (read < 0 && errno == EINTR) continue;
-    if (read < 0) return Failure(path, "read", errno);
-    if (read == 0) break;
-    got += static_cast<size_t>(read);
-  }
-  return {};
-}
-
 FileStatus BlockReader::Open(const std::string& hostPath) {
-  Close();
-  path_ = hostPath;
-  fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return Failure(hostPath, "open", errno);
+  if (!file_.Open(hostPath, O_RDONLY | O_CLOEXEC)) return file_.Failure("open", errno);
   struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (file_.Stat(info) == 0 && S_ISDIR(info.st_mode)) {
     Close();
-    return Failure(hostPath, "open", EISDIR);
+    return file_.Failure("open", EISDIR);
   }
   return {};
-}
-
-void BlockReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
 }
 
 }  // namespace ringstay

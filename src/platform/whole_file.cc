@@ -1,0 +1,200 @@
+// Whole-file reads, and replacement through a temporary file or in place.
+#include "platform/whole_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/file_descriptor.h"
+#include "platform/file_paths.h"
+#include "platform/temporary_files.h"
+
+namespace ringstay {
+
+namespace {
+
+void SyncFolder(const std::string& path) {
+  FileDescriptor folder;
+  if (!folder.Open(FolderOf(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) return;
+  folder.Sync();
+  folder.Close();
+}
+
+// The file that a name stands for, symbolic links followed: a node's EXITINFO.BBS that
+// links to the BBS's own file is written through, not turned into a file of its own.
+std::string RealFileOf(const std::string& hostPath) {
+  char* real = ::realpath(hostPath.c_str(), nullptr);
+  if (real == nullptr) return hostPath;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+bool MayNotReplace(int error) { return error == EACCES || error == EPERM; }
+
+// For a file that cannot be replaced by another: the new content is written over the
+// old and synced. A write that fails part-way puts the old content back, so the file
+// is still whole, old or new.
+FileStatus WriteInPlace(const std::string& path, const std::string& hostPath,
+                        const std::string& bytes) {
+  std::string old;
+  const FileStatus read = ReadWholeFile(path, old);
+  if (!read.ok()) return read;
+  FileDescriptor file;
+  if (!file.Open(path, O_WRONLY | O_CLOEXEC)) return FileFailure(hostPath, "open", errno);
+  int error = 0;
+  const char* failedCall = nullptr;
+  if (!file.WriteAllAt(bytes.data(), bytes.size(), 0)) {
+    error = errno;
+    failedCall = "write";
+  } else if (old.size() > bytes.size() && file.Truncate(bytes.size()) != 0) {
+    error = errno;
+    failedCall = "truncate";
+  } else if (file.Sync() != 0) {
+    error = errno;
+    failedCall = "sync";
+  }
+  if (failedCall != nullptr) {
+    if (!file.WriteAllAt(old.data(), old.size(), 0) || file.Truncate(old.size()) != 0 ||
+        file.Sync() != 0) {
+      // Nothing more can be done; the error below reports the failed write.
+    }
+  }
+  // A close that fails after the write and the sync did is no failure of the write:
+  // the new content is on disk, and that is what the caller must hear.
+  file.Close();
+  return failedCall == nullptr ? FileStatus{} : FileFailure(hostPath, failedCall, error);
+}
+
+}  // namespace
+
+FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string& bytes) {
+  bytes.clear();
+  FileDescriptor file;
+  if (!file.Open(hostPath, O_RDONLY | O_CLOEXEC)) return FileFailure(hostPath, "open", errno);
+  bytes.resize(count);
+  size_t have = 0;
+  while (have < count) {
+    const ssize_t got = file.Read(bytes.data() + have, count - have);
+    if (got < 0) {
+      const int error = errno;
+      file.Close();
+      bytes.clear();
+      return FileFailure(hostPath, "read", error);
+    }
+    if (got == 0) break;
+    have += static_cast<size_t>(got);
+  }
+  bytes.resize(have);
+  file.Close();
+  return {};
+}
+
+FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes) {
+  bytes.clear();
+  FileDescriptor file;
+  if (!file.Open(hostPath, O_RDONLY | O_CLOEXEC)) return FileFailure(hostPath, "open", errno);
+  struct stat info {};
+  if (file.Stat(info) == 0 && S_ISDIR(info.st_mode)) {
+    file.Close();
+    return FileFailure(hostPath, "open", EISDIR);
+  }
+  char block[65536];
+  for (;;) {
+    const ssize_t got = file.Read(block, sizeof block);
+    if (got < 0) {
+      const int error = errno;
+      file.Close();
+      bytes.clear();
+      return FileFailure(hostPath, "read", error);
+    }
+    if (got == 0) break;
+    bytes.append(block, static_cast<size_t>(got));
+  }
+  file.Close();
+  return {};
+}
+
+FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes) {
+  std::string old;
+  const FileStatus read = ReadWholeFile(hostPath, old);
+  if (!read.ok()) return read;
+  std::string content = bytes;
+  if (old.size() > bytes.size()) content.append(old, bytes.size(), std::string::npos);
+
+  return WriteFileAtomically(hostPath, content, true);
+}
+
+FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& bytes,
+                               bool mayReplace) {
+  struct stat info {};
+  const bool existed = ::stat(hostPath.c_str(), &info) == 0;
+  if (existed && !mayReplace) return FileFailure(hostPath, "create", EEXIST);
+  // A device or a folder under the name is never replaced by a file.
+  if (existed && !S_ISREG(info.st_mode)) return FileStatus{hostPath + ": not a regular file"};
+  const std::string path = existed ? RealFileOf(hostPath) : hostPath;
+  RemoveStaleTemporaryFiles(path);
+  // A rename would part the names of a file with several hard links.
+  if (existed && info.st_nlink > 1) return WriteInPlace(path, hostPath, bytes);
+
+  std::string temporary;
+  FileDescriptor file;
+  if (!CreateTemporaryBeside(path, temporary, file)) {
+    const int error = errno;
+    if (existed && MayNotReplace(error)) return WriteInPlace(path, hostPath, bytes);
+    return FileFailure(hostPath, "create temporary file", error);
+  }
+
+  int error = 0;
+  const char* failedCall = nullptr;
+  bool inPlace = false;
+  struct stat made {};
+  // The owner before the mode: a chown clears the set-id bits that the mode restores.
+  if (!file.WriteAll(bytes.data(), bytes.size())) {
+    error = errno;
+    failedCall = "write";
+  } else if (existed && file.Stat(made) == 0 &&
+             (made.st_uid != info.st_uid || made.st_gid != info.st_gid) &&
+             file.SetOwner(info.st_uid, info.st_gid) != 0) {
+    // The file belongs to another user (the BBS's) that this one cannot give a file to.
+    error = errno;
+    failedCall = "chown";
+    inPlace = MayNotReplace(error);
+  } else if (existed && file.SetMode(info.st_mode & 07777) != 0) {
+    error = errno;
+    failedCall = "chmod";
+  } else if (file.Sync() != 0) {
+    error = errno;
+    failedCall = "sync";
+  }
+  if (file.Close() != 0 && failedCall == nullptr) {
+    error = errno;
+    failedCall = "close";
+  }
+  if (failedCall == nullptr) {
+    // Without replacement the check above could race with another writer; the
+    // no-replace rename settles it.
+    const int renamed = mayReplace ? ::rename(temporary.c_str(), path.c_str())
+                                   : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
+                                                 path.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0) {
+      error = errno;
+      failedCall = mayReplace || error != EEXIST ? "rename" : "create";
+      // A folder with the sticky bit lets only the file's owner replace it.
+      inPlace = existed && MayNotReplace(error);
+    }
+  }
+  if (failedCall != nullptr) {
+    RemoveTemporary(temporary);
+    if (inPlace) return WriteInPlace(path, hostPath, bytes);
+    return FileFailure(hostPath, failedCall, error);
+  }
+  SyncFolder(path);
+  return {};
+}
+
+}  // namespace ringstay
