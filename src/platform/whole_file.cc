@@ -36,6 +36,52 @@ std::string RealFileOf(const std::string& hostPath) {
 
 bool MayNotReplace(int error) { return error == EACCES || error == EPERM; }
 
+// A step of a replacement that failed: the call and its error, and whether the file may
+// still be written in place (this user may write it but not replace it).
+struct Failed {
+  const char* call = nullptr;
+  int error = 0;
+  bool inPlace = false;
+  explicit operator bool() const { return call != nullptr; }
+};
+
+// Fills the temporary file with `bytes`, gives it the owner and mode of the file it
+// replaces (`old`, none for a new file), syncs and closes it.
+Failed FillTemporary(FileDescriptor& file, const std::string& bytes, const struct stat* old) {
+  Failed failed;
+  struct stat made {};
+  // The owner before the mode: a chown clears the set-id bits that the mode restores.
+  if (!file.WriteAll(bytes.data(), bytes.size())) {
+    failed = {"write", errno};
+  } else if (old != nullptr && file.Stat(made) == 0 &&
+             (made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+             file.SetOwner(old->st_uid, old->st_gid) != 0) {
+    // The file belongs to another user (the BBS's) that this one cannot give a file to.
+    failed = {"chown", errno, MayNotReplace(errno)};
+  } else if (old != nullptr && file.SetMode(old->st_mode & 07777) != 0) {
+    failed = {"chmod", errno};
+  } else if (file.Sync() != 0) {
+    failed = {"sync", errno};
+  }
+  if (file.Close() != 0 && !failed) failed = {"close", errno};
+  return failed;
+}
+
+// Renames the filled temporary file over `path`; without `mayReplace`, only where no
+// file is. The check before the temporary file was made could race with another
+// writer; the no-replace rename settles it.
+Failed RenameOver(const std::string& temporary, const std::string& path, bool mayReplace,
+                  bool existed) {
+  const int renamed = mayReplace ? ::rename(temporary.c_str(), path.c_str())
+                                 : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(),
+                                               RENAME_NOREPLACE);
+  if (renamed == 0) return {};
+  const int error = errno;
+  // A folder with the sticky bit lets only the file's owner replace it.
+  return {mayReplace || error != EEXIST ? "rename" : "create", error,
+          existed && MayNotReplace(error)};
+}
+
 // For a file that cannot be replaced by another: the new content is written over the
 // old and synced. A write that fails part-way puts the old content back, so the file
 // is still whole, old or new.
@@ -148,50 +194,12 @@ FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& b
     if (existed && MayNotReplace(error)) return WriteInPlace(path, hostPath, bytes);
     return FileFailure(hostPath, "create temporary file", error);
   }
-
-  int error = 0;
-  const char* failedCall = nullptr;
-  bool inPlace = false;
-  struct stat made {};
-  // The owner before the mode: a chown clears the set-id bits that the mode restores.
-  if (!file.WriteAll(bytes.data(), bytes.size())) {
-    error = errno;
-    failedCall = "write";
-  } else if (existed && file.Stat(made) == 0 &&
-             (made.st_uid != info.st_uid || made.st_gid != info.st_gid) &&
-             file.SetOwner(info.st_uid, info.st_gid) != 0) {
-    // The file belongs to another user (the BBS's) that this one cannot give a file to.
-    error = errno;
-    failedCall = "chown";
-    inPlace = MayNotReplace(error);
-  } else if (existed && file.SetMode(info.st_mode & 07777) != 0) {
-    error = errno;
-    failedCall = "chmod";
-  } else if (file.Sync() != 0) {
-    error = errno;
-    failedCall = "sync";
-  }
-  if (file.Close() != 0 && failedCall == nullptr) {
-    error = errno;
-    failedCall = "close";
-  }
-  if (failedCall == nullptr) {
-    // Without replacement the check above could race with another writer; the
-    // no-replace rename settles it.
-    const int renamed = mayReplace ? ::rename(temporary.c_str(), path.c_str())
-                                   : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
-                                                 path.c_str(), RENAME_NOREPLACE);
-    if (renamed != 0) {
-      error = errno;
-      failedCall = mayReplace || error != EEXIST ? "rename" : "create";
-      // A folder with the sticky bit lets only the file's owner replace it.
-      inPlace = existed && MayNotReplace(error);
-    }
-  }
-  if (failedCall != nullptr) {
+  Failed failed = FillTemporary(file, bytes, existed ? &info : nullptr);
+  if (!failed) failed = RenameOver(temporary, path, mayReplace, existed);
+  if (failed) {
     RemoveTemporary(temporary);
-    if (inPlace) return WriteInPlace(path, hostPath, bytes);
-    return FileFailure(hostPath, failedCall, error);
+    if (failed.inPlace) return WriteInPlace(path, hostPath, bytes);
+    return FileFailure(hostPath, failed.call, failed.error);
   }
   SyncFolder(path);
   return {};
