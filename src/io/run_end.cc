@@ -47,7 +47,7 @@ void HoldReason(Machine& m) {
 
 std::string OpenFailure(Spine& io, const std::string& name) {
   TextReader probe;
-  const FileStatus opened = probe.Open(io.machine.files.HostPath(name));
+  const FileStatus opened = probe.Open(io.machine.files, io.machine.files.HostPath(name));
   return opened.ok() ? name + ": cannot be read" : opened.error;
 }
 
@@ -88,7 +88,8 @@ void EndValidated(Spine& io) {
 
 TextReader OpenOrAbort(Spine& io, const std::string& name) {
   TextReader file;
-  if (FileExists(io.machine, name) && file.Open(io.machine.files.HostPath(name)).ok()) {
+  if (FileExists(io.machine, name) &&
+      file.Open(io.machine.files, io.machine.files.HostPath(name)).ok()) {
     return file;
   }
   CouldNotOpen(io, name);

@@ -8,19 +8,10 @@
 
 namespace ringstay {
 
-namespace {
-
-bool PathExists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-}  // namespace
-
 std::string DosFiles::HostPath(const std::string& name) const {
   std::string written = name;
   if (!written.empty() && written[0] != '/' && !base_.empty()) written = base_ + "/" + written;
-  if (written.empty() || PathExists(written)) return written;
+  if (written.empty() || PathExists(system_, written)) return written;
 
   // Component by component: exact when present, else the one case-insensitive match.
   std::string resolved;
@@ -38,7 +29,7 @@ std::string DosFiles::HostPath(const std::string& name) const {
     std::string candidate = resolved.empty()         ? component
                             : resolved.back() == '/' ? resolved + component
                                                      : resolved + "/" + component;
-    if (!PathExists(candidate) && component != "." && component != "..") {
+    if (!PathExists(system_, candidate) && component != "." && component != "..") {
       const std::string folder = resolved.empty() ? "." : resolved;
       const std::string match = names_.Match(folder, component);
       if (match.empty()) return written;
@@ -53,7 +44,7 @@ std::string DosFiles::HostPath(const std::string& name) const {
 
 bool DosFiles::Exists(const std::string& name) const {
   FileDescriptor file;
-  if (!file.Open(HostPath(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) return false;
+  if (!file.Open(system_, HostPath(name), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) return false;
   struct stat info {};
   const bool isFolder = file.Stat(info) == 0 && S_ISDIR(info.st_mode);
   file.Close();

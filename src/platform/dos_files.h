@@ -8,6 +8,7 @@
 
 #include "platform/file_append.h"
 #include "platform/file_status.h"
+#include "platform/file_system.h"
 #include "platform/folder_names.h"
 #include "platform/random_file.h"
 #include "platform/text_reader.h"
@@ -15,10 +16,13 @@
 
 namespace ringstay {
 
+// The machine's files: found by DOS name, and reached through its file system, which
+// every operation on them is given (by way of this) and makes its calls to.
 class DosFiles {
  public:
   // Relative names are taken from `base` ("" is the current directory).
-  explicit DosFiles(std::string base = {}) : base_(std::move(base)) {}
+  explicit DosFiles(std::string base = {}, FileSystem& system = RealFileSystem())
+      : base_(std::move(base)), system_(system) {}
 
   // The host path for a DOS name: the name as written when it exists, otherwise the
   // single entry of each folder that matches it without regard to case; a name that
@@ -27,9 +31,11 @@ class DosFiles {
   std::string HostPath(const std::string& name) const;
   // The DOS existence test: the name opens for reading (a folder does not count).
   bool Exists(const std::string& name) const;
+  FileSystem& system() const { return system_; }
 
  private:
   std::string base_;
+  FileSystem& system_;
   mutable FolderNames names_;
 };
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/dos_files.h"
+
 namespace ringstay {
 
 namespace {
@@ -40,8 +42,9 @@ char* FileBlock::Area(size_t lead) {
   return memory_ + lead_;
 }
 
-FileStatus BlockReader::Open(const std::string& hostPath) {
-  if (!file_.Open(hostPath, O_RDONLY | O_CLOEXEC)) return file_.Failure("open", errno);
+FileStatus BlockReader::Open(const DosFiles& files, const std::string& hostPath) {
+  if (!file_.Open(files.system(), hostPath, O_RDONLY | O_CLOEXEC))
+    return file_.Failure("open", errno);
   struct stat info {};
   if (file_.Stat(info) == 0 && S_ISDIR(info.st_mode)) {
     Close();

@@ -16,6 +16,8 @@
 
 namespace ringstay {
 
+class DosFiles;
+
 inline constexpr size_t kPageSize = 4096;
 inline constexpr size_t kFileBlockSize = 128 * 1024;
 
@@ -46,8 +48,9 @@ class BlockReader {
  public:
   BlockReader() = default;
 
-  // A folder is an error, not an empty file.
-  FileStatus Open(const std::string& hostPath);
+  // On the file system of `files`, the machine's. A folder is an error, not an empty
+  // file.
+  FileStatus Open(const DosFiles& files, const std::string& hostPath);
   // Reads `count` bytes at `offset` into `into`; `got` is less than `count` only at the
   // end of the file.
   FileStatus ReadAt(uint64_t offset, char* into, size_t count, size_t& got) const {

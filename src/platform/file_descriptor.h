@@ -1,5 +1,6 @@
-// The one file-descriptor type of the file layer: an open file and the path its errors
-// name. Reads and writes resume after EINTR and partial transfers here and nowhere else.
+// The one file-descriptor type of the file layer: a file open on the machine's file
+// system, and the path its errors name. Reads and writes resume after EINTR and partial
+// transfers here and nowhere else.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/file_status.h"
+#include "platform/file_system.h"
 
 namespace ringstay {
 
@@ -22,15 +24,18 @@ class FileDescriptor {
   FileDescriptor& operator=(FileDescriptor&& other) noexcept;
   ~FileDescriptor() { Close(); }
 
-  // Closes what was open, then opens `path` as open(2) does: false with errno set.
-  // Errors name `path` from here on, also when the open failed.
-  bool Open(const std::string& path, int flags, mode_t mode = 0);
+  // Closes what was open, then opens `path` on `system` as open(2) does: false with
+  // errno set. Errors name `path` from here on, also when the open failed.
+  bool Open(FileSystem& system, const std::string& path, int flags, mode_t mode = 0);
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  // The file system it was opened on; only while one was opened.
+  FileSystem& system() const { return *system_; }
   // "<path>: <call>: <reason>".
   FileStatus Failure(const char* call, int error) const { return FileFailure(path_, call, error); }
 
-  // Each returns what its system call returns, -1 with errno set when it fails.
+  // Each returns what its system call returns, -1 with errno set when it fails (EBADF
+  // when nothing is open).
   ssize_t Read(char* into, size_t count);         // one read, resumed after EINTR
   ssize_t Write(const char* data, size_t count);  // one write, resumed after EINTR
   int Sync();
@@ -55,6 +60,7 @@ class FileDescriptor {
   int Close();
 
  private:
+  FileSystem* system_ = nullptr;
   int fd_ = -1;
   std::string path_;
 };

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/dos_files.h"
+
 namespace ringstay {
 
-FileStatus RandomFile::Open(const std::string& hostPath) {
-  if (!file_.Open(hostPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+FileStatus RandomFile::Open(const DosFiles& files, const std::string& hostPath) {
+  if (!file_.Open(files.system(), hostPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
     return file_.Failure("open", errno);
   }
   return {};
@@ -110,8 +112,9 @@ FileStatus RandomFile::Stamp(FileStamp& stamp) const {
 bool RandomFile::IsFileAt(const std::string& hostPath) const {
   struct stat open {};
   struct stat named {};
-  return file_.isOpen() && file_.Stat(open) == 0 && ::stat(hostPath.c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  return file_.isOpen() && file_.Stat(open) == 0 &&
+         file_.system().StatPath(hostPath, named, true) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
 }
 
 void RandomFile::Unlock() {

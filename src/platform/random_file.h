@@ -12,6 +12,8 @@
 
 namespace ringstay {
 
+class DosFiles;
+
 // What a write to a RandomFile replaced, so that it can be taken back: the file's
 // length before it, where it went and the bytes it covered.
 struct WriteUndo {
@@ -38,8 +40,8 @@ class RandomFile {
   RandomFile& operator=(RandomFile&& other) noexcept = default;
 
   // Opens for reading and writing, creating an empty file (0666 less the umask) when
-  // missing.
-  FileStatus Open(const std::string& hostPath);
+  // missing, on the file system of `files` (the machine's).
+  FileStatus Open(const DosFiles& files, const std::string& hostPath);
   bool isOpen() const { return file_.isOpen(); }
   FileStatus Size(uint64_t& size) const;
   // Reads up to `count` bytes at `offset` (fewer at the end of the file).

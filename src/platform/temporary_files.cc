@@ -1,15 +1,14 @@
 // Temporary files beside the file they are for.
 #include "platform/temporary_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_paths.h"
 
@@ -39,42 +38,41 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-bool CreateTemporaryBeside(const std::string& path, std::string& temporary, FileDescriptor& file) {
+bool CreateTemporaryBeside(FileSystem& system, const std::string& path, std::string& temporary,
+                           FileDescriptor& file) {
   const std::string stem = FolderOf(path) + "/" + TemporaryStem(path);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = stem + RandomSuffix();
-    if (file.Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) return true;
+    if (file.Open(system, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)) return true;
     if (errno != EEXIST) return false;
   }
   errno = EEXIST;
   return false;
 }
 
-void RemoveTemporary(const std::string& temporary) {
+void RemoveTemporary(FileSystem& system, const std::string& temporary) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (::unlink(temporary.c_str()) == 0 || errno == ENOENT) return;
+    if (system.Unlink(temporary) == 0 || errno == ENOENT) return;
   }
 }
 
-void RemoveStaleTemporaryFiles(const std::string& path) {
+void RemoveStaleTemporaryFiles(FileSystem& system, const std::string& path) {
   const std::string folder = FolderOf(path);
   const std::string stem = TemporaryStem(path);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
+  std::vector<std::string> names;
+  if (system.ListFolder(folder, names) != 0) return;
   struct stat target {};
-  const bool targetExists = ::stat(path.c_str(), &target) == 0;
+  const bool targetExists = system.StatPath(path, target, true) == 0;
   const time_t now = ::time(nullptr);
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
+  for (const std::string_view name : names) {
     if (name.size() != stem.size() + kSuffixLength || !name.starts_with(stem)) continue;
     const std::string full = folder + "/" + std::string(name);
     struct stat info {};
-    if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (system.StatPath(full, info, false) != 0 || !S_ISREG(info.st_mode)) continue;
     const bool linkOfTarget =
         targetExists && info.st_dev == target.st_dev && info.st_ino == target.st_ino;
-    if (linkOfTarget || now - info.st_mtime >= kStaleSeconds) ::unlink(full.c_str());
+    if (linkOfTarget || now - info.st_mtime >= kStaleSeconds) system.Unlink(full);
   }
-  ::closedir(dir);
 }
 
 }  // namespace ringstay

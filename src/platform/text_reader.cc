@@ -7,16 +7,20 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/dos_files.h"
+
 namespace ringstay {
 
-FileStatus TextReader::Open(const std::string& hostPath) {
+FileStatus TextReader::Open(const DosFiles& files, const std::string& hostPath) {
   Close();
   buffer_.clear();
   position_ = 0;
   searched_ = 0;
   ended_ = false;
   status_ = {};
-  if (!file_.Open(hostPath, O_RDONLY | O_CLOEXEC)) return status_ = file_.Failure("open", errno);
+  if (!file_.Open(files.system(), hostPath, O_RDONLY | O_CLOEXEC)) {
+    return status_ = file_.Failure("open", errno);
+  }
   struct stat info {};
   if (file_.Stat(info) == 0 && S_ISDIR(info.st_mode)) {
     Close();

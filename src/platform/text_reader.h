@@ -11,6 +11,8 @@
 
 namespace ringstay {
 
+class DosFiles;
+
 // The longest line a text file yields: the rest of a longer line is dropped up to its
 // line end, as a DOS program's line buffer would have cut it, so a file without line
 // ends can neither fill the memory nor hold up the reader.
@@ -25,7 +27,8 @@ class TextReader {
   TextReader(TextReader&& other) noexcept = default;
   TextReader& operator=(TextReader&& other) noexcept = default;
 
-  FileStatus Open(const std::string& hostPath);
+  // Opens on the file system of `files`, the machine's.
+  FileStatus Open(const DosFiles& files, const std::string& hostPath);
   // The next line without its line end; false at the end of the file or on a read
   // error (then status() tells which).
   bool NextLine(std::string& line);

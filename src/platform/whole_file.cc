@@ -2,13 +2,11 @@
 #include "platform/whole_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
+#include "platform/dos_files.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_paths.h"
 #include "platform/temporary_files.h"
@@ -17,21 +15,18 @@ namespace ringstay {
 
 namespace {
 
-void SyncFolder(const std::string& path) {
+void SyncFolder(FileSystem& system, const std::string& path) {
   FileDescriptor folder;
-  if (!folder.Open(FolderOf(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) return;
+  if (!folder.Open(system, FolderOf(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) return;
   folder.Sync();
   folder.Close();
 }
 
 // The file that a name stands for, symbolic links followed: a node's EXITINFO.BBS that
 // links to the BBS's own file is written through, not turned into a file of its own.
-std::string RealFileOf(const std::string& hostPath) {
-  char* real = ::realpath(hostPath.c_str(), nullptr);
-  if (real == nullptr) return hostPath;
-  std::string path = real;
-  std::free(real);
-  return path;
+std::string RealFileOf(FileSystem& system, const std::string& hostPath) {
+  const std::string real = system.RealPath(hostPath);
+  return real.empty() ? hostPath : real;
 }
 
 bool MayNotReplace(int error) { return error == EACCES || error == EPERM; }
@@ -70,12 +65,9 @@ Failed FillTemporary(FileDescriptor& file, const std::string& bytes, const struc
 // Renames the filled temporary file over `path`; without `mayReplace`, only where no
 // file is. The check before the temporary file was made could race with another
 // writer; the no-replace rename settles it.
-Failed RenameOver(const std::string& temporary, const std::string& path, bool mayReplace,
-                  bool existed) {
-  const int renamed = mayReplace ? ::rename(temporary.c_str(), path.c_str())
-                                 : ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(),
-                                               RENAME_NOREPLACE);
-  if (renamed == 0) return {};
+Failed RenameOver(FileSystem& system, const std::string& temporary, const std::string& path,
+                  bool mayReplace, bool existed) {
+  if (system.Rename(temporary, path, mayReplace) == 0) return {};
   const int error = errno;
   // A folder with the sticky bit lets only the file's owner replace it.
   return {mayReplace || error != EEXIST ? "rename" : "create", error,
@@ -85,13 +77,14 @@ Failed RenameOver(const std::string& temporary, const std::string& path, bool ma
 // For a file that cannot be replaced by another: the new content is written over the
 // old and synced. A write that fails part-way puts the old content back, so the file
 // is still whole, old or new.
-FileStatus WriteInPlace(const std::string& path, const std::string& hostPath,
+FileStatus WriteInPlace(const DosFiles& files, const std::string& path, const std::string& hostPath,
                         const std::string& bytes) {
   std::string old;
-  const FileStatus read = ReadWholeFile(path, old);
+  const FileStatus read = ReadWholeFile(files, path, old);
   if (!read.ok()) return read;
   FileDescriptor file;
-  if (!file.Open(path, O_WRONLY | O_CLOEXEC)) return FileFailure(hostPath, "open", errno);
+  if (!file.Open(files.system(), path, O_WRONLY | O_CLOEXEC))
+    return FileFailure(hostPath, "open", errno);
   int error = 0;
   const char* failedCall = nullptr;
   if (!file.WriteAllAt(bytes.data(), bytes.size(), 0)) {
@@ -118,10 +111,13 @@ FileStatus WriteInPlace(const std::string& path, const std::string& hostPath,
 
 }  // namespace
 
-FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string& bytes) {
+FileStatus ReadFilePrefix(const DosFiles& files, const std::string& hostPath, size_t count,
+                          std::string& bytes) {
   bytes.clear();
   FileDescriptor file;
-  if (!file.Open(hostPath, O_RDONLY | O_CLOEXEC)) return FileFailure(hostPath, "open", errno);
+  if (!file.Open(files.system(), hostPath, O_RDONLY | O_CLOEXEC)) {
+    return FileFailure(hostPath, "open", errno);
+  }
   bytes.resize(count);
   size_t have = 0;
   while (have < count) {
@@ -140,10 +136,12 @@ FileStatus ReadFilePrefix(const std::string& hostPath, size_t count, std::string
   return {};
 }
 
-FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes) {
+FileStatus ReadWholeFile(const DosFiles& files, const std::string& hostPath, std::string& bytes) {
   bytes.clear();
   FileDescriptor file;
-  if (!file.Open(hostPath, O_RDONLY | O_CLOEXEC)) return FileFailure(hostPath, "open", errno);
+  if (!file.Open(files.system(), hostPath, O_RDONLY | O_CLOEXEC)) {
+    return FileFailure(hostPath, "open", errno);
+  }
   struct stat info {};
   if (file.Stat(info) == 0 && S_ISDIR(info.st_mode)) {
     file.Close();
@@ -165,43 +163,45 @@ FileStatus ReadWholeFile(const std::string& hostPath, std::string& bytes) {
   return {};
 }
 
-FileStatus ReplaceFilePrefix(const std::string& hostPath, const std::string& bytes) {
+FileStatus ReplaceFilePrefix(const DosFiles& files, const std::string& hostPath,
+                             const std::string& bytes) {
   std::string old;
-  const FileStatus read = ReadWholeFile(hostPath, old);
+  const FileStatus read = ReadWholeFile(files, hostPath, old);
   if (!read.ok()) return read;
   std::string content = bytes;
   if (old.size() > bytes.size()) content.append(old, bytes.size(), std::string::npos);
 
-  return WriteFileAtomically(hostPath, content, true);
+  return WriteFileAtomically(files, hostPath, content, true);
 }
 
-FileStatus WriteFileAtomically(const std::string& hostPath, const std::string& bytes,
-                               bool mayReplace) {
+FileStatus WriteFileAtomically(const DosFiles& files, const std::string& hostPath,
+                               const std::string& bytes, bool mayReplace) {
+  FileSystem& system = files.system();
   struct stat info {};
-  const bool existed = ::stat(hostPath.c_str(), &info) == 0;
+  const bool existed = system.StatPath(hostPath, info, true) == 0;
   if (existed && !mayReplace) return FileFailure(hostPath, "create", EEXIST);
   // A device or a folder under the name is never replaced by a file.
   if (existed && !S_ISREG(info.st_mode)) return FileStatus{hostPath + ": not a regular file"};
-  const std::string path = existed ? RealFileOf(hostPath) : hostPath;
-  RemoveStaleTemporaryFiles(path);
+  const std::string path = existed ? RealFileOf(system, hostPath) : hostPath;
+  RemoveStaleTemporaryFiles(system, path);
   // A rename would part the names of a file with several hard links.
-  if (existed && info.st_nlink > 1) return WriteInPlace(path, hostPath, bytes);
+  if (existed && info.st_nlink > 1) return WriteInPlace(files, path, hostPath, bytes);
 
   std::string temporary;
   FileDescriptor file;
-  if (!CreateTemporaryBeside(path, temporary, file)) {
+  if (!CreateTemporaryBeside(system, path, temporary, file)) {
     const int error = errno;
-    if (existed && MayNotReplace(error)) return WriteInPlace(path, hostPath, bytes);
+    if (existed && MayNotReplace(error)) return WriteInPlace(files, path, hostPath, bytes);
     return FileFailure(hostPath, "create temporary file", error);
   }
   Failed failed = FillTemporary(file, bytes, existed ? &info : nullptr);
-  if (!failed) failed = RenameOver(temporary, path, mayReplace, existed);
+  if (!failed) failed = RenameOver(system, temporary, path, mayReplace, existed);
   if (failed) {
-    RemoveTemporary(temporary);
-    if (failed.inPlace) return WriteInPlace(path, hostPath, bytes);
+    RemoveTemporary(system, temporary);
+    if (failed.inPlace) return WriteInPlace(files, path, hostPath, bytes);
     return FileFailure(hostPath, failed.call, failed.error);
   }
-  SyncFolder(path);
+  SyncFolder(system, path);
   return {};
 }
 
