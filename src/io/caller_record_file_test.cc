@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "fakes/file_size_limit.h"
 #include "fakes/scenario.h"
 #include "io/run_end.h"
 
@@ -304,11 +303,9 @@ TEST_F(RecordFileTest, FailedSaveLeavesTheFileUntouched) {
     LoadCallerRecord(p.io, p.record);
     p.record.setSecurityLevel(0);
     m.screen.ForgetShown();
-    int code = 0;
-    {
-      FileSizeLimit full(1000);
-      code = Ends(&SaveCallerRecord);
-    }
+    m.disk.fileSizeLimit = 1000;
+    const int code = Ends(&SaveCallerRecord);
+    m.disk.fileSizeLimit.reset();
     EXPECT_EQ(code, 1);
     EXPECT_EQ(m.ReadFile("exitinfo.bbs"), original);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"exitinfo.bbs"});

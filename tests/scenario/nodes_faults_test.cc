@@ -3,7 +3,6 @@
 // with a message for the operator, and no file holds a partial line or record.
 #include <gtest/gtest.h>
 
-#include "fakes/file_size_limit.h"
 #include "fakes/scenario.h"
 #include "fakes/test_config.h"
 
@@ -12,7 +11,7 @@ namespace {
 
 constexpr char kDial[] = "ATDT1234567\r\n";
 // Every file of a run stays below this, but for the one a test fills up to it.
-constexpr rlim_t kDiskRoom = 8192;
+constexpr uint64_t kDiskRoom = 8192;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -44,7 +43,7 @@ class FullDisk {
     s.m.fossil.When("carefully: ", "secret\r");
   }
   int RunOnFullDisk() {
-    FileSizeLimit limit(kDiskRoom);
+    s.m.disk.fileSizeLimit = kDiskRoom;
     return s.Run();
   }
 
@@ -113,11 +112,8 @@ TEST(FullDiskDirectory, DirectoryThatCannotTakeTheRecordEndsWithCodeOne) {
 TEST_F(FullDiskRun, CallerRecordThatCannotBeSavedStaysAsItWasAndNothingIsRecorded) {
   Validates();
   const std::string record = s.File("exitinfo.bbs");
-  int code = 0;
-  {
-    FileSizeLimit limit(1000);  // smaller than the record
-    code = s.Run();
-  }
+  s.m.disk.fileSizeLimit = 1000;  // smaller than the record
+  const int code = s.Run();
 
   EXPECT_EQ(code, 1);
   EXPECT_EQ(s.File("exitinfo.bbs"), record);

@@ -13,7 +13,6 @@
 
 #include "app/startup.h"
 #include "fakes/fake_machine.h"
-#include "fakes/lock_holder.h"
 #include "fakes/log_entries.h"
 #include "fakes/scenario.h"
 #include "fakes/test_config.h"
@@ -194,8 +193,7 @@ TEST(BbsEndsTheDoor, StopDuringTheCommitsLockWaitLeavesNothingOnFile) {
   StopRun run;
   run.Validates();
   // Another node's long search: the check shares it, the commit must wait for it.
-  LockHolder search(run.m.Path("users.dir"), /*exclusive=*/false);
-  ASSERT_TRUE(search.held());
+  run.m.disk.lockedByOthers[run.m.Path("users.dir")] = /*exclusive=*/false;
   int waitsForTheLock = 0;
   run.m.waiter.onWait = [&] {
     if (run.p.outcome.validated && ++waitsForTheLock == 40) {
