@@ -41,11 +41,12 @@ std::string FaultyFileSystem::PathOf(int fd) const {
 
 bool FaultyFileSystem::Fails(const char* call, const std::string& path) {
   if (failing.empty()) return false;
-  for (const auto& [which, error] : failing) {
-    if (which.first == call && Canonical(which.second) == Canonical(path)) {
-      errno = error;
-      return true;
-    }
+  for (auto& [which, failure] : failing) {
+    if (failure.times == 0 || which.first != call) continue;
+    if (Canonical(which.second) != Canonical(path)) continue;
+    if (failure.times > 0) --failure.times;
+    errno = failure.error;
+    return true;
   }
   return false;
 }

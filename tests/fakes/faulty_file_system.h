@@ -6,6 +6,7 @@
 // Faults bind root as well, unlike the operating system's own rights.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -25,11 +26,15 @@ class FaultyFileSystem : public FileSystem {
   // bytes. A write that would pass it is cut short there, one that starts there fails
   // with EFBIG ("File too large"), and so does a truncate past it.
   std::optional<uint64_t> fileSizeLimit;
-  // Calls that fail without being made: (call, path) and the error number. The call is
-  // named as in FileSystem ("Sync", "Truncate", "Write", "WriteAt", "Open", "Close",
-  // "Rename", "Link", "Unlink", "SetOwner", "SetMode"); a close is made, then reports
-  // the error, as Linux releases the descriptor whatever close returns.
-  std::map<std::pair<std::string, std::string>, int> failing;
+  // Calls that fail without being made, by (call, path): the call named as in
+  // FileSystem ("Sync", "Truncate", "Write", "WriteAt", "Open", "Close", "Rename",
+  // "Link", "Unlink", "SetOwner", "SetMode"). A close is made, then reports the error, as
+  // Linux releases the descriptor whatever close returns.
+  struct Failure {
+    int error = EIO;
+    int times = 1;  // how many of the next such calls fail; -1: every one
+  };
+  std::map<std::pair<std::string, std::string>, Failure> failing;
   // Files that another node holds a lock on, exclusive (true) or shared: a lock that
   // the other's keeps out is refused as fcntl refuses it, with EAGAIN.
   std::map<std::string, bool> lockedByOthers;

@@ -21,8 +21,8 @@
 namespace ringstay {
 namespace {
 
-const std::vector<std::string> kLongWaits = {"MAXATTEMPTS 2", "MODEMTIMEOUT 600",
-                                             "USERTIMEOUT 600", "WAITTIME 600", "-BADNUMBER"};
+const std::vector<std::string> kLongWaits = {"MAXATTEMPTS 2", "MODEMTIMEOUT 600", "USERTIMEOUT 600",
+                                             "WAITTIME 600", "-BADNUMBER"};
 constexpr char kDial[] = "ATDT1234567\r\n";
 constexpr uint32_t kOneSecond = 18;  // ticks
 
