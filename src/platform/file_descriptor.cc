@@ -86,7 +86,10 @@ bool FileDescriptor::WriteAll(const char* data, size_t size) {
 }
 
 bool FileDescriptor::WriteAllAt(const char* data, size_t size, uint64_t offset) {
-  if (fd_ < 0 && size > 0) return NotOpen() == 0;
+  if (fd_ < 0 && size > 0) {
+    NotOpen();
+    return false;
+  }
   while (size > 0) {
     const ssize_t written = system_->WriteAt(fd_, data, size, offset);
     if (written < 0) {
