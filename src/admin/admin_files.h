@@ -8,10 +8,11 @@
 
 namespace ringstay {
 
-// Opens (creating when missing) and locks `hostPath` exclusively, waiting at most
-// `seconds`. A file replaced by another tool while this one waited for the lock is
+// Opens (creating when missing) and locks `hostPath` of `files` exclusively, waiting at
+// most `seconds`. A file replaced by another tool while this one waited for the lock is
 // opened again, so the lock always covers the file that the name now names.
-FileStatus OpenLockedExclusive(const std::string& hostPath, double seconds, RandomFile& file);
+FileStatus OpenLockedExclusive(const DosFiles& files, const std::string& hostPath, double seconds,
+                               RandomFile& file);
 
 enum class DeviceKind {
   kModemLines,      // a serial port: carrier and DTR can be read and set

@@ -19,10 +19,6 @@ namespace ringstay {
 
 namespace {
 
-FileStatus Failure(const std::string& path, const char* call, int error) {
-  return FileStatus{path + ": " + call + ": " + std::strerror(error)};
-}
-
 // The same file: one device, one inode.
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -101,12 +97,13 @@ std::string CurrentUser() {
   return entry != nullptr ? std::string(entry->pw_name) + " (" + uid + ")" : uid;
 }
 
-FileStatus OpenLockedExclusive(const std::string& hostPath, double seconds, RandomFile& file) {
+FileStatus OpenLockedExclusive(const DosFiles& files, const std::string& hostPath, double seconds,
+                               RandomFile& file) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     struct stat before {};
     const bool existed = ::stat(hostPath.c_str(), &before) == 0;
-    const FileStatus opened = file.Open(hostPath);
+    const FileStatus opened = file.Open(files, hostPath);
     if (!opened.ok()) return opened;
     if (!existed) {
       // Just created: take it again by name so that `before` identifies it.
@@ -124,7 +121,8 @@ FileStatus OpenLockedExclusive(const std::string& hostPath, double seconds, Rand
     // Another tool replaced the file while this one waited: the lock is on the old one.
     file.Unlock();
     file.Close();
-    if (std::chrono::steady_clock::now() >= deadline) return Failure(hostPath, "lock", EWOULDBLOCK);
+    if (std::chrono::steady_clock::now() >= deadline)
+      return FileFailure(hostPath, "lock", EWOULDBLOCK);
   }
 }
 
@@ -132,7 +130,7 @@ DeviceProbe ProbeDevice(const std::string& hostPath) {
   DeviceProbe probe;
   const int fd = ::open(hostPath.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    probe.status = Failure(hostPath, "open", errno);
+    probe.status = FileFailure(hostPath, "open", errno);
     return probe;
   }
   struct stat device {};

@@ -377,7 +377,7 @@ void Checker::CheckBadNumberList() {
   if (LineOf("BADNUMBER") == 0 || name.empty()) return;
   // A missing list is created by the first run, with a header line only.
   TextReader list;
-  if (!list.Open(configuration_.files().HostPath(name)).ok()) return;
+  if (!list.Open(configuration_.files(), configuration_.files().HostPath(name)).ok()) return;
   std::string line;
   int number = 0;
   while (list.NextLine(line)) {

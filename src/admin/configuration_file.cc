@@ -9,7 +9,7 @@ uint8_t ConfigurationFile::QuietFlags::CurrentFlags(const Settings& settings, in
   const std::string& name = settings.EXITINFOPATH;
   std::string bytes;
   if (!files_.Exists(name) ||
-      !ReadFilePrefix(files_.HostPath(name), kDropFileReadLimit, bytes).ok()) {
+      !ReadFilePrefix(files_, files_.HostPath(name), kDropFileReadLimit, bytes).ok()) {
     failed = true;
     return 0;
   }
@@ -24,7 +24,7 @@ uint8_t ConfigurationFile::QuietFlags::CurrentFlags(const Settings& settings, in
 ConfigurationFile::ConfigurationFile(std::string folder) : files_(std::move(folder)) {}
 
 FileStatus ConfigurationFile::Open(const std::string& configPath) {
-  return reader_.Open(files_.HostPath(configPath));
+  return reader_.Open(files_, files_.HostPath(configPath));
 }
 
 bool ConfigurationFile::Apply(const std::string& line) {

@@ -153,7 +153,7 @@ bool DirectoryCommand::ReadContent(DirectoryContent& content) {
     return true;
   }
   std::string bytes;
-  const FileStatus read = ReadWholeFile(target_.hostPath, bytes);
+  const FileStatus read = ReadWholeFile(DosFiles(context_.folder), target_.hostPath, bytes);
   if (!read.ok()) {
     Failure(read.error);
     return false;
@@ -178,7 +178,8 @@ bool DirectoryCommand::ReadLocked(const RandomFile& file, DirectoryContent& cont
 // fcntl locks belong to the process: closing any other descriptor of the file would
 // drop the lock, so while it is held the file is read and written through `file` only.
 bool DirectoryCommand::Lock(RandomFile& file) {
-  const FileStatus locked = OpenLockedExclusive(target_.hostPath, context_.lockSeconds, file);
+  const FileStatus locked =
+      OpenLockedExclusive(DosFiles(context_.folder), target_.hostPath, context_.lockSeconds, file);
   if (locked.ok()) return true;
   err_ << "ringstay-admin dir: " << Printable(locked.error)
        << " (another program holds the directory; nothing was changed)\n";
@@ -281,7 +282,8 @@ int DirectoryCommand::Remove(const std::string& number) {
     }
     return kExitWarning;
   }
-  const FileStatus written = WriteFileAtomically(target_.hostPath, JoinDirectory(kept), true);
+  const FileStatus written =
+      WriteFileAtomically(DosFiles(context_.folder), target_.hostPath, JoinDirectory(kept), true);
   if (!written.ok()) return Failure(written.error + " (the directory is unchanged)");
   out_ << target_.name << ": removed " << removed.size()
        << (removed.size() == 1 ? " record" : " records") << "\n";
@@ -340,7 +342,8 @@ int DirectoryCommand::Add(const std::string& number, const NewRecord& record) {
     // write failed; a rewrite in one step cannot.
     DirectoryContent changed{content.records, {}};
     changed.records.push_back(entry);
-    status = WriteFileAtomically(target_.hostPath, JoinDirectory(changed), true);
+    status = WriteFileAtomically(DosFiles(context_.folder), target_.hostPath,
+                                 JoinDirectory(changed), true);
   }
   if (!status.ok()) return Failure(status.error + " (the directory is unchanged)");
   out_ << target_.name << ": added record " << index + 1 << "\n";

@@ -83,8 +83,8 @@ std::string PlainPasswordNote(const std::string& bytes, uint32_t crc, std::strin
 int Show(const AdminContext& context, const ParsedArguments& parsed) {
   const std::string& name = parsed.words[1];
   std::string bytes;
-  const FileStatus read =
-      ReadFilePrefix(DosFiles(context.folder).HostPath(name), kDropFileReadLimit, bytes);
+  const DosFiles files(context.folder);
+  const FileStatus read = ReadFilePrefix(files, files.HostPath(name), kDropFileReadLimit, bytes);
   if (!read.ok()) {
     context.err << "ringstay-admin exitinfo: " << Printable(read.error) << "\n";
     return kExitFailure;
@@ -250,11 +250,12 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
   }
 
   const std::string& name = parsed.words[1];
-  const std::string hostPath = DosFiles(context.folder).HostPath(name);
+  const DosFiles files(context.folder);
+  const std::string hostPath = files.HostPath(name);
   const bool force = parsed.Has("force");
-  const FileStatus written = WriteFileAtomically(hostPath, bytes, force);
+  const FileStatus written = WriteFileAtomically(files, hostPath, bytes, force);
   if (!written.ok()) {
-    if (!force && DosFiles(context.folder).Exists(name)) {
+    if (!force && files.Exists(name)) {
       context.err << "ringstay-admin exitinfo: " << Printable(hostPath)
                   << " exists; nothing was written (--force replaces it)\n";
       return kExitWarning;

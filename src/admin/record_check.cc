@@ -13,7 +13,7 @@ namespace ringstay {
 std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const DosFiles& files) {
   if (!files.Exists(name)) return {};
   std::string bytes;
-  const FileStatus read = ReadFilePrefix(files.HostPath(name), kDropFileReadLimit, bytes);
+  const FileStatus read = ReadFilePrefix(files, files.HostPath(name), kDropFileReadLimit, bytes);
   if (!read.ok()) return {{true, "EXITINFOPATH cannot be read: " + Printable(read.error)}};
   const std::optional<RecordLayout> layout = DropFileLayout(name, bytes);
   if (!layout) {

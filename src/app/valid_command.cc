@@ -3,7 +3,6 @@
 // is digits only.
 #include "app/valid_command.h"
 
-#include <cmath>
 #include <filesystem>
 
 #include "io/caller_output.h"
@@ -14,8 +13,7 @@ namespace ringstay {
 
 namespace {
 
-const uint32_t kLimitTicks =
-    static_cast<uint32_t>(std::ceil(kValidCommandSeconds / kSecondsPerTick));
+const uint32_t kLimitTicks = ClockTicksIn(kValidCommandSeconds);
 
 // The command as it was run, words with blanks in quotes, for the screen and the log.
 std::string Shown(const std::vector<std::string>& words) {

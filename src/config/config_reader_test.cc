@@ -279,7 +279,7 @@ TEST(ReadSettings, TheLogIsTheFilesLastWordFromTheFirstLine) {
   ASSERT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   ::close(fd);
   TextReader file;
-  ASSERT_TRUE(file.Open(path).ok());
+  ASSERT_TRUE(file.Open(DosFiles(), path).ok());
   Settings whole;
   RecordsByName records;
   ReadSettings(file, whole, records);

@@ -9,6 +9,7 @@
 #include "io/port.h"
 #include "io/run_end.h"
 #include "io/text_window.h"
+#include "support/delay.h"
 #include "support/local_console.h"
 #include "support/strings.h"
 #include "support/text_codes.h"
@@ -18,7 +19,6 @@ namespace ringstay {
 namespace {
 
 constexpr size_t kEnvironmentStrings = 100;  // the most the search looks at
-constexpr uint32_t kOneSecond = 18;          // ticks
 
 // Marks a chat or shell as running for its whole length, so that hot keys pressed
 // meanwhile wait for the next polling point after it, whoever called it.
@@ -47,10 +47,7 @@ void SwitchToSparePage(Spine& io) {
 // A second at the local keyboard; a key cuts it short and stays for whoever reads next.
 void PauseOneSecondOrKey(Spine& io) {
   Machine& m = io.machine;
-  const uint32_t start = m.clock.Ticks();
-  while (TicksBetween(start, m.clock.Ticks()) < kOneSecond && !m.keyboard.KeyWaiting()) {
-    m.waiter.Pause();
-  }
+  WaitTicks(m, kPauseTicksPerSecond, [&m] { return m.keyboard.KeyWaiting(); });
 }
 
 // The chat's key from the sysop, else from the caller; false when neither typed one.

@@ -26,7 +26,7 @@ void LoadCallerRecord(Spine& io, CallerRecord& record) {
   RequireReadable(io, name);
   std::string bytes;
   const FileStatus status =
-      ReadFilePrefix(io.machine.files.HostPath(name), kDropFileReadLimit, bytes);
+      ReadFilePrefix(io.machine.files, io.machine.files.HostPath(name), kDropFileReadLimit, bytes);
   if (!status.ok()) AbortOnFileError(io, name, "Could not read " + name + " - " + status.error);
   const std::optional<RecordLayout> layout = DropFileLayout(name, bytes);
   // A short or empty file would read as a local caller whom no time-out ends.
@@ -42,7 +42,7 @@ std::optional<RecordSaveFailure> TrySaveCallerRecord(Spine& io, CallerRecord& re
   }
   const std::string hostPath = io.machine.files.HostPath(name);
   std::string bytes;
-  FileStatus status = ReadWholeFile(hostPath, bytes);
+  FileStatus status = ReadWholeFile(io.machine.files, hostPath, bytes);
   if (!status.ok()) {
     const std::string reason = "Could not read " + name + " - " + status.error;
     return RecordSaveFailure{{reason}, name, reason};
@@ -59,7 +59,7 @@ std::optional<RecordSaveFailure> TrySaveCallerRecord(Spine& io, CallerRecord& re
     return RecordSaveFailure{{reason}, reason, ""};
   }
   EncodeDropFileChanges(record, bytes);
-  status = WriteFileAtomically(hostPath, bytes, true);
+  status = WriteFileAtomically(io.machine.files, hostPath, bytes, true);
   if (!status.ok()) {
     const std::string reason = "Could not write " + name + " - " + status.error;
     return RecordSaveFailure{{reason}, name, reason};

@@ -3,9 +3,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include "fakes/file_size_limit.h"
 #include "fakes/scenario.h"
 #include "io/run_end.h"
 
@@ -304,11 +302,9 @@ TEST_F(RecordFileTest, FailedSaveLeavesTheFileUntouched) {
     LoadCallerRecord(p.io, p.record);
     p.record.setSecurityLevel(0);
     m.screen.ForgetShown();
-    int code = 0;
-    {
-      FileSizeLimit full(1000);
-      code = Ends(&SaveCallerRecord);
-    }
+    m.disk.fileSizeLimit = 1000;
+    const int code = Ends(&SaveCallerRecord);
+    m.disk.fileSizeLimit.reset();
     EXPECT_EQ(code, 1);
     EXPECT_EQ(m.ReadFile("exitinfo.bbs"), original);
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"exitinfo.bbs"});
@@ -316,17 +312,37 @@ TEST_F(RecordFileTest, FailedSaveLeavesTheFileUntouched) {
   }
 }
 
-TEST_F(RecordFileTest, SaveIntoAReadOnlyFolderFailsCleanly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  const std::string original = ExitInfoBytes(CallerSpec{});
-  m.WriteFile("exitinfo.bbs", original);
-  LoadCallerRecord(p.io, p.record);
-  p.record.setSecurityLevel(0);
-  ASSERT_EQ(::chmod(m.dir.c_str(), 0555), 0);
-  const int code = Ends(&SaveCallerRecord);
-  ::chmod(m.dir.c_str(), 0755);
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(m.ReadFile("exitinfo.bbs"), original);
+// A folder the door may not write (for root too, the fake's rights being its own): the
+// record cannot be replaced, so it is written in place, whole; when the file may not be
+// written either, the save fails cleanly, the file as it was and nothing beside it.
+TEST_F(RecordFileTest, SaveIntoAReadOnlyFolderIsWholeOrFailsCleanly) {
+  const struct {
+    const char* what;
+    bool fileReadOnly;
+    int code;  // -1: the save went through
+  } cases[] = {{"the file writable: written in place", false, -1},
+               {"the file read-only too: the save fails", true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string original = ExitInfoBytes(CallerSpec{});
+    m.WriteFile("exitinfo.bbs", original);
+    LoadCallerRecord(p.io, p.record);
+    p.record.setSecurityLevel(0);
+    m.disk.readOnlyFolders = {m.dir};
+    if (c.fileReadOnly) m.disk.readOnlyFiles = {m.Path("exitinfo.bbs")};
+    const int code = Ends(&SaveCallerRecord);
+    m.disk.readOnlyFolders.clear();
+    m.disk.readOnlyFiles.clear();
+    EXPECT_EQ(code, c.code);
+    if (c.fileReadOnly) {
+      EXPECT_EQ(m.ReadFile("exitinfo.bbs"), original);
+      EXPECT_TRUE(Contains(m.screen.shown(), "Could not write exitinfo.bbs - "))
+          << m.screen.shown();
+    } else {
+      EXPECT_EQ(RecordOf(m.ReadFile("exitinfo.bbs")).securityLevel(), 0);
+    }
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"exitinfo.bbs"});
+  }
 }
 
 // A DOOR.SYS through the same load and save: the file's name tells the layout, and a

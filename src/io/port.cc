@@ -9,7 +9,6 @@ namespace ringstay {
 namespace {
 
 constexpr uint8_t kEscapeChar = '+';
-constexpr uint32_t kOneSecond = 18;  // ticks
 
 }  // namespace
 
@@ -53,8 +52,7 @@ void Port::SetLineParameters(uint8_t lineParameters) {
 void Port::HangUp() {
   Call(0x0600);
   // A stop cuts pauses short, but DTR must stay low long enough for the modem to see it.
-  const uint32_t start = machine_.clock.Ticks();
-  while (TicksBetween(start, machine_.clock.Ticks()) < kOneSecond) machine_.waiter.Pause();
+  WaitTicks(machine_, kPauseTicksPerSecond);
   Call(0x0601);
   DelaySeconds(machine_, 1);
 }

@@ -3,6 +3,7 @@
 
 #include "io/caller_output.h"
 #include "io/text_window.h"
+#include "support/delay.h"
 #include "support/local_console.h"
 #include "support/text_codes.h"
 
@@ -11,8 +12,8 @@ namespace ringstay {
 namespace {
 
 // How long the reason of an end by fault stays before the screen goes back to the BBS:
-// 3 seconds of 18 ticks.
-constexpr uint32_t kReasonHoldTicks = 3 * 18;
+// 3 seconds of the program's pauses.
+constexpr uint32_t kReasonHoldTicks = 3 * kPauseTicksPerSecond;
 
 void CloseFiles(Spine& io) {
   for (RandomFile* file : io.openFiles) file->Close();
@@ -46,7 +47,7 @@ void HoldReason(Machine& m) {
 
 std::string OpenFailure(Spine& io, const std::string& name) {
   TextReader probe;
-  const FileStatus opened = probe.Open(io.machine.files.HostPath(name));
+  const FileStatus opened = probe.Open(io.machine.files, io.machine.files.HostPath(name));
   return opened.ok() ? name + ": cannot be read" : opened.error;
 }
 
@@ -87,7 +88,8 @@ void EndValidated(Spine& io) {
 
 TextReader OpenOrAbort(Spine& io, const std::string& name) {
   TextReader file;
-  if (FileExists(io.machine, name) && file.Open(io.machine.files.HostPath(name)).ok()) {
+  if (FileExists(io.machine, name) &&
+      file.Open(io.machine.files, io.machine.files.HostPath(name)).ok()) {
     return file;
   }
   CouldNotOpen(io, name);

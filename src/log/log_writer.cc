@@ -90,8 +90,8 @@ void LogWriter::Write(const LogEntry& entry) {
   // A run that ends before its status screen is drawn (a flag line that finds no caller
   // record) still gives a new log its title.
   if (header_.empty()) ComposeHeader();
-  const FileStatus status =
-      AppendToFile(machine_.files.HostPath(settings_.LOGPATH), line, HeaderBlock(header_));
+  const FileStatus status = AppendToFile(machine_.files, machine_.files.HostPath(settings_.LOGPATH),
+                                         line, HeaderBlock(header_));
   if (!status.ok() && reportFailure_) {
     reportFailure_(std::string(kCrLf) + "Cannot write log " + Printable(settings_.LOGPATH) + ": " +
                    Printable(status.error) + kCrLf);

@@ -10,14 +10,6 @@
 
 namespace ringstay {
 
-namespace {
-
-uint32_t TicksOf(int seconds) {
-  return static_cast<uint32_t>(std::ceil(seconds / kSecondsPerTick));
-}
-
-}  // namespace
-
 LockWait::LockWait(Spine& io, std::string name, bool tellCaller, bool stopCutsWait)
     : io_(io),
       name_(std::move(name)),
@@ -27,7 +19,7 @@ LockWait::LockWait(Spine& io, std::string name, bool tellCaller, bool stopCutsWa
 
 uint32_t LockWait::Waited() const { return TicksBetween(start_, io_.machine.clock.Ticks()); }
 
-bool LockWait::timeUp() const { return Waited() >= TicksOf(kLockWaitSeconds); }
+bool LockWait::timeUp() const { return Waited() >= ClockTicksIn(kLockWaitSeconds); }
 
 FileStatus LockWait::Lock(RandomFile& file, bool exclusive) {
   Machine& m = io_.machine;
@@ -37,7 +29,7 @@ FileStatus LockWait::Lock(RandomFile& file, bool exclusive) {
     if (tried.ok() || !held) return tried;
     if (stopCutsWait_ && m.stop.raised) return tried;
     if (timeUp()) return tried;
-    if (tellCaller_ && !told_ && Waited() >= TicksOf(kLockPatienceSeconds)) {
+    if (tellCaller_ && !told_ && Waited() >= ClockTicksIn(kLockPatienceSeconds)) {
       told_ = true;
       SendToCaller(io_, std::string(kCrLf) + "One moment, please...");
       io_.port.WaitOutputSent();
@@ -49,7 +41,7 @@ FileStatus LockWait::Lock(RandomFile& file, bool exclusive) {
 
 void LockWait::LogIfLong() {
   const uint32_t waited = Waited();
-  if (logged_ || waited <= TicksOf(kLockPatienceSeconds)) return;
+  if (logged_ || waited <= ClockTicksIn(kLockPatienceSeconds)) return;
   logged_ = true;
   const long seconds = std::lround(waited * kSecondsPerTick);
   io_.log.Write(LogEntry{' ', "Waited " + std::to_string(seconds) + " s for the lock on " + name_});

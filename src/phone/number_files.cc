@@ -6,7 +6,6 @@
 #include "phone/number_files.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "io/caller_output.h"
 #include "io/port.h"
@@ -53,7 +52,7 @@ void LockDirectory(Spine& io, RandomFile& file, bool exclusive) {
       wait.LogIfLong();
       AbortOnFileError(io, name, path + ": lock: the file keeps being replaced");
     }
-    const FileStatus opened = file.Open(path);
+    const FileStatus opened = file.Open(io.machine.files, path);
     if (!opened.ok()) AbortOnFileError(io, name, opened.error);
   }
 }
@@ -115,7 +114,7 @@ FileStatus TextEnd(const RandomFile& file, uint64_t size, uint64_t& end) {
 // never be read.
 FileStatus AddListLine(Spine& io, const std::string& path, const std::string& number) {
   RandomFile file;
-  FileStatus status = file.Open(path);
+  FileStatus status = file.Open(io.machine.files, path);
   if (!status.ok()) return status;
   // Another node's lockout may be writing too: the scan and the write go together.
   // Nobody is on line to be told of the wait, and the line is worth it even after a stop.
@@ -151,7 +150,8 @@ std::string BadNumberLineNote(const std::string& listName, uint64_t line, const 
 
 void CheckDirectory(Spine& io, NumberChoice& choice) {
   const std::string& name = io.settings.USERDIR;
-  const FileStatus opened = choice.directoryFile.Open(io.machine.files.HostPath(name));
+  const FileStatus opened =
+      choice.directoryFile.Open(io.machine.files, io.machine.files.HostPath(name));
   if (!opened.ok()) AbortOnFileError(io, name, opened.error);
   // A file just created empty is searched too: another node may have filled it since.
   LockDirectory(io, choice.directoryFile, false);
@@ -173,15 +173,15 @@ void CheckBadNumbers(Spine& io, NumberChoice& choice) {
   const std::string& name = io.settings.BADNUMBER;
   const std::string path = io.machine.files.HostPath(name);
   BlockReader file;
-  if (!file.Open(path).ok()) {
+  if (!file.Open(io.machine.files, path).ok()) {
     // Something there that cannot be read must not pass for a missing list.
-    std::error_code ignored;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+    if (PathExists(io.machine.files.system(), path)) {
       AbortOnFileError(io, name, name + ": cannot be read");
     }
     // A new list refuses nothing; the sysop fills it in, and voice answers add to it.
     // Of two nodes that find it missing at once, only one writes the header.
-    const FileStatus created = AppendToFile(path, "", BadNumberHeaderLine() + kCrLf);
+    const FileStatus created =
+        AppendToFile(io.machine.files, path, "", BadNumberHeaderLine() + kCrLf);
     if (!created.ok()) AbortOnFileError(io, name, created.error);
     return;
   }
@@ -207,7 +207,7 @@ void RecordNumber(Spine& io, NumberChoice& choice) {
   const std::string& name = io.settings.USERDIR;
   RandomFile& file = choice.directoryFile;
   if (!file.isOpen()) {
-    const FileStatus opened = file.Open(io.machine.files.HostPath(name));
+    const FileStatus opened = file.Open(io.machine.files, io.machine.files.HostPath(name));
     if (!opened.ok()) AbortOnFileError(io, name, opened.error);
   }
   choice.directoryWrite = {};

@@ -1,11 +1,14 @@
 // Time as the PC gave it: the 18.2 Hz tick count since midnight and the local date.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace ringstay {
 
 inline constexpr uint32_t kTicksPerDay = 1573040;  // the BIOS count restarts here
+// The clock's tick: 18.2 of them a second. (The program's fixed pauses count 18 ticks as
+// a second: kPauseTicksPerSecond, support/delay.h.)
 inline constexpr double kSecondsPerTick = 65536.0 / 1193182.0;
 
 struct DateTime {
@@ -36,6 +39,12 @@ inline uint32_t TicksAt(double secondsSinceMidnight) {
 // Ticks from `start` to `now`, counted across the midnight restart.
 inline uint32_t TicksBetween(uint32_t start, uint32_t now) {
   return now >= start ? now - start : now + kTicksPerDay - start;
+}
+
+// The clock's ticks in `seconds` of real time, rounded up: how a limit given in seconds
+// (a lock wait, the validation command's run) is counted on the clock.
+inline uint32_t ClockTicksIn(double seconds) {
+  return static_cast<uint32_t>(std::ceil(seconds / kSecondsPerTick));
 }
 
 // The seconds-since-midnight reading with tick resolution (single precision).

@@ -11,9 +11,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/dos_files.h"
+#include "platform/file_descriptor.h"
+#include "platform/file_status.h"
 
 namespace ringstay {
+
+class DosFiles;
 
 inline constexpr size_t kPageSize = 4096;
 inline constexpr size_t kFileBlockSize = 128 * 1024;
@@ -40,29 +43,23 @@ class FileBlock {
   char* memory_ = nullptr;
 };
 
-// Reads `count` bytes at `offset` of `fd` into `into`; `got` is less than `count` only
-// at the end of the file. Interrupted reads are resumed.
-FileStatus ReadFullyAt(int fd, const std::string& path, uint64_t offset, char* into, size_t count,
-                       size_t& got);
-
 // A file opened only to be read in blocks (the bad-number list).
 class BlockReader {
  public:
   BlockReader() = default;
-  BlockReader(const BlockReader&) = delete;
-  BlockReader& operator=(const BlockReader&) = delete;
-  ~BlockReader() { Close(); }
 
-  // A folder is an error, not an empty file.
-  FileStatus Open(const std::string& hostPath);
+  // On the file system of `files`, the machine's. A folder is an error, not an empty
+  // file.
+  FileStatus Open(const DosFiles& files, const std::string& hostPath);
+  // Reads `count` bytes at `offset` into `into`; `got` is less than `count` only at the
+  // end of the file.
   FileStatus ReadAt(uint64_t offset, char* into, size_t count, size_t& got) const {
-    return ReadFullyAt(fd_, path_, offset, into, count, got);
+    return file_.ReadFullyAt(offset, into, count, got);
   }
-  void Close();
+  void Close() { file_.Close(); }
 
  private:
-  int fd_ = -1;
-  std::string path_;
+  FileDescriptor file_;
 };
 
 }  // namespace ringstay

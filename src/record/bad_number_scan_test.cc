@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_files.h"
+
 namespace ringstay {
 namespace {
 
@@ -210,7 +212,7 @@ class ListFile {
   ~ListFile() { std::remove(path_.c_str()); }
   uint64_t Search(FileBlock& block, const std::string& number) const {
     BlockReader reader;
-    EXPECT_TRUE(reader.Open(path_).ok());
+    EXPECT_TRUE(reader.Open(DosFiles(), path_).ok());
     LineSearch result;
     EXPECT_TRUE(SearchBadNumberFile(reader, block, number, result).ok());
     if (result.found) {

@@ -114,7 +114,7 @@ TEST(SearchDirectory, RecordsCutByBlockEdgesAndSearchesFromAnOffset) {
     file += "partial";  // a trailing partial record is not looked at
     std::ofstream(path, std::ios::binary) << file;
     RandomFile directory;
-    ASSERT_TRUE(directory.Open(path).ok());
+    ASSERT_TRUE(directory.Open(DosFiles(), path).ok());
     for (const size_t blockSize : {1, 7, 59, 60, 61, 4096, 131072}) {
       FileBlock block(blockSize);
       for (const uint64_t from : {uint64_t{0}, uint64_t{17 * 60}, uint64_t{40 * 60}}) {

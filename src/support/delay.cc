@@ -5,18 +5,18 @@
 
 namespace ringstay {
 
+void WaitTicks(Machine& m, uint32_t ticks) {
+  WaitTicks(m, ticks, [] { return false; });
+}
+
 void DelayTicks(Machine& m, uint16_t ticks) {
   if (ticks == 0) return;
-  const uint32_t start = m.clock.Ticks();
-  while (TicksBetween(start, m.clock.Ticks()) < ticks && !m.stop.raised) m.waiter.Pause();
+  WaitTicks(m, ticks, [&m] { return m.stop.raised != 0; });
 }
 
 void DelaySeconds(Machine& m, uint16_t seconds) {
   if (seconds == 0) return;
-  // 18 ticks stand for a second, as the program always counted them.
-  const uint32_t ticks = static_cast<uint32_t>(seconds) * 18u;
-  const uint32_t start = m.clock.Ticks();
-  while (TicksBetween(start, m.clock.Ticks()) < ticks && !m.stop.raised) m.waiter.Pause();
+  WaitTicks(m, seconds * kPauseTicksPerSecond, [&m] { return m.stop.raised != 0; });
 }
 
 }  // namespace ringstay

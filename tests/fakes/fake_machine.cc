@@ -37,7 +37,7 @@ void FakeWaiter::PauseFor(double seconds) {
   AwaitInput();
 }
 
-FakeMachine::FakeMachine() : dir(MakeTemporaryFolder()), files(dir) {
+FakeMachine::FakeMachine() : dir(MakeTemporaryFolder()), files(dir, disk) {
   clock.Set(2026, 3, 5, 14, 3, 22);
 }
 

@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_fossil.h"
+#include "fakes/faulty_file_system.h"
 #include "platform/machine.h"
 
 namespace ringstay {
@@ -129,6 +130,8 @@ class FakeMachine {
   FakeFossil fossil{keyboard, screen, waiter};
   FakeEnvironment environment;
   FakeShell shell;
+  // The real file system under the faults a test sets (none unless it does).
+  FaultyFileSystem disk{RealFileSystem()};
   DosFiles files;
   StopFlag stop;
   FakeCommandRunner commands{waiter};

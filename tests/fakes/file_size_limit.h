@@ -1,6 +1,7 @@
 // A full disk for the length of a scope: the file-size limit, which (unlike a read-only
 // folder) binds root too. A write past the limit fails, or is cut short, as on a disk
-// that has run out of room.
+// that has run out of room. For the tests of the real file layer; the others fill the
+// fake file system instead (FaultyFileSystem::fileSizeLimit).
 #pragma once
 
 #include <sys/resource.h>

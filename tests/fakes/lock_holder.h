@@ -1,6 +1,8 @@
 // Another node holding an fcntl lock on a file: a child process that takes the lock,
 // keeps it while the test runs and lets go when the holder is released or destroyed.
 // fcntl locks never conflict within one process, so the holder must be another one.
+// For the tests of the real file layer; the others let the fake file system hold it
+// (FaultyFileSystem::lockedByOthers).
 #pragma once
 
 #include <fcntl.h>

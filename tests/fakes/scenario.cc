@@ -52,11 +52,8 @@ Scenario::Scenario() = default;
 void Scenario::Config(const std::string& lines, const std::string& name) {
   std::string content;
   for (char ch : lines) {
-    if (ch == '\n') {
-      content += "\r\n";
-    } else {
-      content += ch;
-    }
+    if (ch == '\n' && (content.empty() || content.back() != '\r')) content += '\r';
+    content += ch;
   }
   m.WriteFile(name, content);
 }

@@ -47,7 +47,7 @@ class Scenario {
  public:
   Scenario();
 
-  // Writes `lines` (each ending in '\n' or not) as rg.cfg with CR LF line ends.
+  // Writes `lines` (each ending in '\n', "\r\n" or nothing) as rg.cfg with CR LF line ends.
   void Config(const std::string& lines, const std::string& name = "rg.cfg");
   void Caller(const CallerSpec& caller, const std::string& name = "exitinfo.bbs");
 

@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "fakes/fake_machine.h"
 #include "fakes/scenario.h"
+#include "fakes/test_config.h"
 #include "golden/transcript.h"
 #include "io/run_end.h"
 
@@ -28,7 +29,7 @@ constexpr char kDial[] = "ATDT9876543\r\n";
 constexpr char kMenu[] = "<1,2,A,E>: ";
 constexpr char kPasswordPrompt[] = "carefully: ";
 
-const char* const kBaseConfig[] = {
+const std::vector<std::string> kBaseConfig = {
     "SYSOPNAME Pat Sysop",
     "SYSNAME1 The Test Board",
     "SYSNAME2 Springfield Node 1",
@@ -57,29 +58,6 @@ const char* const kBaseConfig[] = {
     "AFLAG XN-NNNN1",
     "CFLAG XXXXXXXX",
 };
-
-std::string KeywordOf(const std::string& line) {
-  std::string keyword = line.substr(0, line.find(' '));
-  for (char& ch : keyword) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return keyword;
-}
-
-// The base configuration with each line whose keyword `changes` names replaced by those
-// lines; a change of "-KEYWORD" drops the keyword.
-std::string ConfigWith(const std::vector<std::string>& changes) {
-  std::map<std::string, bool> replaced;
-  for (const std::string& change : changes) {
-    replaced[KeywordOf(change[0] == '-' ? change.substr(1) : change)] = true;
-  }
-  std::string config;
-  for (const char* line : kBaseConfig) {
-    if (!replaced.count(KeywordOf(line))) config += std::string(line) + "\r\n";
-  }
-  for (const std::string& change : changes) {
-    if (change[0] != '-') config += change + "\r\n";
-  }
-  return config;
-}
 
 // One run of the table.
 struct GoldenRun {
@@ -372,7 +350,7 @@ std::string Transcript(const GoldenRun& run) {
   CallerSpec caller;
   caller.flags[0] = 0xF0;
   caller.flags[1] = 0x05;
-  m.WriteFile("rg.cfg", ConfigWith(run.config));
+  m.WriteFile("rg.cfg", ConfigWith(kBaseConfig, run.config));
   m.WriteFile("valid.txt", "Welcome aboard.\r\n");
   m.WriteFile("invalid.txt", "That was not your password.\r\n");
   m.WriteFile("ld.txt", "No long-distance call-backs here.\r\n");

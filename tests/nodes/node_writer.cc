@@ -100,7 +100,7 @@ int RunNode(const std::string& folder, int node, const std::string& mode,
   try {
     if (mode == "close") {
       const FileStatus written =
-          WriteFileAtomically(shared.HostPath(p.settings.EXITINFOPATH), record, true);
+          WriteFileAtomically(shared, shared.HostPath(p.settings.EXITINFOPATH), record, true);
       if (!written.ok()) {
         std::cerr << written.error << "\n";
         return 2;

@@ -158,7 +158,7 @@ TEST_F(CallBackOutcome, MissingValidGoodbyeAbortsBeforeTheUpgrade) {
   m.WriteFile("users.dir", "");
   p.settings.USERDIR = "users.dir";
   p.settings.userDirOn = true;
-  ASSERT_TRUE(p.number.directoryFile.Open(m.Path("users.dir")).ok());
+  ASSERT_TRUE(p.number.directoryFile.Open(m.files, m.Path("users.dir")).ok());
   OnPasswordPrompt("secret\r");
 
   EXPECT_EQ(RunToEnd(), 1);
@@ -245,7 +245,7 @@ class CallBackDirectory : public CallBackOutcome {
     p.settings.userDirOn = true;
   }
   void OpenDirectory() {
-    ASSERT_TRUE(p.number.directoryFile.Open(m.Path("users.dir")).ok());
+    ASSERT_TRUE(p.number.directoryFile.Open(m.files, m.Path("users.dir")).ok());
     PrepareDirectoryEntry(p.io, p.number);
   }
 };
@@ -306,7 +306,7 @@ TEST(CallBackHitAnyKey, AnEndAfterTheSavedUpgradeCompletesTheValidation) {
     run.p.settings.userDirOn = true;
     run.m.WriteFile("users.dir", "");
     run.m.WriteFile("exitinfo.bbs", ExitInfoBytes(run.caller));
-    ASSERT_TRUE(run.p.number.directoryFile.Open(run.m.Path("users.dir")).ok());
+    ASSERT_TRUE(run.p.number.directoryFile.Open(run.m.files, run.m.Path("users.dir")).ok());
     PrepareDirectoryEntry(run.p.io, run.p.number);
     run.OnDial("\r\nCONNECT 2400\r\n", true);
     run.OnPasswordPrompt("secret\r");

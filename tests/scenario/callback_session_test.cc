@@ -3,32 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "fakes/scenario.h"
+#include "fakes/test_config.h"
 
 namespace ringstay {
 namespace {
 
-constexpr char kConfig[] =
-    "SYSOPNAME Sysop\n"
-    "SYSNAME1 The Test Board\n"
-    "SYSNAME2 Springfield Node 1\n"
-    "PORT 0\n"
-    "MAXATTEMPTS 3\n"
-    "MODEMTIMEOUT 30\n"
-    "USERTIMEOUT 60\n"
-    "DIALPREFIX ATDT\n"
-    "MODEMINIT ATZ|\n"
-    "SLOWMODEM OFF\n"
-    "OFFHOOK ATH1|\n"
-    "ONHOOK ATH0|\n"
-    "WAITTIME 2\n"
-    "QUICKPHONE DATAPHONE\n"
-    "AREACODE 555\n"
-    "USERDIR users.dir\n"
-    "BADNUMBER badnums.txt\n"
-    "LOGPATH rg.log\n"
-    "VALIDGOODBYE valid.txt\n"
-    "INVALIDGOODBYE invalid.txt\n"
-    "SECLEVEL 50\n";
 
 // The caller's data phone 555-123-4567 is local: the own area code is cut.
 constexpr char kDial[] = "ATDT1234567\r\n";
@@ -36,7 +15,7 @@ constexpr char kDial[] = "ATDT1234567\r\n";
 class CallBackSession : public ::testing::Test {
  protected:
   CallBackSession() {
-    s.Config(kConfig);
+    s.Config(TestConfig({"PORT 0"}));
     s.Caller(CallerSpec{});
     s.m.WriteFile("valid.txt", "Welcome aboard.\r\n");
     s.m.WriteFile("invalid.txt", "Goodbye.\r\n");

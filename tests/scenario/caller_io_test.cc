@@ -218,7 +218,7 @@ TEST_F(CallerIo, TextFilesGoLineByLineWithRebuiltLineEnds) {
     m.WriteFile("text.txt", row.file);
     m.fossil.sent.clear();
     TextReader file;
-    ASSERT_TRUE(file.Open(m.Path("text.txt")).ok());
+    ASSERT_TRUE(file.Open(m.files, m.Path("text.txt")).ok());
     ShowTextFile(p.io, file);
     EXPECT_EQ(m.fossil.sent, row.sent);
     EXPECT_FALSE(file.isOpen());

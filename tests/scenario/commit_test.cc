@@ -60,7 +60,7 @@ TEST(Commit, CallerRecordRewrittenDuringTheRunIsNotUpgradedAndTheNumberIsTakenBa
     run.m.WriteFile(c.name, c.read);
     LoadCallerRecord(run.p.io, run.p.record);
     run.m.WriteFile("users.dir", "");
-    ASSERT_TRUE(run.p.number.directoryFile.Open(run.m.Path("users.dir")).ok());
+    ASSERT_TRUE(run.p.number.directoryFile.Open(run.m.files, run.m.Path("users.dir")).ok());
     PrepareDirectoryEntry(run.p.io, run.p.number);
     run.OnDial("\r\nCONNECT 2400\r\n", true);
     run.OnPasswordPrompt(c.typed);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/log_entries.h"
 #include "fakes/scenario.h"
 #include "platform/headless_console.h"
 #include "platform/keyboard.h"
@@ -60,16 +61,6 @@ bool OnlyCrLfControls(const std::string& text) {
     }
   }
   return true;
-}
-
-std::vector<std::string> LogLines(const std::string& log) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < log.size();) {
-    const size_t end = log.find("\r\n", start);
-    lines.push_back(log.substr(start, end - start));
-    start = end == std::string::npos ? log.size() : end + 2;
-  }
-  return lines;
 }
 
 class HostileRun {
@@ -140,9 +131,7 @@ TEST(HostileInput, EditedNumberIsLoggedInCaretsAndKeptInsideItsField) {
   const std::string log = s.File("rg.log");
   EXPECT_TRUE(OnlyCrLfControls(log));
   std::vector<std::string> entries;
-  for (const std::string& line : LogLines(log)) {
-    if (line.size() > 23 && line.compare(17, 6, " RGST ") == 0) entries.push_back(line.substr(23));
-  }
+  for (const std::string& entry : LogEntriesOf(log)) entries.push_back(entry.substr(1));
   EXPECT_EQ(
       (std::vector<std::string>{"EDIT - John Smith", "OLD: 555-123-4567 NEW: ^[[31M55^@\xff^J12345",
                                 "Twitted User John Smith"}),

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 
-#include "fakes/lock_holder.h"
 #include "io/run_end.h"
 #include "phone/number_files.h"
 #include "scenario/callback_fixture.h"
@@ -154,8 +153,7 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
   {
     SCOPED_TRACE("at the check");
     DirectoryNode run;
-    LockHolder other(run.m.Path("users.dat"), /*exclusive=*/true);
-    ASSERT_TRUE(other.held());
+    run.m.disk.lockedByOthers[run.m.Path("users.dat")] = /*exclusive=*/true;
     run.PickFirstEntry();
     const uint32_t start = run.m.clock.ticks;
     EXPECT_EQ(1, run.RunSteps());
@@ -170,8 +168,7 @@ TEST_F(SharedDirectory, LockThatCannotBeHadEndsTheRunWithCodeOne) {
     SCOPED_TRACE("at the commit");
     DirectoryNode run;
     run.PassTheCheck();
-    LockHolder other(run.m.Path("users.dat"), /*exclusive=*/false);  // a long search
-    ASSERT_TRUE(other.held());
+    run.m.disk.lockedByOthers[run.m.Path("users.dat")] = /*exclusive=*/false;  // a long search
     EXPECT_EQ(1, run.Append());
     EXPECT_EQ(DirectoryRecord("7770001111"), run.m.ReadFile("users.dat"));
     EXPECT_EQ(1u, run.CountSent("\r\nOne moment, please..."));
@@ -190,11 +187,12 @@ TEST_F(SharedDirectory, LockHeldAWhileIsWaitedFor) {
     SCOPED_TRACE(c.seconds);
     DirectoryNode run;
     run.PassTheCheck();
-    LockHolder other(run.m.Path("users.dat"), /*exclusive=*/false);
-    ASSERT_TRUE(other.held());
+    run.m.disk.lockedByOthers[run.m.Path("users.dat")] = /*exclusive=*/false;
     const uint32_t start = run.m.clock.ticks;
     run.m.waiter.onWait = [&] {
-      if (TicksBetween(start, run.m.clock.ticks) * kSecondsPerTick >= c.seconds) other.Release();
+      if (TicksBetween(start, run.m.clock.ticks) * kSecondsPerTick >= c.seconds) {
+        run.m.disk.lockedByOthers.clear();
+      }
     };
 
     EXPECT_EQ(-1, run.Append());
@@ -214,8 +212,7 @@ TEST_F(SharedDirectory, LockHeldAWhileIsWaitedFor) {
 }
 
 TEST_F(SharedDirectory, StopDuringTheLockWaitEndsTheRunAsTheBbsAsked) {
-  LockHolder other(m.Path("users.dat"), /*exclusive=*/true);
-  ASSERT_TRUE(other.held());
+  m.disk.lockedByOthers[m.Path("users.dat")] = /*exclusive=*/true;
   PickFirstEntry();
   // The BBS's signal comes a second into the check's wait for the lock, as the signal
   // handler raises it.

@@ -1,38 +1,21 @@
 // Whole runs on a disk that fills up: the log, the bad-number file, the directory and
-// the caller record each meet a write that does not fit. Every run has a defined end
-// with a message for the operator, and no file holds a partial line or record.
+// the caller record each meet a write that does not fit; and a disk that reports a lost
+// write only at the sync. Every run has a defined end with a message for the operator,
+// and no file holds a partial line or record.
 #include <gtest/gtest.h>
 
-#include "fakes/file_size_limit.h"
+#include <algorithm>
+
+#include "fakes/log_entries.h"
 #include "fakes/scenario.h"
+#include "fakes/test_config.h"
 
 namespace ringstay {
 namespace {
 
-constexpr char kConfig[] =
-    "SYSOPNAME Sysop\n"
-    "SYSNAME1 The Test Board\n"
-    "SYSNAME2 Springfield Node 1\n"
-    "MAXATTEMPTS 1\n"
-    "MODEMTIMEOUT 30\n"
-    "USERTIMEOUT 60\n"
-    "DIALPREFIX ATDT\n"
-    "MODEMINIT ATZ|\n"
-    "SLOWMODEM OFF\n"
-    "OFFHOOK ATH1|\n"
-    "ONHOOK ATH0|\n"
-    "WAITTIME 2\n"
-    "QUICKPHONE DATAPHONE\n"
-    "AREACODE 555\n"
-    "USERDIR users.dir\n"
-    "BADNUMBER badnums.txt\n"
-    "LOGPATH rg.log\n"
-    "VALIDGOODBYE valid.txt\n"
-    "INVALIDGOODBYE invalid.txt\n"
-    "SECLEVEL 50\n";
 constexpr char kDial[] = "ATDT1234567\r\n";
 // Every file of a run stays below this, but for the one a test fills up to it.
-constexpr rlim_t kDiskRoom = 8192;
+constexpr uint64_t kDiskRoom = 8192;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -50,7 +33,7 @@ std::string OtherLines(size_t size) {
 class FullDisk {
  public:
   FullDisk() {
-    s.Config(kConfig);
+    s.Config(TestConfig({"MAXATTEMPTS 1"}));
     s.Caller(CallerSpec{});
     s.m.WriteFile("valid.txt", "Welcome aboard.\r\n");
     s.m.WriteFile("invalid.txt", "Goodbye.\r\n");
@@ -64,7 +47,7 @@ class FullDisk {
     s.m.fossil.When("carefully: ", "secret\r");
   }
   int RunOnFullDisk() {
-    FileSizeLimit limit(kDiskRoom);
+    s.m.disk.fileSizeLimit = kDiskRoom;
     return s.Run();
   }
 
@@ -133,11 +116,8 @@ TEST(FullDiskDirectory, DirectoryThatCannotTakeTheRecordEndsWithCodeOne) {
 TEST_F(FullDiskRun, CallerRecordThatCannotBeSavedStaysAsItWasAndNothingIsRecorded) {
   Validates();
   const std::string record = s.File("exitinfo.bbs");
-  int code = 0;
-  {
-    FileSizeLimit limit(1000);  // smaller than the record
-    code = s.Run();
-  }
+  s.m.disk.fileSizeLimit = 1000;  // smaller than the record
+  const int code = s.Run();
 
   EXPECT_EQ(code, 1);
   EXPECT_EQ(s.File("exitinfo.bbs"), record);
@@ -147,6 +127,41 @@ TEST_F(FullDiskRun, CallerRecordThatCannotBeSavedStaysAsItWasAndNothingIsRecorde
   EXPECT_TRUE(Contains(log, " RGST ABORTED - John Smith at 1234567\r\n")) << log;
   EXPECT_TRUE(Contains(log, " RGST ERROR: exitinfo.bbs - Could not write exitinfo.bbs - ")) << log;
   EXPECT_FALSE(Contains(log, "User Validated"));
+}
+
+// A disk that fails the directory's sync: the record, which may not be durable, is taken
+// back and the run ends as a file fault before the upgrade. When the take-back fails too,
+// the log says that the number may be on file and how to look.
+TEST(FailingSync, DirectoryRecordThatCannotBeSyncedIsTakenBack) {
+  const struct {
+    const char* what;
+    bool takeBackFails;
+  } cases[] = {{"taken back", false}, {"the take-back fails too", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FullDisk run;
+    run.Validates();
+    const std::string record = run.s.File("exitinfo.bbs");
+    const std::string directory = run.s.m.Path("users.dir");
+    run.s.m.disk.failing[{"Sync", directory}] = {};
+    if (c.takeBackFails) run.s.m.disk.failing[{"Truncate", directory}] = {};
+
+    EXPECT_EQ(run.s.Run(), 1);
+
+    EXPECT_EQ(run.s.File("exitinfo.bbs"), record) << "no upgrade without the number";
+    const std::vector<std::string> log = LogEntriesOf(run.s.File("rg.log"));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back(), " ERROR: users.dir - " + directory + ": sync: Input/output error");
+    if (c.takeBackFails) {
+      EXPECT_EQ(log[log.size() - 3],
+                "!ERROR: users.dir: John Smith at 5551234567 may be on file: check with "
+                "ringstay-admin dir find 5551234567");
+    } else {
+      EXPECT_EQ(run.s.File("users.dir"), "");
+    }
+    EXPECT_EQ(log[log.size() - 2], "!ABORTED - John Smith at 1234567");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "+User Validated - John Smith at 1234567"), 0);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "scenario/phone_run.h"
 
 #include "app/session.h"
+#include "fakes/log_entries.h"
 #include "io/run_end.h"
 
 namespace ringstay {
@@ -50,20 +51,7 @@ int PhoneSession::RunSteps() {
 }
 
 std::vector<std::string> PhoneSession::LogEntries() const {
-  const std::string log = m.ReadFile("rg.log");
-  std::vector<std::string> entries;
-  size_t start = 0;
-  while (start < log.size()) {
-    size_t end = log.find("\r\n", start);
-    if (end == std::string::npos) end = log.size();
-    const std::string line = log.substr(start, end - start);
-    start = end + 2;
-    // BINK layout: mark, blank, dd Mon hh:mm:ss, " RGST ", text.
-    if (line.size() >= 23 && line.compare(17, 6, " RGST ") == 0) {
-      entries.push_back(line.substr(0, 1) + line.substr(23));
-    }
-  }
-  return entries;
+  return LogEntriesOf(m.ReadFile("rg.log"));
 }
 
 size_t PhoneSession::CountSent(const std::string& text) const {

@@ -13,33 +13,16 @@
 
 #include "app/startup.h"
 #include "fakes/fake_machine.h"
-#include "fakes/lock_holder.h"
+#include "fakes/log_entries.h"
 #include "fakes/scenario.h"
+#include "fakes/test_config.h"
 #include "io/run_end.h"
 
 namespace ringstay {
 namespace {
 
-constexpr char kConfig[] =
-    "SYSOPNAME Sysop\r\n"
-    "SYSNAME1 The Test Board\r\n"
-    "SYSNAME2 Springfield Node 1\r\n"
-    "MAXATTEMPTS 2\r\n"
-    "MODEMTIMEOUT 600\r\n"
-    "USERTIMEOUT 600\r\n"
-    "DIALPREFIX ATDT\r\n"
-    "MODEMINIT ATZ|\r\n"
-    "SLOWMODEM OFF\r\n"
-    "OFFHOOK ATH1|\r\n"
-    "ONHOOK ATH0|\r\n"
-    "WAITTIME 600\r\n"
-    "QUICKPHONE DATAPHONE\r\n"
-    "AREACODE 555\r\n"
-    "USERDIR users.dir\r\n"
-    "LOGPATH rg.log\r\n"
-    "VALIDGOODBYE valid.txt\r\n"
-    "INVALIDGOODBYE invalid.txt\r\n"
-    "SECLEVEL 50\r\n";
+const std::vector<std::string> kLongWaits = {"MAXATTEMPTS 2", "MODEMTIMEOUT 600", "USERTIMEOUT 600",
+                                             "WAITTIME 600", "-BADNUMBER"};
 constexpr char kDial[] = "ATDT1234567\r\n";
 constexpr uint32_t kOneSecond = 18;  // ticks
 
@@ -82,7 +65,7 @@ class BbsStop : public FossilDriver {
 class StopRun {
  public:
   StopRun() {
-    m.WriteFile("rg.cfg", kConfig);
+    m.WriteFile("rg.cfg", TestConfig(kLongWaits));
     m.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
     m.WriteFile("valid.txt", "Welcome aboard.\r\n");
     m.WriteFile("invalid.txt", "Goodbye.\r\n");
@@ -102,21 +85,7 @@ class StopRun {
   int Run() {
     return ExitCodeOf([&] { RunProgram(p, ""); });
   }
-  // The log entries as mark + text, header block left out.
-  std::vector<std::string> LogEntries() const {
-    const std::string log = m.ReadFile("rg.log");
-    std::vector<std::string> entries;
-    for (size_t start = 0; start < log.size();) {
-      size_t end = log.find("\r\n", start);
-      if (end == std::string::npos) end = log.size();
-      const std::string line = log.substr(start, end - start);
-      start = end + 2;
-      if (line.size() >= 23 && line.compare(17, 6, " RGST ") == 0) {
-        entries.push_back(line.substr(0, 1) + line.substr(23));
-      }
-    }
-    return entries;
-  }
+  std::vector<std::string> LogEntries() const { return LogEntriesOf(m.ReadFile("rg.log")); }
 
   FakeMachine m;
   BbsStop bbs{m.fossil, m.stop, m.clock};
@@ -204,7 +173,9 @@ TEST(BbsEndsTheDoor, WhereverTheStopArrivesTheRunEndsWithinASecond) {
 // there completes the validation at once.
 TEST(BbsEndsTheDoor, StopAtTheLastKeyCompletesTheValidation) {
   StopRun run;
-  run.m.WriteFile("rg.cfg", std::string(kConfig) + "HITANYKEY YES\r\n");
+  std::vector<std::string> changes = kLongWaits;
+  changes.push_back("HITANYKEY YES");
+  run.m.WriteFile("rg.cfg", TestConfig(changes));
   run.Validates();
   run.bbs.whenSent = "Hit Any Key...";
 
@@ -222,8 +193,7 @@ TEST(BbsEndsTheDoor, StopDuringTheCommitsLockWaitLeavesNothingOnFile) {
   StopRun run;
   run.Validates();
   // Another node's long search: the check shares it, the commit must wait for it.
-  LockHolder search(run.m.Path("users.dir"), /*exclusive=*/false);
-  ASSERT_TRUE(search.held());
+  run.m.disk.lockedByOthers[run.m.Path("users.dir")] = /*exclusive=*/false;
   int waitsForTheLock = 0;
   run.m.waiter.onWait = [&] {
     if (run.p.phase == RunPhase::kValidated && ++waitsForTheLock == 40) {

@@ -42,7 +42,7 @@ class ValidCommandRig : public CallBackRig {
     m.WriteFile("exitinfo.bbs", ExitInfoBytes(caller));
     LoadCallerRecord(p.io, p.record);
     m.WriteFile("users.dir", "");
-    EXPECT_TRUE(p.number.directoryFile.Open(m.Path("users.dir")).ok());
+    EXPECT_TRUE(p.number.directoryFile.Open(m.files, m.Path("users.dir")).ok());
     PrepareDirectoryEntry(p.io, p.number);
     OnDial("\r\nCONNECT 2400\r\n", true);
   }

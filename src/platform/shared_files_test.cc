@@ -15,19 +15,22 @@
 namespace ringstay {
 namespace {
 
-class SharedFiles : public ::testing::Test, public ScratchFolder {};
+class SharedFiles : public ::testing::Test, public ScratchFolder {
+ protected:
+  const DosFiles files;  // the real file system
+};
 
 TEST_F(SharedFiles, FirstLinesGoOnlyIntoAFileTheAppendCreates) {
-  ASSERT_TRUE(AppendToFile(Path("new.log"), "one\r\n", "header\r\n").ok());
-  ASSERT_TRUE(AppendToFile(Path("new.log"), "two\r\n", "header\r\n").ok());
+  ASSERT_TRUE(AppendToFile(files, Path("new.log"), "one\r\n", "header\r\n").ok());
+  ASSERT_TRUE(AppendToFile(files, Path("new.log"), "two\r\n", "header\r\n").ok());
   EXPECT_EQ(Read("new.log"), "header\r\none\r\ntwo\r\n");
 
   Write("empty.log", "");  // there already, even empty: no first lines
-  ASSERT_TRUE(AppendToFile(Path("empty.log"), "one\r\n", "header\r\n").ok());
+  ASSERT_TRUE(AppendToFile(files, Path("empty.log"), "one\r\n", "header\r\n").ok());
   EXPECT_EQ(Read("empty.log"), "one\r\n");
 
-  ASSERT_TRUE(AppendToFile(Path("header-only.txt"), "", "header\r\n").ok());
-  ASSERT_TRUE(AppendToFile(Path("header-only.txt"), "", "header\r\n").ok());
+  ASSERT_TRUE(AppendToFile(files, Path("header-only.txt"), "", "header\r\n").ok());
+  ASSERT_TRUE(AppendToFile(files, Path("header-only.txt"), "", "header\r\n").ok());
   EXPECT_EQ(Read("header-only.txt"), "header\r\n");
 
   // The file is created whole through a temporary file, which does not stay behind.
@@ -42,10 +45,10 @@ TEST_F(SharedFiles, FirstLinesGoOnlyIntoAFileTheAppendCreates) {
 // A creation whose temporary file could not be unlinked leaves it as a second link to
 // the file; every append keeps its time fresh, so the next append removes it at once.
 TEST_F(SharedFiles, TemporaryLinkLeftByACreationGoesWithTheNextAppend) {
-  ASSERT_TRUE(AppendToFile(Path("node.log"), "one\r\n", "header\r\n").ok());
+  ASSERT_TRUE(AppendToFile(files, Path("node.log"), "one\r\n", "header\r\n").ok());
   std::filesystem::create_hard_link(Path("node.log"), Path("node.log.ringstay-save-k3x9qa"));
   Write("other.log.ringstay-save-q1w2e3", "another file's");
-  ASSERT_TRUE(AppendToFile(Path("node.log"), "two\r\n", "header\r\n").ok());
+  ASSERT_TRUE(AppendToFile(files, Path("node.log"), "two\r\n", "header\r\n").ok());
   EXPECT_EQ(Read("node.log"), "header\r\none\r\ntwo\r\n");
   EXPECT_FALSE(std::filesystem::exists(Path("node.log.ringstay-save-k3x9qa")));
   EXPECT_TRUE(std::filesystem::exists(Path("other.log.ringstay-save-q1w2e3")));
@@ -57,7 +60,7 @@ TEST_F(SharedFiles, WrittenRecordIsTakenBack) {
   const std::string original = std::string(60, 'a') + std::string(25, 'p');
   Write("users.dat", original);
   RandomFile file;
-  ASSERT_TRUE(file.Open(Path("users.dat")).ok());
+  ASSERT_TRUE(file.Open(files, Path("users.dat")).ok());
   WriteUndo undo;
   ASSERT_TRUE(file.WriteAt(60, std::string(60, 'n'), undo).ok());
   EXPECT_EQ(Read("users.dat"), std::string(60, 'a') + std::string(60, 'n'));
@@ -79,7 +82,7 @@ TEST_F(SharedFiles, AppendCutShortByAFullDiskLeavesTheFileAsItWas) {
     FileStatus status;
     {
       FileSizeLimit limit(100);
-      status = AppendToFile(Path("full.log"), "a line of twenty b\r\n");
+      status = AppendToFile(files, Path("full.log"), "a line of twenty b\r\n");
     }
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.error.find(Path("full.log") + ": write: "), std::string::npos) << status.error;
@@ -99,7 +102,7 @@ TEST_F(SharedFiles, RecordWriteCutShortIsUndone) {
     for (size_t i = 0; i < c.before; ++i) original += static_cast<char>('a' + i % 26);
     Write("users.dat", original);
     RandomFile file;
-    ASSERT_TRUE(file.Open(Path("users.dat")).ok());
+    ASSERT_TRUE(file.Open(files, Path("users.dat")).ok());
     FileStatus status;
     {
       FileSizeLimit limit(c.at + 30);
@@ -114,7 +117,7 @@ TEST_F(SharedFiles, RecordWriteCutShortIsUndone) {
 TEST_F(SharedFiles, LockHeldByAnotherProcessIsWaitedForThenRefused) {
   Write("users.dat", "");
   RandomFile file;
-  ASSERT_TRUE(file.Open(Path("users.dat")).ok());
+  ASSERT_TRUE(file.Open(files, Path("users.dat")).ok());
   {
     LockHolder other(Path("users.dat"), /*exclusive=*/false);
     ASSERT_TRUE(other.held());
@@ -141,14 +144,14 @@ TEST_F(SharedFiles, LockHeldByAnotherProcessIsWaitedForThenRefused) {
 TEST_F(SharedFiles, FileReplacedUnderItsNameIsNoLongerTheOneAtThatName) {
   Write("users.dat", "old");
   RandomFile file;
-  ASSERT_TRUE(file.Open(Path("users.dat")).ok());
+  ASSERT_TRUE(file.Open(files, Path("users.dat")).ok());
   EXPECT_TRUE(file.IsFileAt(Path("users.dat")));
 
   Write("users.new", "new");
   ASSERT_EQ(std::rename(Path("users.new").c_str(), Path("users.dat").c_str()), 0);
   EXPECT_FALSE(file.IsFileAt(Path("users.dat")));
 
-  ASSERT_TRUE(file.Open(Path("users.dat")).ok());
+  ASSERT_TRUE(file.Open(files, Path("users.dat")).ok());
   EXPECT_TRUE(file.IsFileAt(Path("users.dat")));
   std::filesystem::remove(Path("users.dat"));
   EXPECT_FALSE(file.IsFileAt(Path("users.dat")));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/text_reader.h"
 
 namespace ringstay {
 namespace {
@@ -28,7 +29,7 @@ class NextLinesTest : public ::testing::Test {
   std::vector<std::string> Stretches(const std::string& content) {
     std::ofstream(path_, std::ios::binary) << content;
     TextReader reader;
-    EXPECT_TRUE(reader.Open(path_.string()).ok());
+    EXPECT_TRUE(reader.Open(DosFiles(), path_.string()).ok());
     std::vector<std::string> stretches;
     std::string_view lines;
     while (reader.NextLines(lines)) stretches.emplace_back(lines);

@@ -52,6 +52,7 @@ class ReplaceFile : public ::testing::Test, public ScratchFolder {
     std::sort(names.begin(), names.end());
     return names;
   }
+  const DosFiles files;  // the real file system
 };
 
 // Runs `save` in a child process as nobody; its error text, or "" when it succeeded.
@@ -91,7 +92,7 @@ TEST_F(ReplaceFile, LinkedAndSharedFilesKeepWhatTheBbsRelieson) {
     const char* error = "";  // part of the error the save reports
   };
   auto saveRecord = [](ReplaceFile& t) {
-    return ReplaceFilePrefix(t.Path("node/EXITINFO.BBS"), kNewStart).error;
+    return ReplaceFilePrefix(t.files, t.Path("node/EXITINFO.BBS"), kNewStart).error;
   };
   const Case cases[] = {
       {"a node's link to the BBS's file", false,
@@ -130,7 +131,7 @@ TEST_F(ReplaceFile, LinkedAndSharedFilesKeepWhatTheBbsRelieson) {
        },
        [](ReplaceFile& t) {
          return AsNobody(
-             [&t] { return ReplaceFilePrefix(t.Path("node/EXITINFO.BBS"), kNewStart); });
+             [&t] { return ReplaceFilePrefix(t.files, t.Path("node/EXITINFO.BBS"), kNewStart); });
        },
        [](ReplaceFile& t) {
          EXPECT_EQ(t.Read("node/EXITINFO.BBS"), kNewRecord);
@@ -145,7 +146,7 @@ TEST_F(ReplaceFile, LinkedAndSharedFilesKeepWhatTheBbsRelieson) {
        },
        [](ReplaceFile& t) {
          return AsNobody(
-             [&t] { return ReplaceFilePrefix(t.Path("node/EXITINFO.BBS"), kNewStart); });
+             [&t] { return ReplaceFilePrefix(t.files, t.Path("node/EXITINFO.BBS"), kNewStart); });
        },
        [](ReplaceFile& t) {
          EXPECT_EQ(t.Read("node/EXITINFO.BBS"), kNewRecord);
@@ -166,7 +167,7 @@ TEST_F(ReplaceFile, LinkedAndSharedFilesKeepWhatTheBbsRelieson) {
       {"a FIFO under the name", false,
        [](ReplaceFile& t) { ::mkfifo(t.Path("node/EXITINFO.BBS").c_str(), 0644); },
        [](ReplaceFile& t) {
-         return WriteFileAtomically(t.Path("node/EXITINFO.BBS"), kNewRecord, true).error;
+         return WriteFileAtomically(t.files, t.Path("node/EXITINFO.BBS"), kNewRecord, true).error;
        },
        [](ReplaceFile& t) { EXPECT_TRUE(S_ISFIFO(t.Stat("node/EXITINFO.BBS").st_mode)); },
        "not a regular file"},
@@ -197,7 +198,7 @@ TEST_F(ReplaceFile, WriteInPlaceCutShortPutsTheOldContentBack) {
   FileStatus status;
   {
     FileSizeLimit limit(sizeof kRecord + 10);
-    status = WriteFileAtomically(Path("node/EXITINFO.BBS"), std::string(200, 'n'), true);
+    status = WriteFileAtomically(files, Path("node/EXITINFO.BBS"), std::string(200, 'n'), true);
   }
   EXPECT_NE(status.error.find(": write: "), std::string::npos) << status.error;
   EXPECT_EQ(Read("node/EXITINFO.BBS"), kRecord);
@@ -214,17 +215,17 @@ TEST_F(ReplaceFile, OnlyStaleTemporaryFilesOfTheSameFileAreRemoved) {
     const utimbuf times{hourAgo, hourAgo};
     ::utime(Path("node/" + name).c_str(), &times);
   }
-  ASSERT_TRUE(ReplaceFilePrefix(Path("node/EXITINFO.BBS"), kNewStart).ok());
+  ASSERT_TRUE(ReplaceFilePrefix(files, Path("node/EXITINFO.BBS"), kNewStart).ok());
   EXPECT_EQ(Entries("node"), (std::vector<std::string>{"EXITINFO.BBS", busy, other}));
 }
 
 TEST_F(ReplaceFile, NewFilesGetTheModeTheUmaskLeaves) {
   const mode_t saved = ::umask(027);
-  const FileStatus made = WriteFileAtomically(Path("node/made.bbs"), kRecord, false);
-  const FileStatus logged = AppendToFile(Path("node/new.log"), "line\r\n", "header\r\n");
-  const FileStatus listed = AppendToFile(Path("node/bad.txt"), "", "header\r\n");
+  const FileStatus made = WriteFileAtomically(files, Path("node/made.bbs"), kRecord, false);
+  const FileStatus logged = AppendToFile(files, Path("node/new.log"), "line\r\n", "header\r\n");
+  const FileStatus listed = AppendToFile(files, Path("node/bad.txt"), "", "header\r\n");
   RandomFile directory;
-  const FileStatus opened = directory.Open(Path("node/users.dir"));
+  const FileStatus opened = directory.Open(files, Path("node/users.dir"));
   directory.Close();
   ::umask(saved);
   ASSERT_TRUE(made.ok() && logged.ok() && listed.ok() && opened.ok());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/text_reader.h"
 
 namespace ringstay {
 namespace {
@@ -27,7 +28,7 @@ class NextLineTest : public ::testing::Test {
   std::vector<std::string> Lines(const std::string& content) {
     std::ofstream(path_, std::ios::binary) << content;
     TextReader reader;
-    EXPECT_TRUE(reader.Open(path_.string()).ok());
+    EXPECT_TRUE(reader.Open(DosFiles(), path_.string()).ok());
     std::vector<std::string> lines;
     std::string line;
     while (reader.NextLine(line)) lines.push_back(line);
