@@ -6,6 +6,24 @@
 
 namespace ringstay {
 
+// The FOSSIL functions the driver provides: the high byte of a request word. The low
+// byte is the function's argument (a character, the DTR state, the line-parameter
+// byte), 0 where it takes none.
+enum class FossilFunction : uint8_t {
+  kSetLine = 0x00,       // set baud rate, from the line-parameter byte
+  kRead = 0x02,          // receive character with wait
+  kStatus = 0x03,        // request status
+  kInitialise = 0x04,    // initialise driver
+  kClose = 0x05,         // deinitialise driver
+  kSetDtr = 0x06,        // lower (0) or raise (1) DTR
+  kPurgeInput = 0x0A,    // purge input buffer
+  kSend = 0x0B,          // transmit no wait
+  kPeek = 0x0C,          // non-destructive read-ahead
+  kPeekLocalKey = 0x0D,  // keyboard read without wait
+  kReadLocalKey = 0x0E,  // keyboard read with wait
+  kLocalWrite = 0x15,    // write character to screen through BIOS
+};
+
 // Results and status bits the driver gives, as a FOSSIL driver does.
 inline constexpr uint16_t kFossilSignature = 0x1954;
 inline constexpr uint16_t kFossilNothing = 0xFFFF;

@@ -25,8 +25,17 @@ void FakeFossil::Deliver() {
 }
 
 uint16_t FakeFossil::Call(uint16_t request, uint16_t port) {
-  requests.push_back(request);
-  ports.push_back(port);
+  DriverRequest noted{FossilRequest{static_cast<FossilFunction>(request >> 8),
+                                    static_cast<uint8_t>(request & 0xFF)},
+                      port, std::nullopt};
+  for (RequestListener* listener : listeners) listener->Before(noted);
+  noted.answer = Answer(request);
+  requests.push_back(noted);
+  for (RequestListener* listener : listeners) listener->After(noted);
+  return *noted.answer;
+}
+
+uint16_t FakeFossil::Answer(uint16_t request) {
   const uint8_t function = static_cast<uint8_t>(request >> 8);
   const uint8_t argument = static_cast<uint8_t>(request & 0xFF);
   // Keyboard and screen functions work whether or not the port is open.

@@ -1,4 +1,4 @@
-// A scripted serial driver: it plays the modem and the far-end caller, records every
+// A scripted serial driver: it plays the modem and the far-end caller, notes every
 // request, and answers as the test says. Replies to what the program sent arrive at
 // the program's next wait, as a person's typing would after a prompt.
 #pragma once
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/driver_request.h"
 #include "platform/fossil_driver.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -50,8 +51,8 @@ class FakeFossil : public FossilDriver {
   int refuseEvery = 0;           // refuse every n-th transmit request (0: never)
   int busyStatusPolls = 0;       // status requests that find output not yet sent
   std::vector<Reaction> script;
-  std::deque<uint8_t> input;     // received, waiting to be read
-  std::string pending;           // arriving at the next wait
+  std::deque<uint8_t> input;         // received, waiting to be read
+  std::string pending;               // arriving at the next wait
   std::deque<uint16_t> pendingKeys;  // local keystrokes arriving at the next wait
 
   // The connection is lost, for `why`, once the bytes sent hold `whenSent`.
@@ -61,16 +62,19 @@ class FakeFossil : public FossilDriver {
   } loss;
 
   // Record.
-  std::vector<uint16_t> requests;
-  std::vector<uint16_t> ports;
-  std::string sent;              // every byte the driver accepted for the line
-  std::vector<bool> dtrChanges;  // false = lowered, true = raised
+  std::vector<DriverRequest> requests;  // every request, in order, with its answer
+  std::string sent;                     // every byte the driver accepted for the line
+  std::vector<bool> dtrChanges;         // false = lowered, true = raised
   int purges = 0;
   std::vector<uint8_t> lineParameters;  // each set-baud-rate argument
   bool isOpen = false;
   bool everOpened = false;
 
+  // See each request as it is made; they must outlive the driver's use.
+  std::vector<RequestListener*> listeners;
+
  private:
+  uint16_t Answer(uint16_t request);
   void React();
   Keyboard& keyboard_;
   Screen& screen_;

@@ -364,10 +364,8 @@ std::map<std::string, std::string> FilesOf(const FakeMachine& m) {
 
 std::string Transcript(const GoldenRun& run) {
   FakeMachine m;
-  RecordingFossil recorder{m.fossil, m.clock, m.stop};
-  Machine machine{recorder,      m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop,     m.commands};
-  Program p{machine};
+  RequestRecorder recorder{m.fossil, m.clock, m.stop};
+  Program p{m.machine};
 
   CallerSpec caller;
   caller.flags[0] = 0xF0;

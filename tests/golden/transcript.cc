@@ -6,15 +6,13 @@
 
 namespace ringstay {
 
-uint16_t RecordingFossil::Call(uint16_t request, uint16_t port) {
-  const uint16_t result = inner_.Call(request, port);
-  entries.push_back(Entry{clock_.ticks, request, port, result});
-  if (!stopped_ && !stopWhenSent.empty() && inner_.sent.find(stopWhenSent) != std::string::npos) {
+void RequestRecorder::After(const DriverRequest& request) {
+  entries.push_back(Entry{clock_.ticks, request});
+  if (!stopped_ && !stopWhenSent.empty() && fossil_.sent.find(stopWhenSent) != std::string::npos) {
     stopped_ = true;
     stop_.signal = stopSignal;
     stop_.raised = 1;
   }
-  return result;
 }
 
 std::string Escaped(const std::string& bytes) {
@@ -40,7 +38,24 @@ namespace {
 
 constexpr size_t kLongestBlock = 8;
 
-std::string Request(const RecordingFossil::Entry& e) {
+// A request as its words: the request word, the port and the answer word.
+struct Words {
+  uint32_t tick;
+  uint16_t request;
+  uint16_t port;
+  uint16_t result;
+};
+
+std::vector<Words> WordsOf(const std::vector<RequestRecorder::Entry>& recorded) {
+  std::vector<Words> words;
+  for (const RequestRecorder::Entry& e : recorded) {
+    words.push_back(
+        Words{e.tick, e.request.asked.word(), e.request.port, e.request.answer.value_or(0)});
+  }
+  return words;
+}
+
+std::string Request(const Words& e) {
   char text[32];
   std::snprintf(text, sizeof text, "%04X p%u -> %04X", e.request, e.port, e.result);
   return text;
@@ -54,7 +69,8 @@ std::string Tick(uint32_t tick) {
 
 }  // namespace
 
-std::string RequestListing(const std::vector<RecordingFossil::Entry>& entries) {
+std::string RequestListing(const std::vector<RequestRecorder::Entry>& recorded) {
+  const std::vector<Words> entries = WordsOf(recorded);
   // Runs of characters written to the screen (15h) or offered to the line (0Bh) with the
   // same answer read as one line of text.
   struct Item {
@@ -64,14 +80,14 @@ std::string RequestListing(const std::vector<RecordingFossil::Entry>& entries) {
   };
   std::vector<Item> items;
   for (size_t i = 0; i < entries.size();) {
-    const RecordingFossil::Entry& e = entries[i];
+    const Words& e = entries[i];
     const uint8_t function = static_cast<uint8_t>(e.request >> 8);
     // Text to the caller and the screen at once: each character written, perhaps the
     // line's status looked at, then the character offered.
     const auto unitAt = [&](size_t k, size_t shape) -> bool {
       if (k + shape > entries.size()) return false;
-      const RecordingFossil::Entry& write = entries[k];
-      const RecordingFossil::Entry& offer = entries[k + shape - 1];
+      const Words& write = entries[k];
+      const Words& offer = entries[k + shape - 1];
       if ((write.request >> 8) != 0x15 || (offer.request >> 8) != 0x0B) return false;
       if ((write.request & 0xFF) != (offer.request & 0xFF)) return false;
       if (write.result != e.result || offer.result != entries[i + shape - 1].result) return false;
