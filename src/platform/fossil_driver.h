@@ -1,4 +1,7 @@
-// The serial driver as the program sees it: one software-interrupt style call.
+// The serial driver as the program sees it: the services of a FOSSIL driver, one method
+// each. Each is one request of the driver, made for a port; the function numbers,
+// answer words and status bits stay those of FOSSIL, so that the record of a run can
+// show them beside the names.
 #pragma once
 
 #include <cstdint>
@@ -48,38 +51,37 @@ class FossilDriver {
  public:
   virtual ~FossilDriver() = default;
 
-  // The services, one request each, for `port` (the PORT setting, handed over as it is).
-  // kFossilSignature when a driver answers and the port is open.
-  uint16_t Initialise(uint16_t port) { return Call(0x0400, port); }
-  void Close(uint16_t port) { Call(0x0500, port); }
-  // The line's rate and format, from the line-parameter byte.
-  void SetLine(uint16_t port, uint8_t lineParameters) { Call(lineParameters, port); }
-  void SetDtr(uint16_t port, bool raised) { Call(raised ? 0x0601 : 0x0600, port); }
-  // Throws away what has been received and not yet read.
-  void PurgeInput(uint16_t port) { Call(0x0A00, port); }
-  // False when the transmit buffer is full: `ch` was refused.
-  bool Send(uint16_t port, uint8_t ch) {
-    return Call(static_cast<uint16_t>(0x0B00 + ch), port) != 0;
-  }
-  LineStatus Status(uint16_t port) { return LineStatus{Call(0x0300, port)}; }
-  // The next received byte, left to be read; none when nothing is waiting.
-  std::optional<uint8_t> Peek(uint16_t port) {
-    const uint16_t next = Call(0x0C00, port);
-    if (next == kFossilNothing) return std::nullopt;
-    return static_cast<uint8_t>(next & 0xFF);
-  }
-  // Takes the next received byte; asked only once a peek has found one.
-  uint8_t Read(uint16_t port) { return static_cast<uint8_t>(Call(0x0200, port) & 0xFF); }
-  // The local keyboard and screen, which work whether or not the port is open.
-  bool PeekLocalKey(uint16_t port) { return Call(0x0D00, port) != kFossilNothing; }
-  // The key: its character code in the low byte, its scan code in the high one.
-  uint16_t ReadLocalKey(uint16_t port) { return Call(0x0E00, port); }
-  void LocalWrite(uint16_t port, uint8_t ch) { Call(static_cast<uint16_t>(0x1500 + ch), port); }
+  // Each method is one request, for `port` (the PORT setting as it is; FOSSIL numbers
+  // ports from 0), of the function named beside it.
 
-  // High byte of `request` is the function, low byte its argument; the result is the
-  // driver's AX. Functions 00h, 02h-06h, 0Ah-0Eh and 15h are provided.
-  virtual uint16_t Call(uint16_t request, uint16_t port) = 0;
-  // Why the last initialise (04h) failed, for the operator; empty when it did not.
+  // 04h: kFossilSignature when a driver answers and the port is open (OpenFailureReason
+  // says why not). Asked again on an open port, it answers the same.
+  virtual uint16_t Initialise(uint16_t port) = 0;
+  // 05h: lets the port go, leaving DTR as it is.
+  virtual void Close(uint16_t port) = 0;
+  // 00h: the line's rate and format, from the line-parameter byte; 0 keeps them.
+  virtual void SetLine(uint16_t port, uint8_t lineParameters) = 0;
+  // 06h: lowers DTR (argument 0) or raises it (1).
+  virtual void SetDtr(uint16_t port, bool raised) = 0;
+  // 0Ah: throws away what has been received and not yet read.
+  virtual void PurgeInput(uint16_t port) = 0;
+  // 0Bh: offers `ch` for sending; false when the transmit buffer is full and refused it.
+  virtual bool Send(uint16_t port, uint8_t ch) = 0;
+  // 03h.
+  virtual LineStatus Status(uint16_t port) = 0;
+  // 0Ch: the next received byte, left to be read; none (FFFFh) when nothing is waiting.
+  virtual std::optional<uint8_t> Peek(uint16_t port) = 0;
+  // 02h: takes the next received byte; asked only once a peek has found one.
+  virtual uint8_t Read(uint16_t port) = 0;
+  // The local keyboard and screen work whether or not the port is open.
+  // 0Dh: whether a key is waiting (FFFFh when none).
+  virtual bool PeekLocalKey(uint16_t port) = 0;
+  // 0Eh: takes the key: its character code in the low byte, its scan code in the high.
+  virtual uint16_t ReadLocalKey(uint16_t port) = 0;
+  // 15h: writes `ch` at the cursor as the BIOS teletype output does.
+  virtual void LocalWrite(uint16_t port, uint8_t ch) = 0;
+
+  // Why the last initialise failed, for the operator; empty when it did not.
   virtual std::string OpenFailureReason() const { return {}; }
   // Why the open port's connection (a port served over the network) was lost; empty
   // while it holds, and for a port that has none. Once lost, it stays lost until closed.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,18 @@ class FakeFossil : public FossilDriver {
   FakeFossil(Keyboard& keyboard, Screen& screen, Waiter& waiter)
       : keyboard_(keyboard), screen_(screen), waiter_(waiter) {}
 
-  uint16_t Call(uint16_t request, uint16_t port) override;
+  uint16_t Initialise(uint16_t port) override;
+  void Close(uint16_t port) override;
+  void SetLine(uint16_t port, uint8_t parameters) override;
+  void SetDtr(uint16_t port, bool raised) override;
+  void PurgeInput(uint16_t port) override;
+  bool Send(uint16_t port, uint8_t ch) override;
+  LineStatus Status(uint16_t port) override;
+  std::optional<uint8_t> Peek(uint16_t port) override;
+  uint8_t Read(uint16_t port) override;
+  bool PeekLocalKey(uint16_t port) override;
+  uint16_t ReadLocalKey(uint16_t port) override;
+  void LocalWrite(uint16_t port, uint8_t ch) override;
   std::string OpenFailureReason() const override { return openFailure; }
   std::string ConnectionLost() const override { return connectionLost; }
 
@@ -74,7 +86,12 @@ class FakeFossil : public FossilDriver {
   std::vector<RequestListener*> listeners;
 
  private:
-  uint16_t Answer(uint16_t request);
+  // Lets the listeners see a request before it is answered.
+  DriverRequest Asked(uint16_t port, FossilRequest asked);
+  // Notes the request with its answer (none for one that answers nothing), and lets the
+  // listeners see it.
+  void Answered(DriverRequest request, std::optional<uint16_t> answer);
+  bool Take(uint8_t ch);  // a byte sent on the open port; false when it is refused
   void React();
   Keyboard& keyboard_;
   Screen& screen_;
