@@ -412,7 +412,7 @@ std::string Transcript(const GoldenRun& run) {
     text += FileListing(name, was != before.end(), was != before.end() ? was->second : "",
                         is != after.end(), is != after.end() ? is->second : "");
   }
-  text += "\n== driver requests: tick, request, port, answer\n" + RequestListing(recorder.entries);
+  text += "\n" + RequestListing(recorder.entries);
   // The run's temporary folder differs each time.
   for (size_t at = text.find(m.dir); at != std::string::npos; at = text.find(m.dir, at)) {
     text.replace(at, m.dir.size(), "<dir>");

@@ -1,10 +1,15 @@
 // Writing a run down as text.
 #include "golden/transcript.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/serial_line.h"
 
 namespace ringstay {
 
@@ -87,33 +92,116 @@ std::string Word(uint16_t word) {
   return text;
 }
 
-std::string Request(const DriverRequest& request) {
-  return Word(request.asked.word()) + " p" + std::to_string(request.port) + " -> " +
-         Word(request.answer.value_or(0));
+std::string Quoted(const std::string& bytes) {
+  std::string shown = Escaped(bytes);
+  std::erase(shown, '\n');
+  return "\"" + shown + "\"";
 }
 
-// `units` units of `shape` from `first`, as one line: the shape's requests and the
-// first unit's answers, then the characters.
+std::string LineFormat(uint8_t lineParameters) {
+  const std::optional<LineParameters> line = DecodeLineParameters(lineParameters);
+  if (!line) return "as it is";
+  const char parity = line->parity == Parity::kNone  ? 'N'
+                      : line->parity == Parity::kOdd ? 'O'
+                                                     : 'E';
+  return std::to_string(line->bitsPerSecond) + " " + std::to_string(line->dataBits) + parity +
+         std::to_string(line->stopBits);
+}
+
+// What the listing calls a request of `function`, with its argument unless the request
+// carries text (a run of them shows its text after the names).
+std::string NameOf(const FossilRequest& asked) {
+  switch (asked.function) {
+    case FossilFunction::kSetLine:
+      return "set line " + LineFormat(asked.argument);
+    case FossilFunction::kRead:
+      return "read";
+    case FossilFunction::kStatus:
+      return "status";
+    case FossilFunction::kInitialise:
+      return "initialise";
+    case FossilFunction::kClose:
+      return "close";
+    case FossilFunction::kSetDtr:
+      return asked.argument == 0 ? "DTR down" : "DTR up";
+    case FossilFunction::kPurgeInput:
+      return "purge input";
+    case FossilFunction::kSend:
+      return "send";
+    case FossilFunction::kPeek:
+      return "peek";
+    case FossilFunction::kPeekLocalKey:
+      return "peek local key";
+    case FossilFunction::kReadLocalKey:
+      return "read local key";
+    case FossilFunction::kLocalWrite:
+      return "local write";
+  }
+  return "function " + Word(asked.word()).substr(0, 2);
+}
+
+// What the program reads in an answer to a request of `function`.
+std::string Meaning(FossilFunction function, uint16_t answer) {
+  const std::string character = Quoted(std::string(1, static_cast<char>(answer & 0xFF)));
+  switch (function) {
+    case FossilFunction::kInitialise:
+      return answer == kFossilSignature ? "open" : "no driver";
+    case FossilFunction::kSend:
+      return answer != 0 ? "taken" : "refused";
+    case FossilFunction::kStatus: {
+      const LineStatus status{answer};
+      return std::string(status.carrier() ? "carrier" : "no carrier") +
+             (status.inputWaiting() ? ", input waiting" : "") +
+             (status.outputEmpty() ? ", output empty" : "");
+    }
+    case FossilFunction::kPeek:
+      return answer == kFossilNothing ? "nothing" : character;
+    case FossilFunction::kPeekLocalKey:
+      return answer == kFossilNothing ? "none" : "a key";
+    default:
+      return character;  // the byte read, the key's character code
+  }
+}
+
+// `names`, then what the answers mean, then the words of the requests and answers.
+std::string Line(const std::string& names, const std::string& meanings,
+                 const std::string& requestWords, const std::string& answerWords) {
+  if (meanings.empty()) return names + " (" + requestWords + ")";
+  return names + " -> " + meanings + " (" + requestWords + " -> " + answerWords + ")";
+}
+
+std::string Request(const DriverRequest& request) {
+  std::string name = NameOf(request.asked);
+  if (CarriesText(request.asked.function)) {
+    name += " " + Quoted(std::string(1, static_cast<char>(request.asked.argument)));
+  }
+  if (!request.answer) return Line(name, "", Word(request.asked.word()), "");
+  return Line(name, Meaning(request.asked.function, *request.answer), Word(request.asked.word()),
+              Word(*request.answer));
+}
+
+// `units` units of `shape` from `first`, as one line: the names of the shape's requests
+// and the characters, then the first unit's answers.
 std::string Text(const std::vector<Entry>& entries, size_t first, size_t units,
                  const std::vector<FossilFunction>& shape) {
-  std::string requests;
-  std::string answers;
+  std::string names;
+  std::string meanings;
+  std::string requestWords;
+  std::string answerWords;
   for (size_t k = 0; k < shape.size(); ++k) {
     const DriverRequest& request = entries[first + k].request;
-    if (k > 0) requests += "+";
-    if (k > 0) answers += ",";
-    requests += CarriesText(shape[k]) ? Word(request.asked.word()).substr(0, 2) + "xx"
-                                      : Word(request.asked.word());
-    answers += Word(request.answer.value_or(0));
+    const std::string word = Word(request.asked.word());
+    names += (k > 0 ? "+" : "") + NameOf(request.asked);
+    requestWords += (k > 0 ? "+" : "") + (CarriesText(shape[k]) ? word.substr(0, 2) + "xx" : word);
+    if (!request.answer) continue;
+    meanings += (meanings.empty() ? "" : "; ") + Meaning(shape[k], *request.answer);
+    answerWords += (answerWords.empty() ? "" : ",") + Word(*request.answer);
   }
   std::string text;
   for (size_t unit = 0; unit < units; ++unit) {
     text += static_cast<char>(entries[first + unit * shape.size()].request.asked.argument);
   }
-  std::string shown = Escaped(text);
-  std::erase(shown, '\n');
-  return requests + " p" + std::to_string(entries[first].request.port) + " -> " + answers + " \"" +
-         shown + "\"";
+  return Line(names + " " + Quoted(text), meanings, requestWords, answerWords);
 }
 
 // A line of the listing: one request, or a run of text, with the ticks it spans.
@@ -123,8 +211,9 @@ struct Item {
   std::string key;
 };
 
-// Runs of text of two units or more read as one line; every other request as one of its own.
-std::vector<Item> Items(const std::vector<Entry>& entries) {
+// Runs of text of two units or more read as one line; every other request as one of its
+// own. `onePort`: the heading names the port; otherwise each line does.
+std::vector<Item> Items(const std::vector<Entry>& entries, bool onePort) {
   std::vector<Item> items;
   for (size_t i = 0; i < entries.size();) {
     size_t end = i + 1;
@@ -136,6 +225,7 @@ std::vector<Item> Items(const std::vector<Entry>& entries) {
       key = Text(entries, i, units, shape);
       break;
     }
+    if (!onePort) key = "p" + std::to_string(entries[i].request.port) + " " + key;
     items.push_back(Item{entries[i].tick, entries[end - 1].tick, key});
     i = end;
   }
@@ -176,8 +266,17 @@ std::pair<size_t, size_t> RepeatAt(const std::vector<Item>& items, size_t at) {
 }  // namespace
 
 std::string RequestListing(const std::vector<RequestRecorder::Entry>& entries) {
-  const std::vector<Item> items = Items(entries);
-  std::string listing;
+  const bool onePort = std::all_of(entries.begin(), entries.end(), [&](const Entry& e) {
+    return e.request.port == entries.front().request.port;
+  });
+  const std::vector<Item> items = Items(entries, onePort);
+  std::string listing = "== driver requests";
+  if (onePort && !entries.empty()) {
+    listing += " on port " + std::to_string(entries.front().request.port) + ": tick, ";
+  } else {
+    listing += ": tick, port, ";
+  }
+  listing += "request -> answer (request word -> answer word)\n";
   for (size_t i = 0; i < items.size();) {
     const auto [length, count] = RepeatAt(items, i);
     if (length == 0) {

@@ -49,8 +49,9 @@ class RequestRecorder : public RequestListener {
 // byte as \xNN.
 std::string Escaped(const std::string& bytes);
 
-// The requests, with runs of a repeated block of up to eight requests folded into one
-// block and a count, and the tick of the first and last of each.
+// The requests under a heading, each by name with what its answer means, and the words
+// of both beside them; runs of text as one line, runs of a repeated block of up to eight
+// lines folded into one block and a count, and the tick of the first and last of each.
 std::string RequestListing(const std::vector<RequestRecorder::Entry>& entries);
 
 // A file as the run left it, against the bytes it started with: a listing of the bytes
