@@ -91,8 +91,7 @@ void FinishRun(Program& p) {
     p.port.SendToModem(p.console.bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
     p.port.WaitOutputSent();
     if (s.HITANYKEY == "YES") {
-      SendToCaller(p.io, "Hit Any Key...");
-      p.port.WaitOutputSent();
+      SendAndDrain(p.io, "Hit Any Key...");
       WaitForAnyKey(p.io);
     }
   }

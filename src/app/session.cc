@@ -17,8 +17,7 @@ namespace ringstay {
 void ChooseNumber(Program& p) {
   Spine& io = p.io;
   NumberChoice& number = p.number;
-  SendToCaller(io, kCrLf);
-  io.port.WaitOutputSent();
+  SendAndDrain(io, kCrLf);
   CheckCarrier(io);
   number.menuNumbers = ResolveMenuNumbers(p.settings, p.record);
   io.poll.Poll();

@@ -77,12 +77,10 @@ void OpenPort(Program& p) {
 }
 
 void Greet(Program& p) {
-  SendToCaller(p.io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
-  p.port.WaitOutputSent();
+  SendAndDrain(p.io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
   CheckCarrier(p.io);
   p.io.poll.Poll();
-  SendToCaller(p.io, kCrLf);
-  p.port.WaitOutputSent();
+  SendAndDrain(p.io, kCrLf);
   CheckCarrier(p.io);
   p.io.poll.Poll();
 }
