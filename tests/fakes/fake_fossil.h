@@ -59,8 +59,8 @@ class FakeFossil : public FossilDriver {
   bool carrier = true;
   bool dtrDropsCarrier = false;  // lowering DTR ends the call, as on a real modem
   std::string connectionLost;    // why the port server's connection was lost (no carrier)
-  int refuseTransmits = 0;       // the next n transmit requests are refused
-  int refuseEvery = 0;           // refuse every n-th transmit request (0: never)
+  int refuseTransmits = 0;       // the next n send requests are refused
+  int refuseEvery = 0;           // refuse every n-th send request (0: never)
   int busyStatusPolls = 0;       // status requests that find output not yet sent
   std::vector<Reaction> script;
   std::deque<uint8_t> input;         // received, waiting to be read
@@ -78,7 +78,7 @@ class FakeFossil : public FossilDriver {
   std::string sent;                     // every byte the driver accepted for the line
   std::vector<bool> dtrChanges;         // false = lowered, true = raised
   int purges = 0;
-  std::vector<uint8_t> lineParameters;  // each set-baud-rate argument
+  std::vector<uint8_t> lineParameters;  // each set-line argument, while the port is open
   bool isOpen = false;
   bool everOpened = false;
 
