@@ -93,8 +93,7 @@ void FinishRun(Spine& io, RunPhase& phase, NumberChoice& number, CallerRecord& r
   io.port.SendToModem(bannerLine1 + kCrLf + kCrLf);  // the caller's copy only
   io.port.WaitOutputSent();
   if (s.HITANYKEY == HitAnyKey::kYes) {
-    SendToCaller(io, "Hit Any Key...");
-    io.port.WaitOutputSent();
+    SendAndDrain(io, "Hit Any Key...");
     WaitForAnyKey(io);
   }
   RecordOutcome(io, phase);

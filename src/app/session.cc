@@ -20,12 +20,10 @@ namespace {
 
 // The banner and an empty line, each sent whole before the next step.
 void Greet(Spine& io) {
-  SendToCaller(io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
-  io.port.WaitOutputSent();
+  SendAndDrain(io, std::string(kCrLf) + "Ringstay " + kVersionText + kCrLf);
   CheckCarrier(io);
   io.poll.Poll();
-  SendToCaller(io, kCrLf);
-  io.port.WaitOutputSent();
+  SendAndDrain(io, kCrLf);
   CheckCarrier(io);
   io.poll.Poll();
 }
@@ -71,8 +69,7 @@ void Session::Conclude() {
 }
 
 void ChooseNumber(Spine& io, Settings& settings, CallerRecord& record, NumberChoice& number) {
-  SendToCaller(io, kCrLf);
-  io.port.WaitOutputSent();
+  SendAndDrain(io, kCrLf);
   CheckCarrier(io);
   number.menuNumbers = ResolveMenuNumbers(settings, record);
   io.poll.Poll();

@@ -66,8 +66,7 @@ void RunChat(Spine& io, ConsoleState& console) {
   SaveScreenState(io, console);
   SwitchToSparePage(io);
   ShowLocal(io, std::string(kCrLf) + "Press <ESC> to exit chat mode!" + kCrLf);
-  SendToCaller(io, std::string(kCrLf) + "Here's " + io.settings.SYSOPNAME + kCrLf);
-  io.port.WaitOutputSent();
+  SendAndDrain(io, std::string(kCrLf) + "Here's " + io.settings.SYSOPNAME + kCrLf);
   for (;;) {
     // Only a stop asked for by the BBS is taken here; hot keys wait for the chat's end.
     io.poll.Poll();
@@ -80,9 +79,8 @@ void RunChat(Spine& io, ConsoleState& console) {
     if (key == kEscape) break;
   }
   FlushKeyboard(io.machine);
-  SendToCaller(io, std::string(1, kFormFeed) + kCrLf + kCrLf +
+  SendAndDrain(io, std::string(1, kFormFeed) + kCrLf + kCrLf +
                        "Returning you to Ringstay - Hit <ENTER> to continue!" + kCrLf);
-  io.port.WaitOutputSent();
   RestoreScreen(io, console);
 }
 

@@ -1,4 +1,4 @@
-// SendToCaller and ShowLocal: the two ways text reaches a screen.
+// SendToCaller and ShowLocal: the two ways text reaches a screen; SendAndDrain.
 #include "io/caller_output.h"
 
 #include "io/caller_input.h"
@@ -56,6 +56,11 @@ void SendToCaller(Spine& io, const std::string& text) {
       if (io.machine.stop.raised) break;
     }
   }
+}
+
+void SendAndDrain(Spine& io, const std::string& text) {
+  SendToCaller(io, text);
+  io.port.WaitOutputSent();
 }
 
 }  // namespace ringstay

@@ -1,4 +1,4 @@
-// The FOSSIL requests.
+// The routines, as requests to the driver.
 #include "io/port.h"
 
 #include "platform/serial_line.h"
@@ -12,10 +12,6 @@ constexpr uint8_t kEscapeChar = '+';
 
 }  // namespace
 
-uint16_t Port::Call(uint16_t request) {
-  return machine_.fossil.Call(request, static_cast<uint16_t>(settings_.PORT));
-}
-
 // One character offered to the driver. A modem on line goes to command mode on three
 // '+' with a second of silence around them (some modems need no silence), and then
 // obeys what follows as commands: a caller's echo or a stored text could hang it up or
@@ -23,43 +19,43 @@ uint16_t Port::Call(uint16_t request) {
 // show, goes out before a '+' that would be the third in a row.
 bool Port::Offer(uint8_t ch) {
   if (ch == kEscapeChar && plusesInARow_ >= 2 && callerOnLine_) {
-    if (Call(0x0B00) == 0) return false;
+    if (!driver().Send(portNumber(), 0)) return false;
     plusesInARow_ = 0;
   }
-  if (Call(static_cast<uint16_t>(0x0B00 + ch)) == 0) return false;
+  if (!driver().Send(portNumber(), ch)) return false;
   plusesInARow_ = ch == kEscapeChar ? plusesInARow_ + 1 : 0;
   return true;
 }
 
 bool Port::Open() {
-  open_ = Call(0x0400) == kFossilSignature;
+  open_ = driver().Initialise(portNumber()) == kFossilSignature;
   return open_;
 }
 
 void Port::Close() {
-  Call(0x0500);
+  driver().Close(portNumber());
   open_ = false;
   lookedAt_.clear();
 }
 
 void Port::SetLineParameters(uint8_t lineParameters) {
-  Call(static_cast<uint16_t>(0x0000 + lineParameters));
+  driver().SetLine(portNumber(), lineParameters);
   if (const auto parameters = DecodeLineParameters(lineParameters)) {
     lineBitsPerSecond_ = parameters->bitsPerSecond;
   }
 }
 
 void Port::HangUp() {
-  Call(0x0600);
+  driver().SetDtr(portNumber(), false);
   // A stop cuts pauses short, but DTR must stay low long enough for the modem to see it.
   WaitTicks(machine_, kPauseTicksPerSecond);
-  Call(0x0601);
+  driver().SetDtr(portNumber(), true);
   DelaySeconds(machine_, 1);
 }
 
 void Port::PurgeInput() {
   lookedAt_.clear();
-  Call(0x0A00);
+  driver().PurgeInput(portNumber());
 }
 
 void Port::SendToModem(const std::string& text) {
@@ -70,16 +66,16 @@ void Port::SendToModem(const std::string& text) {
 }
 
 void Port::WaitOutputSent() {
-  while ((Call(0x0300) & kStatusOutputEmpty) == 0 && !machine_.stop.raised) {
+  while (!driver().Status(portNumber()).outputEmpty() && !machine_.stop.raised) {
   }
 }
 
-bool Port::CarrierPresent() { return (Call(0x0300) & kStatusCarrier) == kStatusCarrier; }
+bool Port::CarrierPresent() { return driver().Status(portNumber()).carrier(); }
 
-bool Port::PeekChar() { return !lookedAt_.empty() || Call(0x0C00) != kFossilNothing; }
+bool Port::PeekChar() { return !lookedAt_.empty() || driver().Peek(portNumber()).has_value(); }
 
 uint8_t Port::ReceiveChar() {
-  if (lookedAt_.empty()) return static_cast<uint8_t>(Call(0x0200) & 0xFF);
+  if (lookedAt_.empty()) return driver().Read(portNumber());
   const uint8_t ch = lookedAt_.front();
   lookedAt_.pop_front();
   return ch;
@@ -93,10 +89,10 @@ bool Port::InputFollows(const std::string& expected, double seconds) {
   if (!lookedAt_.empty()) return false;
   machine_.waiter.PauseFor(seconds);
   for (char wanted : expected) {
-    if ((Call(0x0300) & kStatusInputWaiting) == 0) return false;
-    const uint16_t next = Call(0x0C00);
-    if (next == kFossilNothing || (next & 0xFF) != static_cast<uint8_t>(wanted)) return false;
-    lookedAt_.push_back(static_cast<uint8_t>(Call(0x0200) & 0xFF));
+    if (!driver().Status(portNumber()).inputWaiting()) return false;
+    const std::optional<uint8_t> next = driver().Peek(portNumber());
+    if (!next || *next != static_cast<uint8_t>(wanted)) return false;
+    lookedAt_.push_back(driver().Read(portNumber()));
   }
   lookedAt_.clear();
   return true;
@@ -105,10 +101,10 @@ bool Port::InputFollows(const std::string& expected, double seconds) {
 bool Port::TransmitChar(uint8_t ch) { return Offer(ch); }
 
 std::optional<uint8_t> Port::PollLocalKey() {
-  if (Call(0x0D00) == kFossilNothing) return std::nullopt;
-  return static_cast<uint8_t>(Call(0x0E00) & 0xFF);
+  if (!driver().PeekLocalKey(portNumber())) return std::nullopt;
+  return static_cast<uint8_t>(driver().ReadLocalKey(portNumber()) & 0xFF);
 }
 
-void Port::LocalWriteChar(uint8_t ch) { Call(static_cast<uint16_t>(0x1500 + ch)); }
+void Port::LocalWriteChar(uint8_t ch) { driver().LocalWrite(portNumber(), ch); }
 
 }  // namespace ringstay

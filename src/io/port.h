@@ -23,8 +23,6 @@ class Port {
   Port(const Port&) = delete;
   Port& operator=(const Port&) = delete;
 
-  uint16_t Call(uint16_t request);
-
   // Initialises the driver; false when it does not answer (OpenFailureReason says why).
   bool Open();
   std::string OpenFailureReason() const { return machine_.fossil.OpenFailureReason(); }
@@ -71,6 +69,9 @@ class Port {
 
  private:
   bool Offer(uint8_t ch);
+  FossilDriver& driver() const { return machine_.fossil; }
+  // Every request carries it.
+  uint16_t portNumber() const { return static_cast<uint16_t>(settings_.PORT); }
 
   Machine& machine_;
   const Settings& settings_;

@@ -114,8 +114,7 @@ void AbortRun(Spine& io, const Abort& abort, const FaultReason& shown) {
 void AbortRoutine(Spine& io, const Abort& abort) {
   io.port.SendToModem("\a");
   io.port.WaitOutputSent();
-  SendToCaller(io, std::string(kCrLf) + "Ringstay is aborting... Please notify the Sysop." + kCrLf);
-  io.port.WaitOutputSent();
+  SendAndDrain(io, std::string(kCrLf) + "Ringstay is aborting... Please notify the Sysop." + kCrLf);
   AbortLogEntries(io, abort);
 }
 

@@ -30,8 +30,7 @@ void Announce(Spine& io) {
       "When you are ready to start, Press <ENTER>.",
   };
   for (const std::string& text : texts) {
-    SendToCaller(io, text);
-    io.port.WaitOutputSent();
+    SendAndDrain(io, text);
     io.poll.Poll();
   }
 }
@@ -47,8 +46,7 @@ void AnnounceCallBack(Spine& io) {
   Announce(io);
   ReadLine(io);  // any answer is the go-ahead
   ShowLocal(io, std::string(kCrLf) + "Proceeding Normally.");
-  SendToCaller(io, std::string(kCrLf) + kCrLf + "Click!");
-  io.port.WaitOutputSent();
+  SendAndDrain(io, std::string(kCrLf) + kCrLf + "Click!");
 }
 
 bool RunCallBack(Spine& io, CallBack& callBack, const std::string& dialNumber,

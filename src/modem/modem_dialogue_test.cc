@@ -17,13 +17,13 @@ std::string Timeline(const TimedFossil& t, size_t from, uint32_t startTick) {
   uint32_t last = startTick;
   for (size_t i = from; i < t.stamps.size(); ++i) {
     const TimedFossil::Stamp& s = t.stamps[i];
-    const uint8_t function = static_cast<uint8_t>(s.request >> 8);
-    if (function != 0x0B && function != 0x0A) continue;
+    const bool purge = s.asked == kPurgeInput;
+    if (s.asked.function != FossilFunction::kSend && !purge) continue;
     if (!line.empty()) line += ' ';
     if (s.tick != last) line += "+" + std::to_string(s.tick - last) + " ";
     last = s.tick;
-    const char ch = static_cast<char>(s.request & 0xFF);
-    line += function == 0x0A ? '#' : ch == '\r' ? '|' : ch;
+    const char ch = static_cast<char>(s.asked.argument);
+    line += purge ? '#' : ch == '\r' ? '|' : ch;
   }
   return line;
 }

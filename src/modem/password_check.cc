@@ -26,27 +26,24 @@ std::string ConnectionStamp(const DateTime& t) {
   return text;
 }
 
-void SendAndDrain(Spine& io, const std::string& text) {
-  SendToCaller(io, text);
-  io.port.WaitOutputSent();
-  io.poll.Poll();
-}
-
 void Greet(Spine& io) {
   const Settings& s = io.settings;
-  SendAndDrain(io, std::string(kCrLf) + kCrLf + kCrLf + "Ringstay - Automatic Validation System" +
-                       kCrLf + kCrLf);
-  SendAndDrain(io, s.SYSNAME1 + kCrLf);
-  SendAndDrain(io, s.SYSNAME2 + kCrLf + kCrLf);
-  SendAndDrain(io, "Hello " + io.record.callerName() + "..." + kCrLf);
-  SendAndDrain(io,
-               std::string("You will have 3 chances ONLY!  Be careful with keystrokes.") + kCrLf);
+  const std::string texts[] = {
+      std::string(kCrLf) + kCrLf + kCrLf + "Ringstay - Automatic Validation System" + kCrLf + kCrLf,
+      s.SYSNAME1 + kCrLf,
+      s.SYSNAME2 + kCrLf + kCrLf,
+      "Hello " + io.record.callerName() + "..." + kCrLf,
+      std::string("You will have 3 chances ONLY!  Be careful with keystrokes.") + kCrLf,
+  };
+  for (const std::string& text : texts) {
+    SendAndDrain(io, text);
+    io.poll.Poll();
+  }
 }
 
 // The caller's answer without the character that ended it (the Enter, or the 16th).
 std::string AskPassword(Spine& io) {
-  SendToCaller(io, std::string(kCrLf) + "Please enter your password carefully: ");
-  io.port.WaitOutputSent();
+  SendAndDrain(io, std::string(kCrLf) + "Please enter your password carefully: ");
   std::string line = ReadLine(io, Echo::kMasked);
   if (!line.empty()) line.pop_back();
   return line;

@@ -31,8 +31,7 @@ FileStatus LockWait::Lock(RandomFile& file, bool exclusive) {
     if (timeUp()) return tried;
     if (tellCaller_ && !told_ && Waited() >= ClockTicksIn(kLockPatienceSeconds)) {
       told_ = true;
-      SendToCaller(io_, std::string(kCrLf) + "One moment, please...");
-      io_.port.WaitOutputSent();
+      SendAndDrain(io_, std::string(kCrLf) + "One moment, please...");
       continue;  // the message took time of its own: the lock may be free by now
     }
     m.waiter.Pause();

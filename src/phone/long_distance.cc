@@ -29,9 +29,8 @@ bool StartsWithAreaCode(const std::string& number, const std::string& areaCode) 
 char AskLongDistance(Spine& io) {
   char answer = '\0';
   while (answer != 'Y' && answer != 'N') {
-    SendToCaller(io, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
+    SendAndDrain(io, std::string(kCrLf) + kCrLf + "Will I need to dial a 1- to call you from " +
                          io.settings.YOURCITYST + "? <Y/N>");
-    io.port.WaitOutputSent();
     const std::string line = ReadLine(io);
     answer = line.empty() ? '\0' : line[0];
   }

@@ -27,8 +27,7 @@ std::string WithoutLastChar(std::string line) {
 char FirstCharOf(const std::string& line) { return line.empty() ? '\0' : line[0]; }
 
 void RefuseEditing(Spine& io) {
-  SendToCaller(io, "Option Not Available!");
-  io.port.WaitOutputSent();
+  SendAndDrain(io, "Option Not Available!");
   io.port.SendToModem("\a");
   io.port.WaitOutputSent();
   DelaySeconds(io.machine, 1);
@@ -87,8 +86,7 @@ std::string ValidateNumber(Spine& io, const std::string& number) {
   // A number of nothing but dashes and brackets cleans to nothing, which cannot be
   // dialled either.
   if (cleaned.empty() || HasNonDigit(cleaned)) {
-    SendToCaller(io, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
-    io.port.WaitOutputSent();
+    SendAndDrain(io, std::string(kCrLf) + kCrLf + "You entered an invalid number." + kCrLf);
     EndRun(io, ExitCode::kInvalidNumber, Line::kKeep);
   }
   // Only a number that passed the digits test is kept, so only such a number can ever

@@ -22,11 +22,6 @@ namespace ringstay {
 
 namespace {
 
-void Send(Spine& io, const std::string& text) {
-  SendToCaller(io, text);
-  io.port.WaitOutputSent();
-}
-
 // Locks the directory file that USERDIR names now. `ringstay-admin dir` rewrites the
 // directory by renaming a new file over the name; a lock on the file this run opened
 // earlier would then guard nothing, so the new file is opened and locked instead.
@@ -59,10 +54,10 @@ void LockDirectory(Spine& io, RandomFile& file, bool exclusive) {
 
 [[noreturn]] void RefuseDuplicate(Spine& io, NumberChoice& choice) {
   io.port.WaitOutputSent();
-  Send(io,
-       std::string(kCrLf) + "This Phone Number is already in use.  Please leave a note to" + kCrLf);
-  Send(io, std::string("the Sysop informing him if there is a problem.") + kCrLf);
-  Send(io, std::string(kCrLf) + "Returning you to the BBS..." + kCrLf);
+  SendAndDrain(io, std::string(kCrLf) +
+                       "This Phone Number is already in use.  Please leave a note to" + kCrLf);
+  SendAndDrain(io, std::string("the Sysop informing him if there is a problem.") + kCrLf);
+  SendAndDrain(io, std::string(kCrLf) + "Returning you to the BBS..." + kCrLf);
   // The number checked, also when the refusal comes at the commit, after the number
   // dialled has lost its area code.
   io.log.Write(

@@ -15,11 +15,6 @@ namespace ringstay {
 
 namespace {
 
-void Send(Spine& io, const std::string& text) {
-  SendToCaller(io, text);
-  io.port.WaitOutputSent();
-}
-
 const char* HeadlineMiddle(size_t count) {
   switch (count) {
     case 1:
@@ -48,13 +43,14 @@ bool IsMenuChoice(char choice) {
 
 void ShowMenu(Spine& io, const std::vector<std::string>& menuNumbers) {
   const size_t count = menuNumbers.size();
-  Send(io, std::string(kCrLf) + "I have" + HeadlineMiddle(count) + "for you:" + kCrLf);
+  SendAndDrain(io, std::string(kCrLf) + "I have" + HeadlineMiddle(count) + "for you:" + kCrLf);
   for (size_t i = 0; i < count; ++i) {
-    Send(io, std::string(kCrLf) + "<" + static_cast<char>('1' + i) + "> " + menuNumbers[i]);
+    SendAndDrain(io, std::string(kCrLf) + "<" + static_cast<char>('1' + i) + "> " + menuNumbers[i]);
   }
-  Send(io, std::string(kCrLf) + "<A> Abort Validation Procedure" + kCrLf);
-  if (io.settings.editing != Editing::kOff) Send(io, std::string("<E> Edit Phone #") + kCrLf);
-  Send(io, std::string(kCrLf) + "Select a Phone Number or Option: " + PromptChoices(count) + " ");
+  SendAndDrain(io, std::string(kCrLf) + "<A> Abort Validation Procedure" + kCrLf);
+  if (io.settings.editing != Editing::kOff) SendAndDrain(io, std::string("<E> Edit Phone #") + kCrLf);
+  SendAndDrain(
+      io, std::string(kCrLf) + "Select a Phone Number or Option: " + PromptChoices(count) + " ");
 }
 
 // Shows the menu until the caller makes one of the four valid choices.
@@ -74,7 +70,7 @@ char ReadMenuChoice(Spine& io, const std::vector<std::string>& menuNumbers) {
 }
 
 [[noreturn]] void AbortByCaller(Spine& io) {
-  Send(io, std::string(kCrLf) + kCrLf + "Returning you to the BBS..." + kCrLf);
+  SendAndDrain(io, std::string(kCrLf) + kCrLf + "Returning you to the BBS..." + kCrLf);
   io.log.Write(LogEntry{'*', "User Abort - ", true});
   EndRun(io, ExitCode::kCallerAborted, Line::kKeep);
 }

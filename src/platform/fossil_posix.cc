@@ -1,5 +1,6 @@
-// The serial driver emulation. Port functions before a successful initialise, or after
-// deinitialise, do nothing and answer so that no polling loop of the program waits for ever.
+// The serial driver emulation. Requests for the port before a successful initialise, or
+// after the close, do nothing and answer so that no polling loop of the program waits for
+// ever.
 #include "platform/fossil_posix.h"
 
 #include <algorithm>
@@ -29,79 +30,101 @@ PosixFossil::PosixFossil(Keyboard& keyboard, Screen& screen, PosixWaiter& waiter
   });
 }
 
-PosixFossil::~PosixFossil() { Deinitialise(); }
+PosixFossil::~PosixFossil() { ReleaseLine(); }
 
-uint16_t PosixFossil::Call(uint16_t request, uint16_t port) {
-  const uint8_t function = static_cast<uint8_t>(request >> 8);
-  const uint8_t argument = static_cast<uint8_t>(request & 0xFF);
-  const bool statusAgain = function == 0x03 && lastFunction_ == 0x03;
-  lastFunction_ = function;
-  switch (function) {
-    case 0x0D:
-      return keyboard_.KeyWaiting() ? 0 : kFossilNothing;
-    case 0x0E:
-      return keyboard_.ReadKey();
-    case 0x15:
-      screen_.TeletypeWrite(argument);
-      return 0;
-    case 0x04:
-      return Initialise(port);
-    case 0x05:
-      Deinitialise();
-      return 0;
-    default:
-      break;
-  }
-  if (!line_) {
-    switch (function) {
-      case 0x03:
-        return kStatusOutputEmpty | kStatusTransmitRoom;
-      case 0x0B:
-        return 1;  // taken and dropped
-      case 0x0C:
-        waiter_.AwaitInput();  // a peek loop still sees the keyboard without spinning
-        return kFossilNothing;
-      default:
-        return 0;
-    }
-  }
-  switch (function) {
-    case 0x00:
-      PumpOutput();  // what was sent before goes at the rate it was sent at
-      SetLine(argument);
-      return 0;
-    case 0x02:
-      return Receive();
-    case 0x03:
-      return Status(statusAgain);
-    case 0x06:
-      PumpOutput();  // what the program sent before the hang-up goes first
-      line_->SetDtr(argument != 0);
-      if (argument == 0 && carrier_) hungUp_ = true;
-      lineEmpty_ = false;  // a network line sends the request as data of its own
-      return 0;
-    case 0x0A:
-      // Before the purge, so that a reply to it cannot arrive after the purge and pass
-      // for new input.
-      PumpOutput();
-      PurgeInput();
-      return 0;
-    case 0x0B:
-      return Transmit(argument);
-    case 0x0C:
-      return Peek();
-    default:
-      return 0;
+uint16_t PosixFossil::Initialise(uint16_t port) {
+  Note(FossilFunction::kInitialise);
+  if (!line_ && !OpenLine(port)) return 0;
+  return kFossilSignature;
+}
+
+void PosixFossil::Close(uint16_t) {
+  Note(FossilFunction::kClose);
+  ReleaseLine();
+}
+
+void PosixFossil::SetLine(uint16_t, uint8_t lineParameters) {
+  Note(FossilFunction::kSetLine);
+  if (!line_) return;
+  PumpOutput();  // what was sent before goes at the rate it was sent at
+  if (const auto parameters = DecodeLineParameters(lineParameters)) {
+    line_->SetParameters(*parameters);
+    lineEmpty_ = false;
   }
 }
 
-uint16_t PosixFossil::Initialise(uint16_t port) {
-  if (line_) return kFossilSignature;
+void PosixFossil::SetDtr(uint16_t, bool raised) {
+  Note(FossilFunction::kSetDtr);
+  if (!line_) return;
+  PumpOutput();  // what the program sent before the hang-up goes first
+  line_->SetDtr(raised);
+  if (!raised && carrier_) hungUp_ = true;
+  lineEmpty_ = false;  // a network line sends the request as data of its own
+}
+
+void PosixFossil::PurgeInput(uint16_t) {
+  Note(FossilFunction::kPurgeInput);
+  if (!line_) return;
+  // Before the purge, so that a reply to it cannot arrive after the purge and pass for
+  // new input.
+  PumpOutput();
+  line_->PurgeInput();
+  receive_.clear();
+  lineEmpty_ = false;
+}
+
+bool PosixFossil::Send(uint16_t, uint8_t ch) {
+  Note(FossilFunction::kSend);
+  return !line_ || Transmit(ch);  // a closed port takes and drops it
+}
+
+LineStatus PosixFossil::Status(uint16_t) {
+  const bool again = Note(FossilFunction::kStatus) == FossilFunction::kStatus;
+  if (!line_) return LineStatus{kStatusOutputEmpty | kStatusTransmitRoom};
+  return LineStatus{StatusWord(again)};
+}
+
+std::optional<uint8_t> PosixFossil::Peek(uint16_t) {
+  Note(FossilFunction::kPeek);
+  if (!line_) {
+    waiter_.AwaitInput();  // a peek loop still sees the keyboard without spinning
+    return std::nullopt;
+  }
+  if (!AwaitReceived()) return std::nullopt;
+  return receive_.front();
+}
+
+uint8_t PosixFossil::Read(uint16_t) {
+  Note(FossilFunction::kRead);
+  // The program only reads after a peek found a byte; should none be there, the wait
+  // is bounded like a peek's rather than for ever.
+  if (!line_ || !AwaitReceived()) return 0;
+  const uint8_t ch = receive_.front();
+  receive_.pop_front();
+  return ch;
+}
+
+bool PosixFossil::PeekLocalKey(uint16_t) {
+  Note(FossilFunction::kPeekLocalKey);
+  return keyboard_.KeyWaiting();
+}
+
+uint16_t PosixFossil::ReadLocalKey(uint16_t) {
+  Note(FossilFunction::kReadLocalKey);
+  return keyboard_.ReadKey();
+}
+
+void PosixFossil::LocalWrite(uint16_t, uint8_t ch) {
+  Note(FossilFunction::kLocalWrite);
+  screen_.TeletypeWrite(ch);
+}
+
+bool PosixFossil::OpenLine(uint16_t port) {
   const std::string name = deviceFor ? deviceFor(port) : "/dev/ttyS" + std::to_string(port);
   LineOpening opening = OpenSerialLine(name);
   if (!opening.line) {
     openFailure_ = opening.failure;
-    return 0;
+    return false;
   }
   openFailure_.clear();
   line_ = std::move(opening.line);
@@ -111,10 +134,10 @@ uint16_t PosixFossil::Initialise(uint16_t port) {
   carrier_ = false;
   Look();
   PumpOutput();
-  return kFossilSignature;
+  return true;
 }
 
-void PosixFossil::Deinitialise() {
+void PosixFossil::ReleaseLine() {
   if (!line_) return;
   PumpOutput();  // the program waits for its output before closing; this is the last push
   if (lineInput_) waiter_.RemoveInput(line_->fd());
@@ -129,13 +152,6 @@ void PosixFossil::Deinitialise() {
   hungUp_ = false;
   seenAt_ = -1;
   drainMovedAt_ = -1;
-}
-
-void PosixFossil::SetLine(uint8_t lineParameters) {
-  if (const auto parameters = DecodeLineParameters(lineParameters)) {
-    line_->SetParameters(*parameters);
-    lineEmpty_ = false;
-  }
 }
 
 bool PosixFossil::Fresh() const { return seenAt_ >= 0 && MonotonicSeconds() - seenAt_ < kOneTick; }
@@ -253,7 +269,7 @@ void PosixFossil::WatchDrain(size_t pending) {
   line_->AbandonOutput();
 }
 
-uint16_t PosixFossil::Status(bool again) {
+uint16_t PosixFossil::StatusWord(bool again) {
   // Asked again at once, the program is waiting for its output to be sent (it asks
   // until it is): what was gathered goes to the line, and the wait sleeps rather than
   // letting that loop hold a core. Between the characters of a text it answers from
@@ -268,45 +284,30 @@ uint16_t PosixFossil::Status(bool again) {
   return status;
 }
 
-uint16_t PosixFossil::Peek() {
+bool PosixFossil::AwaitReceived() {
   lineRead_ = true;
   if (receive_.empty()) {
     // The wait's housekeeping looks at the line first; a byte found there ends it at once.
     waiter_.AwaitInput();
     if (receive_.empty() && waiter_.FoundReadable(line_->fd())) Look();
   }
-  return receive_.empty() ? kFossilNothing : receive_.front();
+  return !receive_.empty();
 }
 
-uint16_t PosixFossil::Receive() {
-  // The program only receives after a peek found a byte; should none be there, the wait
-  // is bounded like a peek's rather than for ever.
-  if (Peek() == kFossilNothing) return 0;
-  const uint8_t ch = receive_.front();
-  receive_.pop_front();
-  return ch;
-}
-
-uint16_t PosixFossil::Transmit(uint8_t ch) {
-  if (lineLost_) return 1;  // taken and dropped, as by a line whose far end has gone
+bool PosixFossil::Transmit(uint8_t ch) {
+  if (lineLost_) return true;  // taken and dropped, as by a line whose far end has gone
   if (transmit_.size() >= kTransmitCapacity) {
     if (!lineFull_) PumpOutput();
     // The program offers a refused byte again at once; waiting here keeps that loop
     // from holding a core while the line is full.
     if (transmit_.size() >= kTransmitCapacity) AwaitOutputProgress();
-    if (transmit_.size() >= kTransmitCapacity) return 0;
+    if (transmit_.size() >= kTransmitCapacity) return false;
   }
   transmit_.push_back(ch);
   // Once a tick, what has been gathered goes out while the program goes on sending;
   // this byte was offered as the carrier was last seen, and shares the fate of the rest.
   if (!Fresh()) PumpOutput();
-  return 1;
-}
-
-void PosixFossil::PurgeInput() {
-  line_->PurgeInput();
-  receive_.clear();
-  lineEmpty_ = false;
+  return true;
 }
 
 }  // namespace ringstay

@@ -1,5 +1,5 @@
-// The serial driver emulation over a real line: the FOSSIL functions the program uses,
-// with a receive and a transmit buffer of the driver's own, over a SerialLine.
+// The serial driver over a real line: each request of the driver mapped onto a
+// SerialLine, with a receive and a transmit buffer of the driver's own.
 //
 // The program makes a request a character; the line is asked far less often. What is
 // sent is gathered and written at the first request a tick after the line was last
@@ -16,7 +16,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fossil_driver.h"
@@ -42,7 +44,18 @@ class PosixFossil : public FossilDriver {
   PosixFossil(const PosixFossil&) = delete;
   PosixFossil& operator=(const PosixFossil&) = delete;
 
-  uint16_t Call(uint16_t request, uint16_t port) override;
+  uint16_t Initialise(uint16_t port) override;
+  void Close(uint16_t port) override;
+  void SetLine(uint16_t port, uint8_t lineParameters) override;
+  void SetDtr(uint16_t port, bool raised) override;
+  void PurgeInput(uint16_t port) override;
+  bool Send(uint16_t port, uint8_t ch) override;
+  LineStatus Status(uint16_t port) override;
+  std::optional<uint8_t> Peek(uint16_t port) override;
+  uint8_t Read(uint16_t port) override;
+  bool PeekLocalKey(uint16_t port) override;
+  uint16_t ReadLocalKey(uint16_t port) override;
+  void LocalWrite(uint16_t port, uint8_t ch) override;
   std::string OpenFailureReason() const override { return openFailure_; }
   std::string ConnectionLost() const override { return line_ ? line_->ConnectionLost() : ""; }
 
@@ -50,15 +63,17 @@ class PosixFossil : public FossilDriver {
   std::function<std::string(uint16_t port)> deviceFor;
 
  private:
-  uint16_t Initialise(uint16_t port);
-  void Deinitialise();
-  void SetLine(uint8_t lineParameters);
+  // Notes a request of `function`; returns the function of the one before.
+  std::optional<FossilFunction> Note(FossilFunction function) {
+    return std::exchange(lastRequest_, function);
+  }
+  bool OpenLine(uint16_t port);
+  void ReleaseLine();
   // `again`: the request before was a status request too, as in a wait for output.
-  uint16_t Status(bool again);
-  uint16_t Receive();
-  uint16_t Peek();
-  uint16_t Transmit(uint8_t ch);
-  void PurgeInput();
+  uint16_t StatusWord(bool again);
+  // True once a received byte is waiting, after at most a wait for input.
+  bool AwaitReceived();
+  bool Transmit(uint8_t ch);
   void BeforeWait(WaitKind kind);
   // Takes what the line has received and its carrier: the state that status requests
   // answer from until a tick has passed.
@@ -87,7 +102,7 @@ class PosixFossil : public FossilDriver {
   bool carrier_ = false;    // as the line last reported it
   bool hungUp_ = false;     // DTR lowered while the carrier was there, which has not fallen since
   double seenAt_ = -1;      // MonotonicSeconds() of the last look; negative before the first
-  uint8_t lastFunction_ = 0xFF;  // of the request before this one
+  std::optional<FossilFunction> lastRequest_;  // the function of the request before this one
   // Output stood still past its bound: no carrier, no input, output taken and dropped,
   // until the port is closed. Only DTR requests still reach the line.
   bool lineLost_ = false;

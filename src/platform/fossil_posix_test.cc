@@ -21,14 +21,16 @@ class PosixFossilTest : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(pty.ok()); }
 
-  uint16_t Call(uint16_t request) { return fossil.Call(request, 1); }
-  void Open() { ASSERT_EQ(Call(0x0400), kFossilSignature) << fossil.OpenFailureReason(); }
+  static constexpr uint16_t kPort = 1;
+  void Open() {
+    ASSERT_EQ(fossil.Initialise(kPort), kFossilSignature) << fossil.OpenFailureReason();
+  }
 
   // The bytes the program would read: peek until something is waiting, then receive.
   std::string ReceiveBytes(size_t count) {
     std::string got;
     for (int tries = 0; tries < 500 && got.size() < count; ++tries) {
-      if (Call(0x0C00) != kFossilNothing) got.push_back(static_cast<char>(Call(0x0200)));
+      if (fossil.Peek(kPort)) got.push_back(static_cast<char>(fossil.Read(kPort)));
     }
     return got;
   }
@@ -37,7 +39,7 @@ class PosixFossilTest : public ::testing::Test {
   // never is.
   bool WaitOutputSent() {
     for (int tries = 0; tries < 2000; ++tries) {
-      if ((Call(0x0300) & kStatusOutputEmpty) != 0) return true;
+      if (fossil.Status(kPort).outputEmpty()) return true;
     }
     return false;
   }
@@ -46,7 +48,7 @@ class PosixFossilTest : public ::testing::Test {
   // many it took.
   size_t FillUntilRefused() {
     size_t taken = 0;
-    while (Call(static_cast<uint16_t>(0x0B00 + taken % 251)) != 0) ++taken;
+    while (fossil.Send(kPort, static_cast<uint8_t>(taken % 251))) ++taken;
     return taken;
   }
 
@@ -67,50 +69,41 @@ class PosixFossilTest : public ::testing::Test {
 };
 
 TEST_F(PosixFossilTest, PortFunctionsOfAClosedPortAnswerWithoutWaitingForEver) {
-  struct Row {
-    uint16_t request;
-    uint16_t expected;
-  };
-  const Row rows[] = {
-      {0x0300, kStatusOutputEmpty | kStatusTransmitRoom},  // no carrier, nothing to wait for
-      {0x0B41, 1},                                         // taken and dropped
-      {0x0C00, kFossilNothing},
-      {0x0200, 0},
-      {0x00E3, 0},
-      {0x0600, 0},
-      {0x0A00, 0},
-      {0x0500, 0},
-  };
   for (int pass = 0; pass < 2; ++pass) {
-    SCOPED_TRACE(pass == 0 ? "before initialise" : "after deinitialise");
-    for (const Row& row : rows) {
-      SCOPED_TRACE(row.request);
-      EXPECT_EQ(Call(row.request), row.expected);
-    }
+    SCOPED_TRACE(pass == 0 ? "before initialise" : "after the close");
+    // No carrier, nothing to wait for.
+    EXPECT_EQ(fossil.Status(kPort).word, kStatusOutputEmpty | kStatusTransmitRoom);
+    EXPECT_TRUE(fossil.Send(kPort, 'A'));  // taken and dropped
+    EXPECT_EQ(fossil.Peek(kPort), std::nullopt);
+    EXPECT_EQ(fossil.Read(kPort), 0);
+    fossil.SetLine(kPort, 0xE3);
+    fossil.SetDtr(kPort, false);
+    fossil.PurgeInput(kPort);
+    fossil.Close(kPort);
     Open();
-    Call(0x0500);
+    fossil.Close(kPort);
   }
   EXPECT_EQ(pty.TakeWaiting(), "");  // nothing reached the line while it was closed
 }
 
 TEST_F(PosixFossilTest, KeyboardAndScreenWorkWithoutAnOpenPort) {
-  EXPECT_EQ(Call(0x0D00), kFossilNothing);
-  Call(0x1500 + 'O');
-  Call(0x1500 + 'K');
+  EXPECT_FALSE(fossil.PeekLocalKey(kPort));
+  fossil.LocalWrite(kPort, 'O');
+  fossil.LocalWrite(kPort, 'K');
   EXPECT_EQ(screen.shown(), "OK");
 }
 
 TEST_F(PosixFossilTest, InitialiseOpensTheConfiguredDevice) {
-  EXPECT_EQ(Call(0x0400), kFossilSignature);
+  EXPECT_EQ(fossil.Initialise(kPort), kFossilSignature);
   EXPECT_EQ(portsAsked, std::vector<uint16_t>{1});
   EXPECT_EQ(fossil.OpenFailureReason(), "");
 }
 
 TEST_F(PosixFossilTest, InitialiseFailureAnswersOtherThanTheSignatureWithAReason) {
   device = "/nonexistent/ttyS1";
-  EXPECT_NE(Call(0x0400), kFossilSignature);
+  EXPECT_NE(fossil.Initialise(kPort), kFossilSignature);
   EXPECT_EQ(fossil.OpenFailureReason(), "/nonexistent/ttyS1: No such file or directory");
-  EXPECT_EQ(Call(0x0300), kStatusOutputEmpty | kStatusTransmitRoom);
+  EXPECT_EQ(fossil.Status(kPort).word, kStatusOutputEmpty | kStatusTransmitRoom);
 }
 
 TEST_F(PosixFossilTest, BytesFlowBothWaysUnchanged) {
@@ -118,10 +111,10 @@ TEST_F(PosixFossilTest, BytesFlowBothWaysUnchanged) {
   const std::string fromModem = std::string("CONNECT 2400\r\n\xFF\x11\x13\x00", 18);
   pty.Send(fromModem);
   EXPECT_EQ(ReceiveBytes(fromModem.size()), fromModem);
-  EXPECT_EQ(Call(0x0C00), kFossilNothing);
+  EXPECT_EQ(fossil.Peek(kPort), std::nullopt);
 
   const std::string toModem = std::string("ATZ\r\xFF\x00\n", 7);
-  for (char ch : toModem) EXPECT_EQ(Call(static_cast<uint16_t>(0x0B00 + uint8_t(ch))), 1);
+  for (char ch : toModem) EXPECT_TRUE(fossil.Send(kPort, static_cast<uint8_t>(ch)));
   EXPECT_TRUE(WaitOutputSent());
   EXPECT_EQ(pty.Take(toModem.size()), toModem);
 }
@@ -129,34 +122,35 @@ TEST_F(PosixFossilTest, BytesFlowBothWaysUnchanged) {
 TEST_F(PosixFossilTest, PeekLeavesTheByteAndStatusReportsIt) {
   Open();
   pty.Send("R");
-  uint16_t peeked = kFossilNothing;
-  for (int tries = 0; tries < 500 && peeked == kFossilNothing; ++tries) peeked = Call(0x0C00);
+  std::optional<uint8_t> peeked;
+  for (int tries = 0; tries < 500 && !peeked; ++tries) peeked = fossil.Peek(kPort);
   EXPECT_EQ(peeked, 'R');
-  EXPECT_EQ(Call(0x0C00), 'R');
-  EXPECT_EQ(Call(0x0300) & (kStatusInputWaiting | kStatusCarrier), kStatusInputWaiting);
-  EXPECT_EQ(Call(0x0200), 'R');
-  EXPECT_EQ(Call(0x0300) & kStatusInputWaiting, 0);
+  EXPECT_EQ(fossil.Peek(kPort), 'R');
+  const LineStatus status = fossil.Status(kPort);
+  EXPECT_TRUE(status.inputWaiting());
+  EXPECT_FALSE(status.carrier());
+  EXPECT_EQ(fossil.Read(kPort), 'R');
+  EXPECT_FALSE(fossil.Status(kPort).inputWaiting());
 }
 
 TEST_F(PosixFossilTest, AFullTransmitBufferRefusesAndLosesNothing) {
   Open();
   const size_t firstFill = FillUntilRefused();
   ASSERT_GE(firstFill, PosixFossil::kTransmitCapacity);
-  EXPECT_EQ(Call(0x0300) & (kStatusTransmitRoom | kStatusOutputEmpty), 0);
+  EXPECT_EQ(fossil.Status(kPort).word & (kStatusTransmitRoom | kStatusOutputEmpty), 0);
 
   // Go on as SendToModem does, offering a refused byte again, while the modem end reads.
   const size_t total = 3 * firstFill;
   std::string arrived = pty.TakeWaiting();
   int refusals = 1;
   for (size_t offered = firstFill; offered < total; ++offered) {
-    const auto request = static_cast<uint16_t>(0x0B00 + offered % 251);
-    while (Call(request) == 0) {
+    while (!fossil.Send(kPort, static_cast<uint8_t>(offered % 251))) {
       ++refusals;
       arrived += pty.TakeWaiting();
     }
   }
   for (int tries = 0; tries < 1000 && arrived.size() < total; ++tries) {
-    Call(0x0300);
+    fossil.Status(kPort);
     arrived += pty.TakeWaiting();
   }
   EXPECT_GT(refusals, 1);
@@ -168,16 +162,16 @@ TEST_F(PosixFossilTest, AFullTransmitBufferRefusesAndLosesNothing) {
 
 TEST_F(PosixFossilTest, OutputEmptyOnceTheLineHasTakenEverything) {
   Open();
-  EXPECT_EQ(Call(0x0300), kStatusOutputEmpty | kStatusTransmitRoom);
+  EXPECT_EQ(fossil.Status(kPort).word, kStatusOutputEmpty | kStatusTransmitRoom);
   const size_t offered = FillUntilRefused();
-  EXPECT_EQ(Call(0x0300) & kStatusOutputEmpty, 0);
+  EXPECT_FALSE(fossil.Status(kPort).outputEmpty());
   size_t arrived = 0;
-  uint16_t status = 0;
-  for (int tries = 0; tries < 1000 && (status & kStatusOutputEmpty) == 0; ++tries) {
+  LineStatus status;
+  for (int tries = 0; tries < 1000 && !status.outputEmpty(); ++tries) {
     arrived += pty.TakeWaiting().size();
-    status = Call(0x0300);
+    status = fossil.Status(kPort);
   }
-  EXPECT_EQ(status, kStatusOutputEmpty | kStatusTransmitRoom);
+  EXPECT_EQ(status.word, kStatusOutputEmpty | kStatusTransmitRoom);
   EXPECT_EQ(arrived + pty.TakeWaiting().size(), offered);
 }
 
@@ -191,7 +185,7 @@ TEST_F(PosixFossilTest, FullReceiveBufferOverrunsAndPurgeEmptiesIt) {
   // it counts as drained once it has stayed empty across a look.
   int drainedLooks = 0;
   for (int tries = 0; tries < 5000 && drainedLooks < 2; ++tries) {
-    const bool input = (Call(0x0300) & kStatusInputWaiting) != 0;
+    const bool input = fossil.Status(kPort).inputWaiting();
     int queued = -1;
     ::ioctl(pty.terminal, FIONREAD, &queued);
     drainedLooks = input && queued == 0 ? drainedLooks + 1 : 0;
@@ -199,31 +193,31 @@ TEST_F(PosixFossilTest, FullReceiveBufferOverrunsAndPurgeEmptiesIt) {
   }
   ASSERT_EQ(drainedLooks, 2);
 
-  Call(0x0A00);
-  EXPECT_EQ(Call(0x0C00), kFossilNothing);
-  EXPECT_EQ(Call(0x0300) & kStatusInputWaiting, 0);
+  fossil.PurgeInput(kPort);
+  EXPECT_EQ(fossil.Peek(kPort), std::nullopt);
+  EXPECT_FALSE(fossil.Status(kPort).inputWaiting());
   pty.Send("OK");
   EXPECT_EQ(ReceiveBytes(2), "OK");
 }
 
 TEST_F(PosixFossilTest, SetBaudRateFollowsTheLineByteAndZeroLeavesTheLineAlone) {
   Open();
-  Call(0x0000 + 0xA3);
+  fossil.SetLine(kPort, 0xA3);
   EXPECT_EQ(TerminalSpeed(), static_cast<speed_t>(B2400));
-  Call(0x0000);
+  fossil.SetLine(kPort, 0x00);
   EXPECT_EQ(TerminalSpeed(), static_cast<speed_t>(B2400));
-  Call(0x0000 + 0x03);
+  fossil.SetLine(kPort, 0x03);
   EXPECT_EQ(TerminalSpeed(), static_cast<speed_t>(B19200));
 }
 
-TEST_F(PosixFossilTest, DeinitialiseReleasesTheLineWithoutHangingUp) {
+TEST_F(PosixFossilTest, CloseReleasesTheLineWithoutHangingUp) {
   // On a serial port DTR drops at the last close only when HUPCL is set; a pseudo-
   // terminal has no DTR, so the test checks the flag and that the line still carries data.
   termios shared = pty.TerminalSettings();
   shared.c_cflag |= HUPCL;
   ASSERT_EQ(::tcsetattr(pty.terminal, TCSANOW, &shared), 0);
   Open();
-  Call(0x0500);
+  fossil.Close(kPort);
   const termios after = pty.TerminalSettings();
   EXPECT_EQ(after.c_cflag & HUPCL, 0u);
   EXPECT_EQ(after.c_lflag, shared.c_lflag);  // the line is handed back as it was found
@@ -238,22 +232,22 @@ TEST_F(PosixFossilTest, DeinitialiseReleasesTheLineWithoutHangingUp) {
 TEST_F(PosixFossilTest, ANonTerminalDeviceIsAPlainStreamWithoutCarrier) {
   device = "/dev/null";
   Open();
-  EXPECT_EQ(Call(0x0B41), 1);
-  Call(0x0600);
-  Call(0x0601);
-  Call(0x00E3);
-  EXPECT_EQ(Call(0x0300), kStatusOutputEmpty | kStatusTransmitRoom);
-  EXPECT_EQ(Call(0x0C00), kFossilNothing);  // its end of input is not a byte
-  EXPECT_EQ(Call(0x0C00), kFossilNothing);
+  EXPECT_TRUE(fossil.Send(kPort, 'A'));
+  fossil.SetDtr(kPort, false);
+  fossil.SetDtr(kPort, true);
+  fossil.SetLine(kPort, 0xE3);
+  EXPECT_EQ(fossil.Status(kPort).word, kStatusOutputEmpty | kStatusTransmitRoom);
+  EXPECT_EQ(fossil.Peek(kPort), std::nullopt);  // its end of input is not a byte
+  EXPECT_EQ(fossil.Peek(kPort), std::nullopt);
 }
 
 TEST_F(PosixFossilTest, AHungUpLineKeepsAnsweringSoNoLoopWaitsForEver) {
   Open();
   ::close(pty.modem);
   pty.modem = -1;
-  EXPECT_EQ(Call(0x0C00), kFossilNothing);
+  EXPECT_EQ(fossil.Peek(kPort), std::nullopt);
   for (int i = 0; i < 2 * static_cast<int>(PosixFossil::kTransmitCapacity); ++i) {
-    ASSERT_EQ(Call(0x0B41), 1) << i;
+    ASSERT_TRUE(fossil.Send(kPort, 'A')) << i;
   }
   EXPECT_TRUE(WaitOutputSent());
 }

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/fossil_posix.h"
@@ -133,22 +134,22 @@ class Rfc2217FossilTest : public ::testing::Test {
     fossil.deviceFor = [this](uint16_t) { return server.address(); };
   }
 
-  uint16_t Call(uint16_t request) { return fossil.Call(request, 0); }
+  static constexpr uint16_t kPort = 0;
 
   void Open(const std::string& greeting = kCarrierOn) {
     server.AcceptWith(greeting);
-    ASSERT_EQ(Call(0x0400), kFossilSignature) << fossil.OpenFailureReason();
+    ASSERT_EQ(fossil.Initialise(kPort), kFossilSignature) << fossil.OpenFailureReason();
     server.Join();
   }
 
   void Send(const std::string& text) {
-    for (char ch : text) ASSERT_EQ(Call(static_cast<uint16_t>(0x0B00 + uint8_t(ch))), 1);
+    for (char ch : text) ASSERT_TRUE(fossil.Send(kPort, static_cast<uint8_t>(ch)));
   }
 
   std::string ReceiveBytes(size_t count) {
     std::string got;
     for (int tries = 0; tries < 500 && got.size() < count; ++tries) {
-      if (Call(0x0C00) != kFossilNothing) got.push_back(static_cast<char>(Call(0x0200)));
+      if (fossil.Peek(kPort)) got.push_back(static_cast<char>(fossil.Read(kPort)));
     }
     return got;
   }
@@ -157,7 +158,7 @@ class Rfc2217FossilTest : public ::testing::Test {
   // never is.
   bool WaitOutputSent() {
     for (int tries = 0; tries < 2000; ++tries) {
-      if ((Call(0x0300) & kStatusOutputEmpty) != 0) return true;
+      if (fossil.Status(kPort).outputEmpty()) return true;
     }
     return false;
   }
@@ -165,7 +166,7 @@ class Rfc2217FossilTest : public ::testing::Test {
   // Status requests until carrier is as `wanted`, the way CarrierPresent asks.
   bool CarrierBecomes(bool wanted) {
     for (int tries = 0; tries < 2000; ++tries) {
-      if (((Call(0x0300) & kStatusCarrier) != 0) == wanted) return true;
+      if (fossil.Status(kPort).carrier() == wanted) return true;
       ::usleep(1000);
     }
     return false;
@@ -183,7 +184,7 @@ class Rfc2217FossilTest : public ::testing::Test {
 TEST_F(Rfc2217FossilTest, InitialiseNegotiatesAndReadsTheCallerAlreadyOnLine) {
   Open(kCarrierOn);
   // The first modem state arrived before initialise returned.
-  EXPECT_EQ(Call(0x0300) & kStatusCarrier, kStatusCarrier);
+  EXPECT_TRUE(fossil.Status(kPort).carrier());
   EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 0})));    // WILL BINARY
   EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFD, 0})));    // DO BINARY
   EXPECT_TRUE(server.Expect(Bytes({0xFF, 0xFB, 44})));   // WILL COM-PORT-OPTION
@@ -206,7 +207,7 @@ TEST_F(Rfc2217FossilTest, DataIsEscapedOnTheWayOutAndUnescapedOnTheWayIn) {
 
 TEST_F(Rfc2217FossilTest, CarrierFollowsTheModemStateNotifications) {
   Open(kCarrierOff);
-  EXPECT_EQ(Call(0x0300) & kStatusCarrier, 0);
+  EXPECT_FALSE(fossil.Status(kPort).carrier());
   server.Send(kCarrierOn);
   EXPECT_TRUE(CarrierBecomes(true));
   server.Send(ComPort({107, 0x30}));  // CTS and DSR, no carrier
@@ -217,58 +218,56 @@ TEST_F(Rfc2217FossilTest, CarrierFollowsTheModemStateNotifications) {
 
 TEST_F(Rfc2217FossilTest, SetBaudRateSendsSpeedDataSizeParityAndStopSize) {
   struct Row {
-    uint16_t request;
+    uint8_t lineParameters;
     std::string expected;
   };
   const Row rows[] = {
-      {0x00E3,
-       ComPort({1, 0, 0, 0x25, 0x80}) + ComPort({2, 8}) + ComPort({3, 1}) + ComPort({4, 1})},
-      {0x001A,
-       ComPort({1, 0, 0, 0x4B, 0x00}) + ComPort({2, 7}) + ComPort({3, 3}) + ComPort({4, 1})},
-      {0x002D,
-       ComPort({1, 0, 0, 0x96, 0x00}) + ComPort({2, 6}) + ComPort({3, 2}) + ComPort({4, 2})},
+      {0xE3, ComPort({1, 0, 0, 0x25, 0x80}) + ComPort({2, 8}) + ComPort({3, 1}) + ComPort({4, 1})},
+      {0x1A, ComPort({1, 0, 0, 0x4B, 0x00}) + ComPort({2, 7}) + ComPort({3, 3}) + ComPort({4, 1})},
+      {0x2D, ComPort({1, 0, 0, 0x96, 0x00}) + ComPort({2, 6}) + ComPort({3, 2}) + ComPort({4, 2})},
   };
   Open();
   ASSERT_TRUE(server.Expect(ComPort({11, 0x88})));
   server.TakeSinceMark();
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.request);
-    Call(row.request);
+    SCOPED_TRACE(row.lineParameters);
+    fossil.SetLine(kPort, row.lineParameters);
     EXPECT_TRUE(server.Expect(row.expected));
     EXPECT_EQ(server.TakeSinceMark(), row.expected);
   }
   // A line byte of 0 sends nothing: the next thing the server sees is the DTR request.
-  Call(0x0000);
-  Call(0x0601);
+  fossil.SetLine(kPort, 0x00);
+  fossil.SetDtr(kPort, true);
   EXPECT_TRUE(server.Expect(ComPort({5, 8})));
   EXPECT_EQ(server.TakeSinceMark(), ComPort({5, 8}));
 }
 
 TEST_F(Rfc2217FossilTest, DtrAndPurgeBecomeSetControlAndPurgeData) {
   Open();
-  Call(0x0600);
+  fossil.SetDtr(kPort, false);
   EXPECT_TRUE(server.Expect(ComPort({5, 9})));
-  Call(0x0601);
+  fossil.SetDtr(kPort, true);
   EXPECT_TRUE(server.Expect(ComPort({5, 8})));
   server.Send("NO CARRIER\r\n");
   ASSERT_EQ(ReceiveBytes(1), "N");
-  Call(0x0A00);
+  fossil.PurgeInput(kPort);
   EXPECT_TRUE(server.Expect(ComPort({12, 1})));
-  EXPECT_EQ(Call(0x0C00), kFossilNothing);  // what had arrived went too
+  EXPECT_EQ(fossil.Peek(kPort), std::nullopt);  // what had arrived went too
 }
 
 TEST_F(Rfc2217FossilTest, WhatWasSentGoesBeforeEveryRequestThatActsOnTheLine) {
   // Output is gathered below the requests; a request that acts on the line must not
   // overtake it: a hang-up would cut the text off, a purge would let its reply through.
   struct Row {
-    uint16_t request;
+    const char* request;
+    std::function<void(FossilDriver&)> make;
     std::string then;  // what the server sees for the request
   };
   const Row rows[] = {
-      {0x0600, ComPort({5, 9})},
-      {0x0601, ComPort({5, 8})},
-      {0x0A00, ComPort({12, 1})},
-      {0x00E3, ComPort({1, 0, 0, 0x25, 0x80})},
+      {"DTR down", [](FossilDriver& d) { d.SetDtr(kPort, false); }, ComPort({5, 9})},
+      {"DTR up", [](FossilDriver& d) { d.SetDtr(kPort, true); }, ComPort({5, 8})},
+      {"purge input", [](FossilDriver& d) { d.PurgeInput(kPort); }, ComPort({12, 1})},
+      {"set line", [](FossilDriver& d) { d.SetLine(kPort, 0xE3); }, ComPort({1, 0, 0, 0x25, 0x80})},
   };
   Open();
   ASSERT_TRUE(server.Expect(ComPort({11, 0x88})));
@@ -276,7 +275,7 @@ TEST_F(Rfc2217FossilTest, WhatWasSentGoesBeforeEveryRequestThatActsOnTheLine) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.request);
     Send("text");
-    Call(row.request);
+    row.make(fossil);
     ASSERT_TRUE(server.Expect(row.then));
     EXPECT_EQ(server.TakeSinceMark().substr(0, 4 + row.then.size()), "text" + row.then);
   }
@@ -290,7 +289,7 @@ TEST_F(Rfc2217FossilTest, WhatWasGatheredForTheCallerIsDroppedOnceTheCarrierIsSe
   // More than a tick: the driver's next request looks at the line before it writes.
   ::usleep(100000);
   EXPECT_TRUE(WaitOutputSent());
-  EXPECT_EQ(Call(0x0300) & kStatusCarrier, 0);
+  EXPECT_FALSE(fossil.Status(kPort).carrier());
   // What is offered once the carrier is known gone is for the modem, and goes.
   Send("ATH0\r");
   EXPECT_TRUE(WaitOutputSent());
@@ -301,24 +300,24 @@ TEST_F(Rfc2217FossilTest, WhatWasGatheredForTheCallerIsDroppedOnceTheCarrierIsSe
 TEST_F(Rfc2217FossilTest, AfterTheProgramsOwnHangUpWhatIsSentIsForTheModemAndGoes) {
   Open();
   ASSERT_TRUE(server.Expect(ComPort({11, 0x88})));
-  Call(0x0600);
-  Call(0x0601);
+  fossil.SetDtr(kPort, false);
+  fossil.SetDtr(kPort, true);
   Send("ATH1\r");
   server.Send(kCarrierOff);  // reported late, after the next command was offered
   ::usleep(100000);
   EXPECT_TRUE(WaitOutputSent());
   EXPECT_TRUE(server.Expect("ATH1\r"));
-  EXPECT_EQ(Call(0x0300) & kStatusCarrier, 0);
+  EXPECT_FALSE(fossil.Status(kPort).carrier());
 }
 
-TEST_F(Rfc2217FossilTest, DeinitialiseClosesWithoutDroppingDtr) {
+TEST_F(Rfc2217FossilTest, CloseLetsTheConnectionGoWithoutDroppingDtr) {
   Open();
   Send("BYE\r\n");
-  Call(0x0500);
+  fossil.Close(kPort);
   EXPECT_TRUE(server.ReadToEnd());
   EXPECT_NE(server.seen.find("BYE\r\n"), std::string::npos);
   EXPECT_EQ(server.seen.find(ComPort({5, 9})), std::string::npos);
-  EXPECT_EQ(Call(0x0300), kStatusOutputEmpty | kStatusTransmitRoom);
+  EXPECT_EQ(fossil.Status(kPort).word, kStatusOutputEmpty | kStatusTransmitRoom);
 }
 
 TEST_F(Rfc2217FossilTest, AnOverLongSubnegotiationIsALostConnectionNotTheCallersKeys) {
@@ -326,7 +325,7 @@ TEST_F(Rfc2217FossilTest, AnOverLongSubnegotiationIsALostConnectionNotTheCallers
   // Far past what libtelnet buffers; it would go on to read the rest as data.
   server.Send(Bytes({0xFF, 0xFA, 44}) + std::string(100000, 'A') + Bytes({0xFF, 0xF0}) + "ok");
   EXPECT_TRUE(CarrierBecomes(false));
-  EXPECT_EQ(Call(0x0C00), kFossilNothing);
+  EXPECT_EQ(fossil.Peek(kPort), std::nullopt);
   EXPECT_EQ(fossil.ConnectionLost(),
             "the port server sent a Telnet subnegotiation too long to take");
 }
@@ -351,16 +350,14 @@ TEST(Rfc2217FossilLoss, ALostConnectionSaysWhyInTheSystemsWords) {
     PosixFossil fossil(keyboard, screen, waiter);
     fossil.deviceFor = [&server](uint16_t) { return server.address(); };
     server.AcceptWith(kCarrierOn);
-    ASSERT_EQ(fossil.Call(0x0400, 0), kFossilSignature) << fossil.OpenFailureReason();
+    ASSERT_EQ(fossil.Initialise(0), kFossilSignature) << fossil.OpenFailureReason();
     server.Join();
     EXPECT_EQ(fossil.ConnectionLost(), "");
     (server.*c.end)();
-    for (int tries = 0; tries < 2000 && (fossil.Call(0x0300, 0) & kStatusCarrier) != 0; ++tries) {
-      ::usleep(1000);
-    }
-    EXPECT_EQ(fossil.Call(0x0300, 0) & kStatusCarrier, 0);
+    for (int tries = 0; tries < 2000 && fossil.Status(0).carrier(); ++tries) ::usleep(1000);
+    EXPECT_FALSE(fossil.Status(0).carrier());
     EXPECT_EQ(fossil.ConnectionLost(), c.why);
-    fossil.Call(0x0500, 0);
+    fossil.Close(0);
     EXPECT_EQ(fossil.ConnectionLost(), "") << "a closed port has no connection to lose";
   }
 }
@@ -369,12 +366,12 @@ TEST_F(Rfc2217FossilTest, AClosedConnectionIsCarrierLostAndNothingJams) {
   Open();
   server.Close();
   EXPECT_TRUE(CarrierBecomes(false));
-  EXPECT_EQ(Call(0x0C00), kFossilNothing);
+  EXPECT_EQ(fossil.Peek(kPort), std::nullopt);
   for (int i = 0; i < 2 * static_cast<int>(PosixFossil::kTransmitCapacity); ++i) {
-    ASSERT_EQ(Call(0x0B41), 1) << i;
+    ASSERT_TRUE(fossil.Send(kPort, 'A')) << i;
   }
   EXPECT_TRUE(WaitOutputSent());
-  EXPECT_EQ(Call(0x0300), kStatusOutputEmpty | kStatusTransmitRoom);
+  EXPECT_EQ(fossil.Status(kPort).word, kStatusOutputEmpty | kStatusTransmitRoom);
 }
 
 TEST(Rfc2217Line, ARefusedConnectionFailsWithTheAddressAndReason) {

@@ -342,10 +342,8 @@ std::map<std::string, std::string> FilesOf(const FakeMachine& m) {
 
 std::string Transcript(const GoldenRun& run) {
   FakeMachine m;
-  RecordingFossil recorder{m.fossil, m.clock, m.stop};
-  Machine machine{recorder,      m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop,     m.commands};
-  Program p{machine};
+  RequestRecorder recorder{m.fossil, m.clock, m.stop};
+  Program p{m.machine};
 
   CallerSpec caller;
   caller.flags[0] = 0xF0;
@@ -392,7 +390,7 @@ std::string Transcript(const GoldenRun& run) {
     text += FileListing(name, was != before.end(), was != before.end() ? was->second : "",
                         is != after.end(), is != after.end() ? is->second : "");
   }
-  text += "\n== driver requests: tick, request, port, answer\n" + RequestListing(recorder.entries);
+  text += "\n" + RequestListing(recorder.entries);
   // The run's temporary folder differs each time.
   for (size_t at = text.find(m.dir); at != std::string::npos; at = text.find(m.dir, at)) {
     text.replace(at, m.dir.size(), "<dir>");

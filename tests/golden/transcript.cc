@@ -1,20 +1,25 @@
 // Writing a run down as text.
 #include "golden/transcript.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/serial_line.h"
 
 namespace ringstay {
 
-uint16_t RecordingFossil::Call(uint16_t request, uint16_t port) {
-  const uint16_t result = inner_.Call(request, port);
-  entries.push_back(Entry{clock_.ticks, request, port, result});
-  if (!stopped_ && !stopWhenSent.empty() && inner_.sent.find(stopWhenSent) != std::string::npos) {
+void RequestRecorder::After(const DriverRequest& request) {
+  entries.push_back(Entry{clock_.ticks, request});
+  if (!stopped_ && !stopWhenSent.empty() && fossil_.sent.find(stopWhenSent) != std::string::npos) {
     stopped_ = true;
     stop_.signal = stopSignal;
     stop_.raised = 1;
   }
-  return result;
 }
 
 std::string Escaped(const std::string& bytes) {
@@ -38,13 +43,196 @@ std::string Escaped(const std::string& bytes) {
 
 namespace {
 
-constexpr size_t kLongestBlock = 8;
+using Entry = RequestRecorder::Entry;
 
-std::string Request(const RecordingFossil::Entry& e) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04X p%u -> %04X", e.request, e.port, e.result);
+// The shapes in which text goes out a character a request, each request of a unit of the
+// shape carrying the same character (but a status request), tried in this order: text
+// to the caller shown on the screen too, its carrier watched or not; text to the screen
+// alone; text to the line alone.
+const std::vector<FossilFunction> kTextShapes[] = {
+    {FossilFunction::kLocalWrite, FossilFunction::kStatus, FossilFunction::kSend},
+    {FossilFunction::kLocalWrite, FossilFunction::kSend},
+    {FossilFunction::kLocalWrite},
+    {FossilFunction::kSend},
+};
+
+bool CarriesText(FossilFunction function) {
+  return function == FossilFunction::kLocalWrite || function == FossilFunction::kSend;
+}
+
+// Whether the requests from `at` are one unit of `shape` that was answered as the unit at
+// `first`, on the same port.
+bool UnitAt(const std::vector<Entry>& entries, size_t first, size_t at,
+            const std::vector<FossilFunction>& shape) {
+  if (at + shape.size() > entries.size()) return false;
+  for (size_t k = 0; k < shape.size(); ++k) {
+    const DriverRequest& request = entries[at + k].request;
+    const DriverRequest& model = entries[first + k].request;
+    const uint8_t argument =
+        CarriesText(shape[k]) ? entries[at].request.asked.argument : model.asked.argument;
+    if (request.asked != FossilRequest{shape[k], argument} || request.answer != model.answer ||
+        request.port != entries[first].request.port) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// How many units of `shape` follow one another from `first`.
+size_t UnitsAt(const std::vector<Entry>& entries, size_t first,
+               const std::vector<FossilFunction>& shape) {
+  size_t units = 0;
+  while (UnitAt(entries, first, first + units * shape.size(), shape)) ++units;
+  return units;
+}
+
+std::string Word(uint16_t word) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", word);
   return text;
 }
+
+std::string Quoted(const std::string& bytes) {
+  std::string shown = Escaped(bytes);
+  std::erase(shown, '\n');
+  return "\"" + shown + "\"";
+}
+
+std::string LineFormat(uint8_t lineParameters) {
+  const std::optional<LineParameters> line = DecodeLineParameters(lineParameters);
+  if (!line) return "as it is";
+  const char parity = line->parity == Parity::kNone  ? 'N'
+                      : line->parity == Parity::kOdd ? 'O'
+                                                     : 'E';
+  return std::to_string(line->bitsPerSecond) + " " + std::to_string(line->dataBits) + parity +
+         std::to_string(line->stopBits);
+}
+
+// What the listing calls a request of `function`, with its argument unless the request
+// carries text (a run of them shows its text after the names).
+std::string NameOf(const FossilRequest& asked) {
+  switch (asked.function) {
+    case FossilFunction::kSetLine:
+      return "set line " + LineFormat(asked.argument);
+    case FossilFunction::kRead:
+      return "read";
+    case FossilFunction::kStatus:
+      return "status";
+    case FossilFunction::kInitialise:
+      return "initialise";
+    case FossilFunction::kClose:
+      return "close";
+    case FossilFunction::kSetDtr:
+      return asked.argument == 0 ? "DTR down" : "DTR up";
+    case FossilFunction::kPurgeInput:
+      return "purge input";
+    case FossilFunction::kSend:
+      return "send";
+    case FossilFunction::kPeek:
+      return "peek";
+    case FossilFunction::kPeekLocalKey:
+      return "peek local key";
+    case FossilFunction::kReadLocalKey:
+      return "read local key";
+    case FossilFunction::kLocalWrite:
+      return "local write";
+  }
+  return "function " + Word(asked.word()).substr(0, 2);
+}
+
+// What the program reads in an answer to a request of `function`.
+std::string Meaning(FossilFunction function, uint16_t answer) {
+  const std::string character = Quoted(std::string(1, static_cast<char>(answer & 0xFF)));
+  switch (function) {
+    case FossilFunction::kInitialise:
+      return answer == kFossilSignature ? "open" : "no driver";
+    case FossilFunction::kSend:
+      return answer != 0 ? "taken" : "refused";
+    case FossilFunction::kStatus: {
+      const LineStatus status{answer};
+      return std::string(status.carrier() ? "carrier" : "no carrier") +
+             (status.inputWaiting() ? ", input waiting" : "") +
+             (status.outputEmpty() ? ", output empty" : "");
+    }
+    case FossilFunction::kPeek:
+      return answer == kFossilNothing ? "nothing" : character;
+    case FossilFunction::kPeekLocalKey:
+      return answer == kFossilNothing ? "none" : "a key";
+    default:
+      return character;  // the byte read, the key's character code
+  }
+}
+
+// `names`, then what the answers mean, then the words of the requests and answers.
+std::string Line(const std::string& names, const std::string& meanings,
+                 const std::string& requestWords, const std::string& answerWords) {
+  if (meanings.empty()) return names + " (" + requestWords + ")";
+  return names + " -> " + meanings + " (" + requestWords + " -> " + answerWords + ")";
+}
+
+std::string Request(const DriverRequest& request) {
+  std::string name = NameOf(request.asked);
+  if (CarriesText(request.asked.function)) {
+    name += " " + Quoted(std::string(1, static_cast<char>(request.asked.argument)));
+  }
+  if (!request.answer) return Line(name, "", Word(request.asked.word()), "");
+  return Line(name, Meaning(request.asked.function, *request.answer), Word(request.asked.word()),
+              Word(*request.answer));
+}
+
+// `units` units of `shape` from `first`, as one line: the names of the shape's requests
+// and the characters, then the first unit's answers.
+std::string Text(const std::vector<Entry>& entries, size_t first, size_t units,
+                 const std::vector<FossilFunction>& shape) {
+  std::string names;
+  std::string meanings;
+  std::string requestWords;
+  std::string answerWords;
+  for (size_t k = 0; k < shape.size(); ++k) {
+    const DriverRequest& request = entries[first + k].request;
+    const std::string word = Word(request.asked.word());
+    names += (k > 0 ? "+" : "") + NameOf(request.asked);
+    requestWords += (k > 0 ? "+" : "") + (CarriesText(shape[k]) ? word.substr(0, 2) + "xx" : word);
+    if (!request.answer) continue;
+    meanings += (meanings.empty() ? "" : "; ") + Meaning(shape[k], *request.answer);
+    answerWords += (answerWords.empty() ? "" : ",") + Word(*request.answer);
+  }
+  std::string text;
+  for (size_t unit = 0; unit < units; ++unit) {
+    text += static_cast<char>(entries[first + unit * shape.size()].request.asked.argument);
+  }
+  return Line(names + " " + Quoted(text), meanings, requestWords, answerWords);
+}
+
+// A line of the listing: one request, or a run of text, with the ticks it spans.
+struct Item {
+  uint32_t firstTick;
+  uint32_t lastTick;
+  std::string key;
+};
+
+// Runs of text of two units or more read as one line; every other request as one of its
+// own. `onePort`: the heading names the port; otherwise each line does.
+std::vector<Item> Items(const std::vector<Entry>& entries, bool onePort) {
+  std::vector<Item> items;
+  for (size_t i = 0; i < entries.size();) {
+    size_t end = i + 1;
+    std::string key = Request(entries[i].request);
+    for (const std::vector<FossilFunction>& shape : kTextShapes) {
+      const size_t units = UnitsAt(entries, i, shape);
+      if (units < 2) continue;
+      end = i + units * shape.size();
+      key = Text(entries, i, units, shape);
+      break;
+    }
+    if (!onePort) key = "p" + std::to_string(entries[i].request.port) + " " + key;
+    items.push_back(Item{entries[i].tick, entries[end - 1].tick, key});
+    i = end;
+  }
+  return items;
+}
+
+constexpr size_t kLongestBlock = 8;
 
 std::string Tick(uint32_t tick) {
   char text[16];
@@ -52,107 +240,46 @@ std::string Tick(uint32_t tick) {
   return text;
 }
 
+// The block of items from `at` that repeats the most items, as its length and count; the
+// shortest on a tie. A length of 0 when none repeats.
+std::pair<size_t, size_t> RepeatAt(const std::vector<Item>& items, size_t at) {
+  size_t bestLength = 0;
+  size_t bestCount = 1;
+  for (size_t length = 1; length <= kLongestBlock && at + 2 * length <= items.size(); ++length) {
+    size_t count = 1;
+    while (at + (count + 1) * length <= items.size()) {
+      bool same = true;
+      for (size_t k = 0; k < length && same; ++k) {
+        same = items[at + count * length + k].key == items[at + k].key;
+      }
+      if (!same) break;
+      ++count;
+    }
+    if (count >= 2 && count * length > bestCount * bestLength) {
+      bestLength = length;
+      bestCount = count;
+    }
+  }
+  return {bestLength, bestCount};
+}
+
 }  // namespace
 
-std::string RequestListing(const std::vector<RecordingFossil::Entry>& entries) {
-  // Runs of characters written to the screen (15h) or offered to the line (0Bh) with the
-  // same answer read as one line of text.
-  struct Item {
-    uint32_t firstTick;
-    uint32_t lastTick;
-    std::string key;
-  };
-  std::vector<Item> items;
-  for (size_t i = 0; i < entries.size();) {
-    const RecordingFossil::Entry& e = entries[i];
-    const uint8_t function = static_cast<uint8_t>(e.request >> 8);
-    // Text to the caller and the screen at once: each character written, perhaps the
-    // line's status looked at, then the character offered.
-    const auto unitAt = [&](size_t k, size_t shape) -> bool {
-      if (k + shape > entries.size()) return false;
-      const RecordingFossil::Entry& write = entries[k];
-      const RecordingFossil::Entry& offer = entries[k + shape - 1];
-      if ((write.request >> 8) != 0x15 || (offer.request >> 8) != 0x0B) return false;
-      if ((write.request & 0xFF) != (offer.request & 0xFF)) return false;
-      if (write.result != e.result || offer.result != entries[i + shape - 1].result) return false;
-      if (shape == 3 && (entries[k + 1].request != 0x0300 ||
-                         entries[k + 1].result != entries[i + 1].result)) {
-        return false;
-      }
-      return write.port == e.port && offer.port == e.port;
-    };
-    size_t shape = 0;
-    for (size_t candidate : {size_t{2}, size_t{3}}) {
-      if (unitAt(i, candidate) && unitAt(i + candidate, candidate)) shape = candidate;
-    }
-    if (shape != 0) {
-      size_t end = i;
-      std::string text;
-      while (unitAt(end, shape)) {
-        text += static_cast<char>(entries[end].request & 0xFF);
-        end += shape;
-      }
-      std::string shown = Escaped(text);
-      for (size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at)) {
-        shown.erase(at, 1);
-      }
-      char head[64];
-      if (shape == 2) {
-        std::snprintf(head, sizeof head, "15xx+0Bxx p%u -> %04X,%04X \"", e.port, e.result,
-                      entries[i + 1].result);
-      } else {
-        std::snprintf(head, sizeof head, "15xx+0300+0Bxx p%u -> %04X,%04X,%04X \"", e.port,
-                      e.result, entries[i + 1].result, entries[i + 2].result);
-      }
-      items.push_back(Item{e.tick, entries[end - 1].tick, head + shown + "\""});
-      i = end;
-      continue;
-    }
-    size_t end = i + 1;
-    if (function == 0x15 || function == 0x0B) {
-      while (end < entries.size() && (entries[end].request >> 8) == function &&
-             entries[end].result == e.result && entries[end].port == e.port) {
-        ++end;
-      }
-    }
-    if (end - i == 1) {
-      items.push_back(Item{e.tick, e.tick, Request(e)});
-    } else {
-      std::string text;
-      for (size_t k = i; k < end; ++k) text += static_cast<char>(entries[k].request & 0xFF);
-      std::string shown = Escaped(text);
-      for (size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at)) {
-        shown.erase(at, 1);
-      }
-      char head[32];
-      std::snprintf(head, sizeof head, "%02Xxx p%u -> %04X \"", function, e.port, e.result);
-      items.push_back(Item{e.tick, entries[end - 1].tick, head + shown + "\""});
-    }
-    i = end;
+std::string RequestListing(const std::vector<RequestRecorder::Entry>& entries) {
+  const bool onePort = std::all_of(entries.begin(), entries.end(), [&](const Entry& e) {
+    return e.request.port == entries.front().request.port;
+  });
+  const std::vector<Item> items = Items(entries, onePort);
+  std::string listing = "== driver requests";
+  if (onePort && !entries.empty()) {
+    listing += " on port " + std::to_string(entries.front().request.port) + ": tick, ";
+  } else {
+    listing += ": tick, port, ";
   }
-
-  std::string listing;
-  size_t i = 0;
-  while (i < items.size()) {
-    // The block length that folds the most items here; the shortest on a tie.
-    size_t bestLength = 0;
-    size_t bestCount = 1;
-    for (size_t length = 1; length <= kLongestBlock && i + 2 * length <= items.size(); ++length) {
-      size_t count = 1;
-      while (i + (count + 1) * length <= items.size()) {
-        bool same = true;
-        for (size_t k = 0; k < length && same; ++k) {
-          same = items[i + count * length + k].key == items[i + k].key;
-        }
-        if (!same) break;
-        ++count;
-      }
-      if (count >= 2 && count * length > bestCount * bestLength) {
-        bestLength = length;
-        bestCount = count;
-      }
-    }
-    if (bestLength == 0) {
+  listing += "request -> answer (request word -> answer word)\n";
+  for (size_t i = 0; i < items.size();) {
+    const auto [length, count] = RepeatAt(items, i);
+    if (length == 0) {
       const Item& item = items[i];
       listing += Tick(item.firstTick) + "  " + item.key;
       if (item.lastTick != item.firstTick) listing += " to tick " + std::to_string(item.lastTick);
@@ -160,10 +287,10 @@ std::string RequestListing(const std::vector<RecordingFossil::Entry>& entries) {
       ++i;
       continue;
     }
-    const size_t end = i + bestCount * bestLength;
-    listing += Tick(items[i].firstTick) + "  x" + std::to_string(bestCount) + " to tick " +
+    const size_t end = i + count * length;
+    listing += Tick(items[i].firstTick) + "  x" + std::to_string(count) + " to tick " +
                std::to_string(items[end - 1].lastTick) + " {\n";
-    for (size_t k = 0; k < bestLength; ++k) listing += "           " + items[i + k].key + "\n";
+    for (size_t k = 0; k < length; ++k) listing += "           " + items[i + k].key + "\n";
     listing += "         }\n";
     i = end;
   }

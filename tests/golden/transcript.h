@@ -10,34 +10,36 @@
 #include <string>
 #include <vector>
 
+#include "fakes/driver_request.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_fossil.h"
 #include "platform/stop_flag.h"
 
 namespace ringstay {
 
-// Sits in front of the scripted driver: notes each request, and raises the BBS's stop
-// once the caller has been sent a given text.
-class RecordingFossil : public FossilDriver {
+// Notes each request of the scripted driver with the tick it was answered at, and raises
+// the BBS's stop once the caller has been sent a given text.
+class RequestRecorder : public RequestListener {
  public:
-  RecordingFossil(FakeFossil& inner, FakeClock& clock, StopFlag& stop)
-      : inner_(inner), clock_(clock), stop_(stop) {}
+  RequestRecorder(FakeFossil& fossil, FakeClock& clock, StopFlag& stop)
+      : fossil_(fossil), clock_(clock), stop_(stop) {
+    fossil_.listeners.push_back(this);
+  }
+  RequestRecorder(const RequestRecorder&) = delete;
+  RequestRecorder& operator=(const RequestRecorder&) = delete;
 
-  uint16_t Call(uint16_t request, uint16_t port) override;
-  std::string OpenFailureReason() const override { return inner_.OpenFailureReason(); }
+  void After(const DriverRequest& request) override;
 
   struct Entry {
     uint32_t tick;
-    uint16_t request;
-    uint16_t port;
-    uint16_t result;
+    DriverRequest request;
   };
   std::vector<Entry> entries;
   std::string stopWhenSent;  // empty: no stop
   int stopSignal = SIGTERM;  // the BBS's; SIGINT is the sysop's Ctrl-C
 
  private:
-  FakeFossil& inner_;
+  FakeFossil& fossil_;
   FakeClock& clock_;
   StopFlag& stop_;
   bool stopped_ = false;
@@ -47,9 +49,10 @@ class RecordingFossil : public FossilDriver {
 // byte as \xNN.
 std::string Escaped(const std::string& bytes);
 
-// The requests, with runs of a repeated block of up to eight requests folded into one
-// block and a count, and the tick of the first and last of each.
-std::string RequestListing(const std::vector<RecordingFossil::Entry>& entries);
+// The requests under a heading, each by name with what its answer means, and the words
+// of both beside them; runs of text as one line, runs of a repeated block of up to eight
+// lines folded into one block and a count, and the tick of the first and last of each.
+std::string RequestListing(const std::vector<RequestRecorder::Entry>& entries);
 
 // A file as the run left it, against the bytes it started with: a listing of the bytes
 // that differ for a binary file, the whole text for a text file.

@@ -64,7 +64,7 @@ TEST_F(CallBackDialling, BusyLineUsesEveryAttemptAtOnce) {
   size_t from = 0;
   for (int i = 0; i < 3; ++i) {
     const size_t dialEnd = timed.FindSent(kDialCommand, from);
-    const size_t release = timed.Find(0x0600, dialEnd);
+    const size_t release = timed.Find(kDtrDown, dialEnd);
     ASSERT_LT(release, timed.stamps.size());
     EXPECT_LT(timed.stamps[release].tick - timed.stamps[dialEnd].tick, 18u);
     from = release;
@@ -112,7 +112,7 @@ TEST_F(CallBackDialling, NoDialToneRepeatsTheAttemptNumber) {
   EXPECT_EQ(shown.find(AttemptLine(3)), std::string::npos);
   // The uncounted attempt still waited for the carrier until MODEMTIMEOUT.
   const size_t dialEnd = timed.FindSent(kDialCommand);
-  const size_t release = timed.Find(0x0600, dialEnd);
+  const size_t release = timed.Find(kDtrDown, dialEnd);
   ASSERT_LT(release, timed.stamps.size());
   EXPECT_GE(timed.stamps[release].tick - timed.stamps[dialEnd].tick, 5 / kSecondsPerTick);
 }
@@ -159,8 +159,8 @@ TEST(CallBackDialCommand, IsPrefixNumberSuffixAndCrLf) {
     ASSERT_TRUE(run.RunDialling());
     // From the raise of DTR that opens the attempt to the purge that starts the wait.
     const TimedFossil& t = run.timed;
-    const size_t purge = t.FindLast(0x0A00, t.stamps.size());
-    const size_t attempt = t.FindLast(0x0601, purge);
+    const size_t purge = t.FindLast(kPurgeInput, t.stamps.size());
+    const size_t attempt = t.FindLast(kDtrUp, purge);
     EXPECT_EQ(t.Transmitted(attempt, purge), c.command);
   }
 }
@@ -179,13 +179,13 @@ TEST(CallBackRelease, HoldsTheLineOffHookForWaitTime) {
     ASSERT_TRUE(run.RunDialling());
     const TimedFossil& t = run.timed;
     // DTR drop, OFFHOOK, the pause, ONHOOK, DTR drop.
-    const size_t firstDrop = t.Find(0x0600);
-    const size_t offHook = t.Find(0x0B00 + 'A', firstDrop);
+    const size_t firstDrop = t.Find(kDtrDown);
+    const size_t offHook = t.Find(SendOf('A'), firstDrop);
     ASSERT_EQ(t.Transmitted(offHook, offHook + 10), "ATH1\rATH0\r");
-    EXPECT_EQ(t.Find(0x0601, firstDrop), firstDrop + 1);
-    EXPECT_EQ(t.Find(0x0601, firstDrop) + 1, offHook);
+    EXPECT_EQ(t.Find(kDtrUp, firstDrop), firstDrop + 1);
+    EXPECT_EQ(t.Find(kDtrUp, firstDrop) + 1, offHook);
     EXPECT_EQ(t.stamps[offHook + 5].tick - t.stamps[offHook + 4].tick, c.ticks);
-    EXPECT_EQ(t.stamps[offHook + 10].request, 0x0600);
+    EXPECT_EQ(t.stamps[offHook + 10].asked, kDtrDown);
   }
 }
 
@@ -194,7 +194,7 @@ TEST_F(CallBackDialling, ModemTimeoutCountsAcrossMidnight) {
   p.settings.MAXATTEMPTS = 1;
   ASSERT_TRUE(RunDialling());
   const size_t dialEnd = timed.FindSent(kDialCommand);
-  const size_t release = timed.Find(0x0600, dialEnd);
+  const size_t release = timed.Find(kDtrDown, dialEnd);
   ASSERT_LT(release, timed.stamps.size());
   const uint32_t start = timed.stamps[dialEnd].tick;
   const uint32_t end = timed.stamps[release].tick;
@@ -268,7 +268,7 @@ TEST_F(CallBackDialling, VoiceAnswerLocksTheNumberOut) {
   // the port is released.
   const std::string sent = CallerSaw();
   EXPECT_EQ(sent.substr(sent.size() - 13), kDialCommand);
-  EXPECT_EQ(timed.Find(0x0600, timed.FindSent(kDialCommand)), timed.stamps.size());
+  EXPECT_EQ(timed.Find(kDtrDown, timed.FindSent(kDialCommand)), timed.stamps.size());
   EXPECT_FALSE(m.fossil.isOpen);
 }
 
@@ -304,10 +304,10 @@ TEST(CallBackConnectionLost, APortServerGoneMidDialEndsTheRunAsALostLineAtOnce) 
     // No hang-up is tried on a line that no request reaches, and the port is released
     // within a pass of the wait, not at the end of MODEMTIMEOUT.
     const size_t dialEnd = run.timed.FindSent(kDialCommand);
-    const size_t close = run.timed.Find(0x0500, dialEnd);
+    const size_t close = run.timed.Find(kClose, dialEnd);
     ASSERT_LT(close, run.timed.stamps.size());
     if (c.attempts == 3) {
-      EXPECT_EQ(run.timed.Find(0x0600, dialEnd), run.timed.stamps.size());
+      EXPECT_EQ(run.timed.Find(kDtrDown, dialEnd), run.timed.stamps.size());
       EXPECT_LT(run.timed.stamps[close].tick - run.timed.stamps[dialEnd].tick, 18u);
     }
     EXPECT_FALSE(run.m.fossil.isOpen);

@@ -100,11 +100,9 @@ class CallBackRig {
   std::string OperatorSaw() const { return m.screen.shown(); }
 
   CallerSpec caller;
-  FakeMachine m;  // its fossil sits behind `timed`, which notes when each request came
-  TimedFossil timed{m.fossil, m.clock};
-  Machine machine{timed,         m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop,     m.commands};
-  Program p{machine};
+  FakeMachine m;
+  TimedFossil timed{m.fossil, m.clock};  // notes when each request of its driver came
+  Program p{m.machine};
   Session session{p};
   int endCode = -1;
 };

@@ -15,25 +15,26 @@ constexpr char kMenuPrompt[] = "<1,2,A,E>: ";
 
 // The serial driver as a port server delivers a hang-up: the carrier report and the
 // modem's words come in the same read, at the first look for input after `whenSent`.
-class HangUpWithWords : public FossilDriver {
+class HangUpWithWords : public RequestListener {
  public:
-  HangUpWithWords(FakeFossil& inner, std::string whenSent)
-      : inner_(inner), whenSent_(std::move(whenSent)) {}
-  uint16_t Call(uint16_t request, uint16_t port) override {
-    if (!done_ && (request >> 8) == 0x0C && inner_.sent.find(whenSent_) != std::string::npos) {
-      done_ = true;
-      inner_.carrier = false;
-      for (char ch : std::string("\r\nNO CARRIER\r\n"))
-        inner_.input.push_back(static_cast<uint8_t>(ch));
-      sentAtHangUp = inner_.sent.size();
-    }
-    return inner_.Call(request, port);
+  HangUpWithWords(FakeFossil& fossil, std::string whenSent)
+      : fossil_(fossil), whenSent_(std::move(whenSent)) {
+    fossil_.listeners.push_back(this);
   }
-  std::string OpenFailureReason() const override { return inner_.OpenFailureReason(); }
+  void Before(const DriverRequest& request) override {
+    if (!done_ && request.asked.function == FossilFunction::kPeek &&
+        fossil_.sent.find(whenSent_) != std::string::npos) {
+      done_ = true;
+      fossil_.carrier = false;
+      for (char ch : std::string("\r\nNO CARRIER\r\n"))
+        fossil_.input.push_back(static_cast<uint8_t>(ch));
+      sentAtHangUp = fossil_.sent.size();
+    }
+  }
   size_t sentAtHangUp = 0;
 
  private:
-  FakeFossil& inner_;
+  FakeFossil& fossil_;
   std::string whenSent_;
   bool done_ = false;
 };
@@ -41,9 +42,7 @@ class HangUpWithWords : public FossilDriver {
 TEST(CallerHangsUp, NothingMoreReachesTheModemOnceTheCarrierHasGone) {
   FakeMachine m;
   HangUpWithWords line(m.fossil, kMenuPrompt);
-  Machine machine{line,          m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop,     m.commands};
-  Program p{machine};
+  Program p{m.machine};
   m.WriteFile("rg.cfg",
               "SYSOPNAME Sysop\r\nUSERTIMEOUT 60\r\nLOGPATH rg.log\r\n"
               "QUICKPHONE HOMEPHONE\r\nQUICKPHONE DATAPHONE\r\n");

@@ -12,8 +12,8 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 bool AnyTransmit(const FakeFossil& fossil) {
-  for (uint16_t request : fossil.requests) {
-    if ((request >> 8) == 0x0B) return true;
+  for (const DriverRequest& request : fossil.requests) {
+    if (request.asked.function == FossilFunction::kSend) return true;
   }
   return false;
 }
@@ -125,7 +125,7 @@ TEST(Startup, NoSerialDriverEndsWithCodeSix) {
   const std::string log = s.File("ringstay.log");
   EXPECT_TRUE(Contains(log, "ABORTED - \r\n"));
   EXPECT_TRUE(Contains(log, "ERROR: NO FOSSIL - /dev/ttyS1: Permission denied\r\n"));
-  EXPECT_EQ(s.m.fossil.ports.front(), 1);
+  EXPECT_EQ(s.m.fossil.requests.front().port, 1);
 }
 
 }  // namespace

@@ -26,28 +26,27 @@ const std::vector<std::string> kLongWaits = {"MAXATTEMPTS 2", "MODEMTIMEOUT 600"
 constexpr char kDial[] = "ATDT1234567\r\n";
 constexpr uint32_t kOneSecond = 18;  // ticks
 
-// The serial driver as the program sees it, with the BBS behind it: once the caller has
-// been sent `whenSent`, the stop flag is raised as the signal handler would, and the
-// line may stall from then on, as one whose far end has gone can.
-class BbsStop : public FossilDriver {
+// The BBS behind the serial driver: once the caller has been sent `whenSent`, the stop
+// flag is raised as the signal handler would, and the line may stall from then on, as
+// one whose far end has gone can.
+class BbsStop : public RequestListener {
  public:
-  BbsStop(FakeFossil& inner, StopFlag& stop, FakeClock& clock)
-      : inner_(inner), stop_(stop), clock_(clock) {}
+  BbsStop(FakeFossil& fossil, StopFlag& stop, FakeClock& clock)
+      : fossil_(fossil), stop_(stop), clock_(clock) {
+    fossil_.listeners.push_back(this);
+  }
 
-  uint16_t Call(uint16_t request, uint16_t port) override {
-    const uint16_t result = inner_.Call(request, port);
-    if (!raised && !whenSent.empty() && inner_.sent.find(whenSent) != std::string::npos) {
+  void After(const DriverRequest&) override {
+    if (!raised && !whenSent.empty() && fossil_.sent.find(whenSent) != std::string::npos) {
       raised = true;
       raisedAt = clock_.ticks;
-      dtrChangesBefore = inner_.dtrChanges.size();
+      dtrChangesBefore = fossil_.dtrChanges.size();
       stop_.signal = SIGTERM;
       stop_.raised = 1;
-      if (stallOutput) inner_.busyStatusPolls = INT_MAX;
-      if (refuseInput) inner_.refuseTransmits = INT_MAX;
+      if (stallOutput) fossil_.busyStatusPolls = INT_MAX;
+      if (refuseInput) fossil_.refuseTransmits = INT_MAX;
     }
-    return result;
   }
-  std::string OpenFailureReason() const override { return inner_.OpenFailureReason(); }
 
   std::string whenSent;
   bool stallOutput = false;  // output never drains
@@ -57,7 +56,7 @@ class BbsStop : public FossilDriver {
   size_t dtrChangesBefore = 0;
 
  private:
-  FakeFossil& inner_;
+  FakeFossil& fossil_;
   StopFlag& stop_;
   FakeClock& clock_;
 };
@@ -89,9 +88,7 @@ class StopRun {
 
   FakeMachine m;
   BbsStop bbs{m.fossil, m.stop, m.clock};
-  Machine machine{bbs,           m.clock, m.waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, m.files,  m.stop,     m.commands};
-  Program p{machine};
+  Program p{m.machine};
 };
 
 bool StartsWith(const std::string& text, const std::string& start) {
