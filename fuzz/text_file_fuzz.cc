@@ -7,6 +7,7 @@
 
 #include "fakes/scenario.h"
 #include "fuzz_support.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "io/text_file.h"
 

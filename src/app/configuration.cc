@@ -2,8 +2,8 @@
 // cannot load it ends the run as any record load does.
 #include "app/configuration.h"
 
-#include "io/caller_output.h"
 #include "io/caller_record_file.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "support/text_codes.h"
 

@@ -2,7 +2,8 @@
 // fields written back, into the file as it was read.
 #include "io/caller_record_file.h"
 
-#include "io/caller_output.h"
+#include "io/local_output.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "record/drop_file.h"
 #include "support/local_console.h"

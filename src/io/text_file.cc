@@ -2,7 +2,7 @@
 #include "io/text_file.h"
 
 #include "io/caller_output.h"
-#include "io/run_end.h"
+#include "io/run_abort.h"
 #include "support/text_codes.h"
 
 namespace ringstay {

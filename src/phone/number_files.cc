@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/port.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/lock_wait.h"

@@ -10,6 +10,7 @@
 #include "fakes/scenario.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/port.h"
 #include "io/run_end.h"
 #include "io/text_file.h"
