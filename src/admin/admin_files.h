@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "platform/random_file.h"
 
 namespace ringstay {
 

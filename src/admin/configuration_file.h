@@ -7,6 +7,7 @@
 #include "config/config_reader.h"
 #include "config/settings.h"
 #include "platform/dos_files.h"
+#include "platform/text_reader.h"
 
 namespace ringstay {
 

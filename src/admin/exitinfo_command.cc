@@ -11,6 +11,7 @@
 #include "admin/options.h"
 #include "admin/usage_error.h"
 #include "platform/dos_files.h"
+#include "platform/whole_file.h"
 #include "record/caller_record.h"
 #include "record/door_sys.h"
 #include "record/drop_file.h"

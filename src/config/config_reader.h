@@ -7,6 +7,7 @@
 #include "config/keyword_table.h"
 #include "config/settings.h"
 #include "platform/dos_files.h"
+#include "platform/text_reader.h"
 #include "support/leading_number.h"
 
 namespace ringstay {

@@ -7,6 +7,7 @@
 #include "io/run_end.h"
 #include "io/spine.h"
 #include "platform/dos_files.h"
+#include "platform/text_reader.h"
 
 namespace ringstay {
 

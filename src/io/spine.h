@@ -11,6 +11,7 @@
 #include "log/log_writer.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
+#include "platform/random_file.h"
 #include "record/caller_record.h"
 
 namespace ringstay {

@@ -5,6 +5,7 @@
 
 #include "io/spine.h"
 #include "platform/dos_files.h"
+#include "platform/text_reader.h"
 
 namespace ringstay {
 

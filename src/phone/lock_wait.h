@@ -9,6 +9,7 @@
 
 #include "io/spine.h"
 #include "platform/dos_files.h"
+#include "platform/random_file.h"
 
 namespace ringstay {
 

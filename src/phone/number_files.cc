@@ -14,6 +14,8 @@
 #include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/lock_wait.h"
+#include "platform/file_append.h"
+#include "platform/random_file.h"
 #include "record/bad_number_list.h"
 #include "record/bad_number_scan.h"
 #include "record/directory_search.h"

@@ -1,18 +1,13 @@
-// DOS-style files on Linux: names resolved without regard to case, text read with any
-// line end up to a Ctrl-Z, and writes that are whole or not at all. This header is the
-// file layer's front: the names here, and what is done with the files, one concept a
-// header, included below.
+// DOS-style files on Linux: names resolved without regard to case, on the machine's file
+// system. What is done with the files is one concept a header, each over this one: text
+// reading (text_reader), whole files (whole_file), shared appends (file_append), random
+// access (random_file), block reads (file_block).
 #pragma once
 
 #include <string>
 
-#include "platform/file_append.h"
-#include "platform/file_status.h"
 #include "platform/file_system.h"
 #include "platform/folder_names.h"
-#include "platform/random_file.h"
-#include "platform/text_reader.h"
-#include "platform/whole_file.h"
 
 namespace ringstay {
 

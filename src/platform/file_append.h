@@ -4,11 +4,10 @@
 
 #include <string>
 
+#include "platform/dos_files.h"
 #include "platform/file_status.h"
 
 namespace ringstay {
-
-class DosFiles;
 
 // Appends `text` with one append-mode write, creating the file (0666 less the umask)
 // when missing, so lines of several processes sharing the file never interleave. A

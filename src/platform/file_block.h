@@ -11,12 +11,11 @@
 #include <string>
 #include <utility>
 
+#include "platform/dos_files.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_status.h"
 
 namespace ringstay {
-
-class DosFiles;
 
 inline constexpr size_t kPageSize = 4096;
 inline constexpr size_t kFileBlockSize = 128 * 1024;

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_files.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_status.h"
 #include "platform/stop_flag.h"
 
 namespace ringstay {
-
-class DosFiles;
 
 // What a write to a RandomFile replaced, so that it can be taken back: the file's
 // length before it, where it went and the bytes it covered.

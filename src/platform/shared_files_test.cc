@@ -11,6 +11,8 @@
 #include "fakes/lock_holder.h"
 #include "fakes/scratch_folder.h"
 #include "platform/dos_files.h"
+#include "platform/file_append.h"
+#include "platform/random_file.h"
 
 namespace ringstay {
 namespace {

@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_files.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_status.h"
 
 namespace ringstay {
-
-class DosFiles;
 
 // The longest line a text file yields: the rest of a longer line is dropped up to its
 // line end, as a DOS program's line buffer would have cut it, so a file without line

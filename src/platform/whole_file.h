@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/dos_files.h"
 #include "platform/file_status.h"
 
 namespace ringstay {
-
-class DosFiles;
 
 // Each works on the file system of `files`, the machine's.
 

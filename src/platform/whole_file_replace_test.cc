@@ -17,6 +17,9 @@
 #include "fakes/file_size_limit.h"
 #include "fakes/scratch_folder.h"
 #include "platform/dos_files.h"
+#include "platform/file_append.h"
+#include "platform/random_file.h"
+#include "platform/whole_file.h"
 
 namespace ringstay {
 namespace {

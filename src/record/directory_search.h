@@ -6,6 +6,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/file_block.h"
+#include "platform/random_file.h"
 
 namespace ringstay {
 

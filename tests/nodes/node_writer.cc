@@ -26,6 +26,7 @@
 #include "phone/number_files.h"
 #include "platform/clock_posix.h"
 #include "platform/waiter_posix.h"
+#include "platform/whole_file.h"
 
 namespace ringstay {
 namespace {
