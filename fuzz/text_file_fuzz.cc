@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "fuzz_support.h"
 #include "io/run_abort.h"
 #include "io/run_end.h"

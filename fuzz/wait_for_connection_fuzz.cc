@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/session.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "fuzz_support.h"
 #include "io/run_end.h"
 #include "modem/modem_dialogue.h"

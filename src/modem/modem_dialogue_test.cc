@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/setting_line.h"
+#include "fixtures/setting_line.h"
 #include "scenario/callback_fixture.h"
 
 namespace ringstay {

@@ -20,7 +20,7 @@
 
 #include "app/closing.h"
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/number_files.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fakes/log_entries.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "platform/headless_console.h"
 #include "platform/keyboard.h"
 
