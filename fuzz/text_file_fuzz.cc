@@ -10,7 +10,7 @@
 #include "io/run_abort.h"
 #include "io/run_end.h"
 #include "io/text_file.h"
-#include "platform/text_reader.h"
+#include "platform/files/text_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ringstay;

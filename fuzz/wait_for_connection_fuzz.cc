@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "io/run_end.h"
 #include "modem/modem_dialogue.h"
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ringstay;

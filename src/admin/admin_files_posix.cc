@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "admin/admin_files.h"
-#include "platform/random_file.h"
+#include "platform/files/random_file.h"
 
 namespace ringstay {
 

@@ -18,7 +18,7 @@
 #include "log/log_writer.h"
 #include "modem/password_check.h"
 #include "phone/number_files.h"
-#include "platform/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "support/delay.h"
 #include "support/text_codes.h"
 

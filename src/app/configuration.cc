@@ -5,7 +5,7 @@
 #include "io/caller_record_file.h"
 #include "io/run_abort.h"
 #include "io/run_end.h"
-#include "platform/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "support/text_codes.h"
 
 namespace ringstay {

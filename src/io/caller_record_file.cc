@@ -5,7 +5,7 @@
 #include "io/local_output.h"
 #include "io/run_abort.h"
 #include "io/run_end.h"
-#include "platform/whole_file.h"
+#include "platform/files/whole_file.h"
 #include "record/drop_file.h"
 #include "support/local_console.h"
 #include "support/text_codes.h"

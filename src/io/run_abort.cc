@@ -2,7 +2,7 @@
 #include "io/run_abort.h"
 
 #include "io/caller_output.h"
-#include "platform/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "support/local_console.h"
 #include "support/text_codes.h"
 

@@ -3,7 +3,7 @@
 
 #include "io/local_output.h"
 #include "io/text_window.h"
-#include "platform/random_file.h"
+#include "platform/files/random_file.h"
 #include "support/delay.h"
 #include "support/text_codes.h"
 

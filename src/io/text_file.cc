@@ -3,7 +3,7 @@
 
 #include "io/caller_output.h"
 #include "io/run_abort.h"
-#include "platform/text_reader.h"
+#include "platform/files/text_reader.h"
 #include "support/text_codes.h"
 
 namespace ringstay {

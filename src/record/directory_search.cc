@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/random_file.h"
+#include "platform/files/random_file.h"
 #include "record/directory_entry.h"
 
 namespace ringstay {

@@ -24,9 +24,9 @@
 #include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/number_files.h"
-#include "platform/clock_posix.h"
-#include "platform/waiter_posix.h"
-#include "platform/whole_file.h"
+#include "platform/files/whole_file.h"
+#include "platform/time/clock_posix.h"
+#include "platform/time/waiter_posix.h"
 
 namespace ringstay {
 namespace {

@@ -14,7 +14,7 @@
 #include "io/port.h"
 #include "io/run_end.h"
 #include "io/text_file.h"
-#include "platform/text_reader.h"
+#include "platform/files/text_reader.h"
 
 namespace ringstay {
 namespace {
