@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/run_end.h"
 #include "phone/number_files.h"
 #include "record/bad_number_list.h"

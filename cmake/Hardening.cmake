@@ -3,7 +3,7 @@
 # bound at start and then made read-only. Fortifying needs optimisation, so a Debug build
 # goes without it. The tests' own code is left as it is.
 set(RINGSTAY_OPTIMISED $<CONFIG:Release,RelWithDebInfo,MinSizeRel>)
-foreach(target ringstay_core ringstay_admin_lib ringstay ringstay-admin)
+foreach(target ${RINGSTAY_FOLDER_LIBRARIES} ringstay ringstay-admin)
   target_compile_options(${target} PRIVATE "$<${RINGSTAY_OPTIMISED}:-U_FORTIFY_SOURCE>"
                                            "$<${RINGSTAY_OPTIMISED}:-D_FORTIFY_SOURCE=2>"
                                            -fstack-protector-strong)

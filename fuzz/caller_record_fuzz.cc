@@ -11,7 +11,7 @@
 
 #include "app/closing.h"
 #include "config/flag_setting.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "fuzz_support.h"
 #include "io/caller_record_file.h"
 #include "io/run_end.h"

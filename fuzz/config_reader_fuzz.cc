@@ -7,7 +7,7 @@
 
 #include "app/configuration.h"
 #include "config/config_reader.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "fuzz_support.h"
 #include "io/run_end.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/headless_console.h"
+#include "platform/terminal/headless_console.h"
 
 namespace ringstay::fuzz {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "fuzz_support.h"
 #include "io/run_end.h"
 #include "phone/number_files.h"

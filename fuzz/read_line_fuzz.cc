@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "fuzz_support.h"
 #include "io/caller_input.h"
 #include "io/run_end.h"

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "fuzz_support.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "io/text_file.h"
+#include "platform/files/text_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ringstay;

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "app/session.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "fuzz_support.h"
 #include "io/run_end.h"
 #include "modem/modem_dialogue.h"
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ringstay;

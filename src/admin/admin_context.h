@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 namespace ringstay {
 

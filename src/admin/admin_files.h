@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/random_file.h"
 
 namespace ringstay {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "admin/admin_files.h"
+#include "platform/files/random_file.h"
 
 namespace ringstay {
 

@@ -18,6 +18,7 @@
 #include "admin/usage_error.h"
 #include "admin/value_checks.h"
 #include "admin/write_checks.h"
+#include "platform/files/text_reader.h"
 #include "support/strings.h"
 
 namespace ringstay {

@@ -12,7 +12,7 @@
 #include "admin/keyword_listing.h"
 #include "admin/value_checks.h"
 #include "fakes/pty_pair.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 
 namespace ringstay {
 namespace {

@@ -1,6 +1,7 @@
 // The program's configuration reader over the tools' own view of the files.
 #include "admin/configuration_file.h"
 
+#include "platform/files/whole_file.h"
 #include "record/drop_file.h"
 
 namespace ringstay {

@@ -6,7 +6,8 @@
 
 #include "config/config_reader.h"
 #include "config/settings.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/text_reader.h"
 
 namespace ringstay {
 

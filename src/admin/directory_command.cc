@@ -11,6 +11,8 @@
 #include "admin/display_text.h"
 #include "admin/options.h"
 #include "admin/usage_error.h"
+#include "platform/files/random_file.h"
+#include "platform/files/whole_file.h"
 #include "record/directory_search.h"
 #include "record/number_rules.h"
 

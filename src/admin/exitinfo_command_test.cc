@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "admin/admin_test_support.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "record/caller_record.h"
 #include "record/password.h"
 

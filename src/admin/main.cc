@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "admin/admin_tool.h"
-#include "platform/clock_posix.h"
+#include "platform/time/clock_posix.h"
 
 int main(int argc, char** argv) {
   using namespace ringstay;

@@ -3,7 +3,8 @@
 
 #include "admin/admin_files.h"
 #include "admin/display_text.h"
-#include "platform/command_runner_posix.h"
+#include "platform/files/whole_file.h"
+#include "platform/process/command_runner_posix.h"
 #include "record/drop_file.h"
 #include "record/record_refusal.h"
 #include "support/command_words.h"

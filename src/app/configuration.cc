@@ -2,9 +2,10 @@
 // cannot load it ends the run as any record load does.
 #include "app/configuration.h"
 
-#include "io/caller_output.h"
 #include "io/caller_record_file.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
+#include "platform/files/text_reader.h"
 #include "support/text_codes.h"
 
 namespace ringstay {

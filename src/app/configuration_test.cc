@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/run_end.h"
 
 namespace ringstay {

@@ -6,7 +6,7 @@
 
 #include "app/closing.h"
 #include "console/sysop_keys.h"
-#include "io/caller_output.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "support/text_codes.h"
 

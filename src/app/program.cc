@@ -1,7 +1,7 @@
 // The wiring of the run's parts.
 #include "app/program.h"
 
-#include "io/caller_output.h"
+#include "io/local_output.h"
 
 namespace ringstay {
 

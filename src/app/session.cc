@@ -5,6 +5,8 @@
 #include "console/status_screen.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/local_output.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "modem/call_back.h"
 #include "phone/long_distance.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/port.h"
 
 namespace ringstay {

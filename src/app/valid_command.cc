@@ -5,7 +5,8 @@
 
 #include <filesystem>
 
-#include "io/caller_output.h"
+#include "io/local_output.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "support/text_codes.h"
 

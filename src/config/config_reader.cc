@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/flag_setting.h"
+#include "platform/files/text_reader.h"
 #include "support/strings.h"
 
 namespace ringstay {

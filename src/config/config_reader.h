@@ -6,7 +6,8 @@
 
 #include "config/keyword_table.h"
 #include "config/settings.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/text_reader.h"
 #include "support/leading_number.h"
 
 namespace ringstay {

@@ -1,6 +1,7 @@
 // Configuration lines, value rules, and the flag lines that read the caller record of
 // their moment.
 #include "config/config_reader.h"
+#include "platform/files/text_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

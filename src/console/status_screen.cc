@@ -3,7 +3,7 @@
 #include "console/status_screen.h"
 
 #include "console/window_drawing.h"
-#include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/text_window.h"
 #include "support/text_codes.h"
 

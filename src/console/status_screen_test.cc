@@ -6,7 +6,7 @@
 
 #include "console/window_drawing.h"
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/text_window.h"
 
 namespace ringstay {

@@ -6,6 +6,7 @@
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/caller_record_file.h"
+#include "io/local_output.h"
 #include "io/port.h"
 #include "io/run_end.h"
 #include "io/text_window.h"

@@ -5,7 +5,7 @@
 
 #include "console/console_state.h"
 #include "io/spine.h"
-#include "platform/environment.h"
+#include "platform/process/environment.h"
 #include "record/caller_record.h"
 
 namespace ringstay {

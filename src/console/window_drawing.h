@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video_memory.h"
+#include "platform/terminal/video_memory.h"
 
 namespace ringstay {
 

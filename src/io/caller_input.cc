@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/run_end.h"
-#include "platform/serial_line.h"
+#include "platform/serial/serial_line.h"
 #include "support/strings.h"
 #include "support/text_codes.h"
 

@@ -1,4 +1,4 @@
-// Text to the caller and the local screen together, or to the local screen alone.
+// Text to the caller and the local screen together.
 #pragma once
 
 #include <string>
@@ -9,7 +9,6 @@ namespace ringstay {
 
 // Every character is a polling point; one that the line refuses is offered again.
 void SendToCaller(Spine& io, const std::string& text);
-void ShowLocal(Spine& io, const std::string& text);
 // SendToCaller, then a wait until the line has sent the text, so that the caller has it
 // before the program goes on (to read an answer, to pause, to hang up).
 void SendAndDrain(Spine& io, const std::string& text);

@@ -2,8 +2,10 @@
 // fields written back, into the file as it was read.
 #include "io/caller_record_file.h"
 
-#include "io/caller_output.h"
+#include "io/local_output.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
+#include "platform/files/whole_file.h"
 #include "record/drop_file.h"
 #include "support/local_console.h"
 #include "support/text_codes.h"

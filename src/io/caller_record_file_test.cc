@@ -4,7 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/run_end.h"
 
 namespace ringstay {

@@ -1,7 +1,7 @@
 // The routines, as requests to the driver.
 #include "io/port.h"
 
-#include "platform/serial_line.h"
+#include "platform/serial/serial_line.h"
 #include "support/delay.h"
 
 namespace ringstay {

@@ -1,10 +1,10 @@
-// The exit routine, open-or-abort and the abort routine.
+// The exit routine.
 #include "io/run_end.h"
 
-#include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/text_window.h"
+#include "platform/files/random_file.h"
 #include "support/delay.h"
-#include "support/local_console.h"
 #include "support/text_codes.h"
 
 namespace ringstay {
@@ -35,21 +35,7 @@ void HoldReason(Machine& m) {
   }
 }
 
-[[noreturn]] void CouldNotOpen(Spine& io, const std::string& name) {
-  const std::string reason = OpenFailure(io, name);
-  const FaultReason shown{"Could not open " + name + " - aborting run.", reason};
-  ShowFault(io, shown);
-  if (name != io.configPath) AbortRoutine(io, Abort{"", name, false, reason});
-  EndRun(io, ExitCode::kFileError, Line::kKeep, shown);
-}
-
 }  // namespace
-
-std::string OpenFailure(Spine& io, const std::string& name) {
-  TextReader probe;
-  const FileStatus opened = probe.Open(io.machine.files, io.machine.files.HostPath(name));
-  return opened.ok() ? name + ": cannot be read" : opened.error;
-}
 
 void ExitRun(Spine& io, ExitCode code) {
   CloseFiles(io);
@@ -84,47 +70,6 @@ void ShowFault(Spine& io, const FaultReason& reason) {
 void EndValidated(Spine& io) {
   CloseFiles(io);
   throw RunEnded{static_cast<int>(ExitCode::kValidated), {}};
-}
-
-TextReader OpenOrAbort(Spine& io, const std::string& name) {
-  TextReader file;
-  if (FileExists(io.machine, name) &&
-      file.Open(io.machine.files, io.machine.files.HostPath(name)).ok()) {
-    return file;
-  }
-  CouldNotOpen(io, name);
-}
-
-void RequireReadable(Spine& io, const std::string& name) {
-  if (!FileExists(io.machine, name)) CouldNotOpen(io, name);
-}
-
-void AbortOnFileError(Spine& io, const std::string& name, const std::string& reason) {
-  ShowFault(io, {reason});
-  AbortRun(io, Abort{"", name, false, reason}, {reason});
-}
-
-void AbortRun(Spine& io, const Abort& abort) { AbortRun(io, abort, {abort.detail}); }
-
-void AbortRun(Spine& io, const Abort& abort, const FaultReason& shown) {
-  AbortRoutine(io, abort);
-  EndRun(io, ExitCode::kFileError, Line::kKeep, shown);
-}
-
-void AbortRoutine(Spine& io, const Abort& abort) {
-  io.port.SendToModem("\a");
-  io.port.WaitOutputSent();
-  SendAndDrain(io, std::string(kCrLf) + "Ringstay is aborting... Please notify the Sysop." + kCrLf);
-  AbortLogEntries(io, abort);
-}
-
-void AbortLogEntries(Spine& io, const Abort& abort) {
-  // An outcome decided but not yet written is never written now: its caller suffix goes
-  // to the abort's entry instead.
-  const bool withCaller = abort.withCaller || io.log.stagedWithCaller();
-  io.log.Write(LogEntry{'!', "ABORTED - " + abort.subject, withCaller});
-  const std::string why = abort.reason.empty() ? "" : " - " + abort.reason;
-  io.log.Write(LogEntry{' ', "ERROR: " + abort.detail + why, false});
 }
 
 }  // namespace ringstay

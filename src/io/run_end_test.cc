@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/text_window.h"
 
 namespace ringstay {

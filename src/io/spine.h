@@ -9,7 +9,8 @@
 #include "io/poll_point.h"
 #include "io/port.h"
 #include "log/log_writer.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/random_file.h"
 #include "platform/machine.h"
 #include "record/caller_record.h"
 

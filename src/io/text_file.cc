@@ -2,7 +2,8 @@
 #include "io/text_file.h"
 
 #include "io/caller_output.h"
-#include "io/run_end.h"
+#include "io/run_abort.h"
+#include "platform/files/text_reader.h"
 #include "support/text_codes.h"
 
 namespace ringstay {

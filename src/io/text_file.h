@@ -4,7 +4,8 @@
 #include <string>
 
 #include "io/spine.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/text_reader.h"
 
 namespace ringstay {
 

@@ -4,6 +4,7 @@
 // must never change how a run ends.
 #include "log/log_writer.h"
 
+#include "platform/files/file_append.h"
 #include "support/text_codes.h"
 
 namespace ringstay {

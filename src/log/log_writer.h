@@ -6,8 +6,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/time/clock.h"
 #include "record/caller_record.h"
 
 namespace ringstay {

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
-#include "fakes/setting_line.h"
+#include "fixtures/scenario.h"
+#include "fixtures/setting_line.h"
 
 namespace ringstay {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/port.h"
 #include "io/text_window.h"
 #include "modem/modem_dialogue.h"

@@ -4,7 +4,7 @@
 #include "modem/modem_dialogue.h"
 
 #include "io/caller_input.h"
-#include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/port.h"
 #include "support/delay.h"
 #include "support/strings.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/setting_line.h"
-#include "scenario/callback_fixture.h"
+#include "fixtures/callback_fixture.h"
+#include "fixtures/setting_line.h"
 
 namespace ringstay {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/port.h"
 #include "io/text_window.h"
 #include "log/log_writer.h"

@@ -6,6 +6,7 @@
 
 #include "io/caller_output.h"
 #include "log/log_writer.h"
+#include "platform/files/random_file.h"
 #include "support/text_codes.h"
 
 namespace ringstay {

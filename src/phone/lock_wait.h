@@ -8,7 +8,8 @@
 #include <string>
 
 #include "io/spine.h"
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/random_file.h"
 
 namespace ringstay {
 

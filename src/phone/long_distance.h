@@ -6,7 +6,7 @@
 #include "config/settings.h"
 #include "io/spine.h"
 #include "phone/number_choice.h"
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 namespace ringstay {
 

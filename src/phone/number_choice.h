@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/file_block.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_block.h"
+#include "platform/files/random_file.h"
 #include "record/directory_entry.h"
 
 namespace ringstay {

@@ -8,10 +8,14 @@
 #include <algorithm>
 
 #include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/port.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/lock_wait.h"
+#include "platform/files/file_append.h"
+#include "platform/files/random_file.h"
 #include "record/bad_number_list.h"
 #include "record/bad_number_scan.h"
 #include "record/directory_search.h"

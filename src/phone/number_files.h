@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "io/spine.h"
 #include "phone/number_choice.h"

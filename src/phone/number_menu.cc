@@ -5,6 +5,7 @@
 
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/run_abort.h"
 #include "io/run_end.h"
 #include "log/log_writer.h"
 #include "phone/number_entry.h"

@@ -2,16 +2,16 @@
 // wires the real ones; tests wire fakes (tests/fakes/fake_machine.h).
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/command_runner.h"
-#include "platform/dos_files.h"
-#include "platform/environment.h"
-#include "platform/fossil_driver.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/shell.h"
-#include "platform/stop_flag.h"
-#include "platform/waiter.h"
+#include "platform/files/dos_files.h"
+#include "platform/process/command_runner.h"
+#include "platform/process/environment.h"
+#include "platform/process/shell.h"
+#include "platform/process/stop_flag.h"
+#include "platform/serial/fossil_driver.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
+#include "platform/time/clock.h"
+#include "platform/time/waiter.h"
 
 namespace ringstay {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/file_block.h"
+#include "platform/files/file_block.h"
 
 namespace ringstay {
 

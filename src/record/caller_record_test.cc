@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "record/exitinfo_layouts.h"
 
 namespace ringstay {

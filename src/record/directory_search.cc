@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/files/random_file.h"
 #include "record/directory_entry.h"
 
 namespace ringstay {

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/dos_files.h"
-#include "platform/file_block.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/file_block.h"
+#include "platform/files/random_file.h"
 
 namespace ringstay {
 

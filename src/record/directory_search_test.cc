@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/random_file.h"
 #include "record/directory_entry.h"
 #include "record/number_rules.h"
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "record/password.h"
 
 namespace ringstay {

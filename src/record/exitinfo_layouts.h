@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "record/caller_record.h"
+#include "record/caller_fields.h"
 
 namespace ringstay {
 

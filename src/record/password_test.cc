@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 
 namespace ringstay {
 namespace {

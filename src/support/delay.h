@@ -1,7 +1,7 @@
 // Fixed pauses, and the one wait that counts ticks.
 //
 // Two units of time meet here. The clock ticks 18.2 times a second (kSecondsPerTick in
-// platform/clock.h), and limits given in real seconds are counted in its ticks
+// platform/time/clock.h), and limits given in real seconds are counted in its ticks
 // (ClockTicksIn). The program's fixed pauses have always counted 18 ticks as a second
 // (kPauseTicksPerSecond), so a second of a pause is a little shorter than a real one.
 #pragma once

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/fossil_driver.h"
+#include "platform/serial/fossil_driver.h"
 
 namespace ringstay {
 

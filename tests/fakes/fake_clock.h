@@ -1,7 +1,7 @@
 // Virtual time: it stands still until the program waits, then advances a tick at a time.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/time/clock.h"
 
 namespace ringstay {
 

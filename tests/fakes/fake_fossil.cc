@@ -1,8 +1,6 @@
 // The scripted driver.
 #include "fakes/fake_fossil.h"
 
-#include "fakes/fake_machine.h"
-
 namespace ringstay {
 
 void FakeFossil::React() {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "fakes/driver_request.h"
-#include "platform/fossil_driver.h"
-#include "platform/keyboard.h"
-#include "platform/screen.h"
-#include "platform/waiter.h"
+#include "platform/serial/fossil_driver.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/screen.h"
+#include "platform/time/waiter.h"
 
 namespace ringstay {
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_fossil.h"
 #include "fakes/faulty_file_system.h"

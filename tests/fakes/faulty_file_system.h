@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace ringstay {
 

@@ -17,8 +17,8 @@
 
 #include "app/startup.h"
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
 #include "fakes/test_config.h"
+#include "fixtures/scenario.h"
 #include "golden/transcript.h"
 #include "io/run_end.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/serial_line.h"
+#include "platform/serial/serial_line.h"
 
 namespace ringstay {
 

@@ -13,7 +13,7 @@
 #include "fakes/driver_request.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_fossil.h"
-#include "platform/stop_flag.h"
+#include "platform/process/stop_flag.h"
 
 namespace ringstay {
 

@@ -18,14 +18,15 @@
 #include <iostream>
 #include <string>
 
+#include "app/closing.h"
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/run_end.h"
 #include "log/log_writer.h"
-#include "app/closing.h"
 #include "phone/number_files.h"
-#include "platform/clock_posix.h"
-#include "platform/waiter_posix.h"
+#include "platform/files/whole_file.h"
+#include "platform/time/clock_posix.h"
+#include "platform/time/waiter_posix.h"
 
 namespace ringstay {
 namespace {

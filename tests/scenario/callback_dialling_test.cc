@@ -2,7 +2,7 @@
 // dialling loop with its attempt numbers, busy lines, dead lines and a voice answer.
 #include <gtest/gtest.h>
 
-#include "scenario/callback_fixture.h"
+#include "fixtures/callback_fixture.h"
 
 namespace ringstay {
 namespace {

@@ -2,10 +2,10 @@
 // texts, the last log entry, the directory record and the exit code.
 #include <gtest/gtest.h>
 
-#include "fakes/setting_line.h"
+#include "fixtures/callback_fixture.h"
+#include "fixtures/setting_line.h"
 #include "phone/number_files.h"
 #include "record/password.h"
-#include "scenario/callback_fixture.h"
 
 namespace ringstay {
 namespace {

@@ -2,8 +2,8 @@
 // prompt and the modem answering the call-back.
 #include <gtest/gtest.h>
 
-#include "fakes/scenario.h"
 #include "fakes/test_config.h"
+#include "fixtures/scenario.h"
 
 namespace ringstay {
 namespace {

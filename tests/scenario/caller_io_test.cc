@@ -7,12 +7,14 @@
 #include <string>
 
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
+#include "io/local_output.h"
 #include "io/port.h"
 #include "io/run_end.h"
 #include "io/text_file.h"
+#include "platform/files/text_reader.h"
 
 namespace ringstay {
 namespace {

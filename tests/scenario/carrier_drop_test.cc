@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/startup.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 
 namespace ringstay {
 namespace {

@@ -3,9 +3,9 @@
 // for the commit is taken back, and the run ends with code 1 saying why.
 #include <gtest/gtest.h>
 
+#include "fixtures/callback_fixture.h"
 #include "io/caller_record_file.h"
 #include "phone/number_files.h"
-#include "scenario/callback_fixture.h"
 
 namespace ringstay {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/hot_keys.h"
 #include "console/status_screen.h"
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/port.h"
 #include "io/run_end.h"
 #include "io/text_window.h"

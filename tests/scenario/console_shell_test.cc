@@ -3,7 +3,7 @@
 
 #include "console/sysop_keys.h"
 #include "console_session.h"
-#include "fakes/setting_line.h"
+#include "fixtures/setting_line.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 

@@ -2,7 +2,7 @@
 // records that end the run before anything is dialled.
 #include <gtest/gtest.h>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 
 namespace ringstay {
 namespace {

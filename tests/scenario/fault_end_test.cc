@@ -6,7 +6,7 @@
 #include <csignal>
 
 #include "app/startup.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 
 namespace ringstay {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fakes/log_entries.h"
-#include "fakes/scenario.h"
-#include "platform/headless_console.h"
-#include "platform/keyboard.h"
+#include "fixtures/scenario.h"
+#include "platform/terminal/headless_console.h"
+#include "platform/terminal/keyboard.h"
 
 namespace ringstay {
 namespace {

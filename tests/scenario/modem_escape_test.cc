@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "io/caller_input.h"
 #include "io/caller_output.h"
 #include "io/port.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
+#include "fixtures/callback_fixture.h"
+#include "fixtures/scenario.h"
 #include "io/caller_input.h"
 #include "io/port.h"
-#include "scenario/callback_fixture.h"
 
 namespace ringstay {
 namespace {

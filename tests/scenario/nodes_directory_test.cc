@@ -8,9 +8,9 @@
 #include <csignal>
 #include <cstdio>
 
+#include "fixtures/callback_fixture.h"
 #include "io/run_end.h"
 #include "phone/number_files.h"
-#include "scenario/callback_fixture.h"
 #include "scenario/phone_run.h"
 
 namespace ringstay {

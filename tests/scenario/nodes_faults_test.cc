@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "fakes/log_entries.h"
-#include "fakes/scenario.h"
 #include "fakes/test_config.h"
+#include "fixtures/scenario.h"
 
 namespace ringstay {
 namespace {

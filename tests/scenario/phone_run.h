@@ -9,7 +9,7 @@
 
 #include "app/program.h"
 #include "fakes/fake_machine.h"
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 
 namespace ringstay {
 

@@ -2,7 +2,7 @@
 // as the BBS would provide them, and the local console.
 #include <gtest/gtest.h>
 
-#include "fakes/scenario.h"
+#include "fixtures/scenario.h"
 #include "phone/number_files.h"
 #include "phone/number_menu.h"
 #include "record/bad_number_list.h"

@@ -14,8 +14,8 @@
 #include "app/startup.h"
 #include "fakes/fake_machine.h"
 #include "fakes/log_entries.h"
-#include "fakes/scenario.h"
 #include "fakes/test_config.h"
+#include "fixtures/scenario.h"
 #include "io/run_end.h"
 
 namespace ringstay {

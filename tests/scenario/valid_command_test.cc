@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/callback_fixture.h"
 #include "io/caller_record_file.h"
 #include "phone/number_files.h"
-#include "scenario/callback_fixture.h"
 
 namespace ringstay {
 namespace {
