@@ -1,12 +1,14 @@
 // The bad-number search. A line can match only where a line end follows the number's last
 // character with its second-last character or a line end before that, or where it is an
-// empty line. Each 64 bytes are first tested for those two places in vector registers,
-// the bytes before each position loaded again one and two places back instead of carried
-// over from the chunk before: a chunk where no line can match, nearly every chunk of a
-// real list, costs that test and the count of its line ends, which is kept in a vector
-// register too. Only the places the test leaves are compared with the number, and only the
-// text's first and last pieces, where the loads would leave the text, are classified into
-// bit masks (CR, LF, the number's last two characters, Ctrl-Z) byte by byte.
+// empty line. Each 64 bytes are first tested in vector registers, the bytes before each
+// position loaded again one to three places back instead of carried over from the chunk
+// before; the test sees a CR LF line end at its LF (see "the test of whole chunks"). A
+// chunk of CR LF lines where no line can match, nearly every chunk of a real list, costs
+// that test and the count of its LFs, which is kept in a vector register too. Only the
+// places the test leaves are compared with the number; the chunks where a CR or a LF
+// stands alone or a Ctrl-Z is, and the text's first and last pieces, where the loads
+// would leave the text, are classified into bit masks (CR, LF, the number's last two
+// characters, Ctrl-Z) byte by byte.
 #include "phone/bad_number_scan.h"
 
 #include <algorithm>
@@ -234,12 +236,22 @@ inline __attribute__((always_inline)) bool SearchChunk(const char* data, size_t 
 }
 
 // --- the test of whole chunks --------------------------------------------------------
+//
+// The test looks at each pair of bytes and sees a line end at the LF of its CR LF. Where
+// every CR has a LF after it and every LF a CR before it, the LFs count the line ends,
+// and a line that may match has the number's last character (or the LF before an empty
+// line) two bytes before a LF and the second-last character (or a line end) three before.
+// So the test of the 64 bytes at `at` answers for the line ends at [at - 1, at + 63), one
+// byte before the chunk: it passes the chunk when its pairs are even (a CR and a LF
+// together, or neither), it holds no Ctrl-Z and no LF there may end a matching line, and
+// counts its LFs. A chunk with an uneven pair or a Ctrl-Z is searched byte by byte; one
+// where a line may match has only those lines compared.
 
 // What the test saw in a chunk it did not pass: bit i of each mask for byte i.
 struct ChunkLook {
-  uint64_t places = 0;    // line ends where the line may match
-  uint64_t lineEnds = 0;  // every line end
-  bool ctrlZ = false;
+  uint64_t places = 0;  // LFs after the CR that ends a line that may match
+  uint64_t lfs = 0;
+  bool uneven = false;  // a CR or a LF alone, or a Ctrl-Z
 };
 
 #if !defined(__SSE2__)
@@ -250,9 +262,9 @@ struct NoTest {
 #endif
 
 #if defined(__SSE2__)
-// The test in 16-byte vectors, which every x86-64 processor has. The line ends of the
-// chunks it passes are counted in a tally, a vector whose bytes take the -1 of each line
-// end's comparison; a byte takes four a chunk, so a tally serves 63 chunks.
+// The test in 16-byte vectors, which every x86-64 processor has. The LFs of the chunks it
+// passes are counted in a tally, a vector whose bytes take the -1 of each LF's
+// comparison; a byte takes four a chunk, so a tally serves 63 chunks.
 class NarrowTest {
  public:
   static constexpr bool kExists = true;
@@ -272,16 +284,16 @@ class NarrowTest {
            static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   }
 
-  // True when no line that ends in the 64 bytes at `p` can match and no Ctrl-Z is there;
-  // their line ends are then counted into `tally`. The two bytes before `p` are read.
+  // True when the test passes the 64 bytes at `p`; their LFs are then counted into
+  // `tally`. The three bytes before `p` are read.
   inline __attribute__((always_inline)) bool Quiet(const char* p, Tally& tally) const {
     __m128i seen = _mm_setzero_si128();
     __m128i counted = tally.bytes;
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-      const Lanes l = Test(p + 16 * i, last_, second_);
-      seen = _mm_or_si128(seen, _mm_or_si128(l.places, l.ctrlZ));
-      counted = _mm_sub_epi8(counted, l.ends);
+      const Lanes l = Test(p + 16 * i);
+      seen = _mm_or_si128(seen, _mm_or_si128(l.places, l.uneven));
+      counted = _mm_sub_epi8(counted, l.lfs);
     }
     if (_mm_movemask_epi8(seen) != 0) return false;
     tally.bytes = counted;
@@ -290,45 +302,44 @@ class NarrowTest {
 
   // The masks of a chunk that Quiet() did not pass; out of line, so that the common path
   // keeps nothing for it.
-  static __attribute__((noinline)) ChunkLook Look(const char* p, const Target& target) {
-    const __m128i last = _mm_set1_epi8(target.last), second = _mm_set1_epi8(target.second);
+  __attribute__((noinline)) ChunkLook Look(const char* p) const {
     ChunkLook look;
+    __m128i uneven = _mm_setzero_si128();
     for (int i = 0; i < 4; ++i) {
-      const Lanes l = Test(p + 16 * i, last, second);
+      const Lanes l = Test(p + 16 * i);
       look.places |= Bits(l.places) << (16 * i);
-      look.lineEnds |= Bits(l.ends) << (16 * i);
-      look.ctrlZ = look.ctrlZ || Bits(l.ctrlZ) != 0;
+      look.lfs |= Bits(l.lfs) << (16 * i);
+      uneven = _mm_or_si128(uneven, l.uneven);
     }
+    look.uneven = Bits(uneven) != 0;
     return look;
   }
 
  private:
   struct Lanes {
-    __m128i places;  // line ends where the line may match
-    __m128i ends;    // line ends
-    __m128i ctrlZ;
+    __m128i places;
+    __m128i lfs;
+    __m128i uneven;
   };
 
   static uint64_t Bits(__m128i v) {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(v)));
   }
 
-  static inline __attribute__((always_inline)) Lanes Test(const char* q, __m128i last,
-                                                          __m128i second) {
+  inline __attribute__((always_inline)) Lanes Test(const char* q) const {
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
     const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 2));
-    const __m128i cr1 = _mm_cmpeq_epi8(v1, cr);
-    const __m128i end1 = _mm_or_si128(cr1, _mm_cmpeq_epi8(v1, lf));
-    // A CR ends a line, and a LF that does not follow one.
-    const __m128i ends =
-        _mm_or_si128(_mm_cmpeq_epi8(v0, cr), _mm_andnot_si128(cr1, _mm_cmpeq_epi8(v0, lf)));
-    const __m128i end2 = _mm_or_si128(_mm_cmpeq_epi8(v2, cr), _mm_cmpeq_epi8(v2, lf));
-    const __m128i ending = _mm_and_si128(_mm_cmpeq_epi8(v1, last),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v2, second), end2));
-    return {_mm_and_si128(ends, _mm_or_si128(ending, end1)), ends,
-            _mm_cmpeq_epi8(v0, _mm_set1_epi8(kCtrlZ))};
+    const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 3));
+    const __m128i lfs = _mm_cmpeq_epi8(v0, lf);
+    const __m128i uneven = _mm_or_si128(_mm_xor_si128(lfs, _mm_cmpeq_epi8(v1, cr)),
+                                        _mm_cmpeq_epi8(v1, _mm_set1_epi8(kCtrlZ)));
+    const __m128i lastOrLf = _mm_or_si128(_mm_cmpeq_epi8(v2, last_), _mm_cmpeq_epi8(v2, lf));
+    const __m128i secondOrEnd =
+        _mm_or_si128(_mm_cmpeq_epi8(v3, second_),
+                     _mm_or_si128(_mm_cmpeq_epi8(v3, cr), _mm_cmpeq_epi8(v3, lf)));
+    return {_mm_and_si128(lfs, _mm_and_si128(lastOrLf, secondOrEnd)), lfs, uneven};
   }
 
   __m128i last_;
@@ -337,10 +348,10 @@ class NarrowTest {
 #endif
 
 #if defined(__x86_64__)
-// The test in 32-byte vectors. Whether the byte two before is the number's second-last
-// character or a line end is one table lookup: the byte's low four bits pick the one
-// byte it may be, and it is compared with that. The three must differ in those bits (as
-// digits do from CR and LF), or the test does not take the number.
+// The test in 32-byte vectors. Whether a byte may be the number's last character or a LF,
+// or its second-last or a line end, is one table lookup by its low four bits: a byte that
+// shares them passes too, which only sends the line to be compared. Bytes from 0x80 on
+// look up nothing, so the test does not take a number that holds one.
 class WideTest {
  public:
   static constexpr bool kExists = true;
@@ -350,11 +361,11 @@ class WideTest {
   };
 
   __attribute__((target("avx2"))) explicit WideTest(const Target& target)
-      : last_(_mm256_set1_epi8(target.last)), secondOrEnd_(SecondOrEnd(target)) {}
+      : lastOrLf_(Table(target.last, '\n', '\n')),
+        secondOrEnd_(Table(target.second, '\r', '\n')) {}
   static bool Takes(const Target& target) {
-    const unsigned char second = static_cast<unsigned char>(target.second);
-    return IsLineEnd(target.second) ||
-           (second < 0x80 && (second & 15) != '\n' && (second & 15) != '\r');
+    return static_cast<unsigned char>(target.last) < 0x80 &&
+           static_cast<unsigned char>(target.second) < 0x80;
   }
 
   __attribute__((target("avx2"))) static void Clear(Tally& tally) {
@@ -369,38 +380,34 @@ class WideTest {
   }
 
   __attribute__((target("avx2"))) bool Quiet(const char* p, Tally& tally) const {
-    const Lanes a = Test(p, last_, secondOrEnd_), b = Test(p + 32, last_, secondOrEnd_);
+    const Lanes a = Test(p), b = Test(p + 32);
     const __m256i seen =
-        _mm256_or_si256(_mm256_or_si256(a.places, b.places), _mm256_or_si256(a.ctrlZ, b.ctrlZ));
+        _mm256_or_si256(_mm256_or_si256(a.places, b.places), _mm256_or_si256(a.uneven, b.uneven));
     if (_mm256_movemask_epi8(seen) != 0) return false;  // on some processors quicker than a vptest
-    tally.bytes = _mm256_sub_epi8(_mm256_sub_epi8(tally.bytes, a.ends), b.ends);
+    tally.bytes = _mm256_sub_epi8(_mm256_sub_epi8(tally.bytes, a.lfs), b.lfs);
     return true;
   }
 
-  __attribute__((target("avx2"), noinline)) static ChunkLook Look(const char* p,
-                                                                  const Target& target) {
-    const __m256i last = _mm256_set1_epi8(target.last), secondOrEnd = SecondOrEnd(target);
-    const Lanes a = Test(p, last, secondOrEnd), b = Test(p + 32, last, secondOrEnd);
+  __attribute__((target("avx2"), noinline)) ChunkLook Look(const char* p) const {
+    const Lanes a = Test(p), b = Test(p + 32);
     ChunkLook look;
     look.places = Bits(a.places) | Bits(b.places) << 32;
-    look.lineEnds = Bits(a.ends) | Bits(b.ends) << 32;
-    look.ctrlZ = (Bits(a.ctrlZ) | Bits(b.ctrlZ)) != 0;
+    look.lfs = Bits(a.lfs) | Bits(b.lfs) << 32;
+    look.uneven = (Bits(a.uneven) | Bits(b.uneven)) != 0;
     return look;
   }
 
  private:
   struct Lanes {
     __m256i places;
-    __m256i ends;
-    __m256i ctrlZ;
+    __m256i lfs;
+    __m256i uneven;
   };
 
-  __attribute__((target("avx2"))) static __m256i SecondOrEnd(const Target& target) {
-    alignas(16) char table[16];
-    std::memset(table, 0x80, sizeof table);  // no byte under 0x80 equals it; above, the lookup gives 0
-    table[static_cast<size_t>('\n')] = '\n';
-    table[static_cast<size_t>('\r')] = '\r';
-    table[static_cast<size_t>(target.second & 15)] = target.second;
+  // All ones at the low four bits of each of the three.
+  __attribute__((target("avx2"))) static __m256i Table(char a, char b, char c) {
+    alignas(16) unsigned char table[16] = {};
+    for (const char ch : {a, b, c}) table[static_cast<unsigned char>(ch) & 15] = 0xFF;
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
   }
 
@@ -408,29 +415,87 @@ class WideTest {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(v)));
   }
 
-  __attribute__((target("avx2"))) static Lanes Test(const char* q, __m256i last,
-                                                    __m256i secondOrEnd) {
-    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  __attribute__((target("avx2"))) Lanes Test(const char* q) const {
     const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
     const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
     const __m256i v2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 2));
-    const __m256i cr1 = _mm256_cmpeq_epi8(v1, cr);
-    const __m256i end1 = _mm256_or_si256(cr1, _mm256_cmpeq_epi8(v1, lf));
-    const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v0, cr),
-                                         _mm256_andnot_si256(cr1, _mm256_cmpeq_epi8(v0, lf)));
-    const __m256i ending =
-        _mm256_and_si256(_mm256_cmpeq_epi8(v1, last),
-                         _mm256_cmpeq_epi8(_mm256_shuffle_epi8(secondOrEnd, v2), v2));
-    return {_mm256_and_si256(ends, _mm256_or_si256(ending, end1)), ends,
-            _mm256_cmpeq_epi8(v0, _mm256_set1_epi8(kCtrlZ))};
+    const __m256i v3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 3));
+    const __m256i lfs = _mm256_cmpeq_epi8(v0, _mm256_set1_epi8('\n'));
+    const __m256i uneven =
+        _mm256_or_si256(_mm256_xor_si256(lfs, _mm256_cmpeq_epi8(v1, _mm256_set1_epi8('\r'))),
+                        _mm256_cmpeq_epi8(v1, _mm256_set1_epi8(kCtrlZ)));
+    const __m256i places =
+        _mm256_and_si256(lfs, _mm256_and_si256(_mm256_shuffle_epi8(lastOrLf_, v2),
+                                               _mm256_shuffle_epi8(secondOrEnd_, v3)));
+    return {places, lfs, uneven};
   }
 
-  __m256i last_;
+  __m256i lastOrLf_;
   __m256i secondOrEnd_;
 };
 #endif
 
 // --- the search ------------------------------------------------------------------------
+
+// Whether the test of the chunk at `at` may answer for the byte before it: the two pairs
+// of bytes that end before `at`, which its own pairs do not reach, are even.
+bool EvenBefore(const char* data, size_t at) {
+  const auto even = [&](size_t i) { return (data[i - 1] == '\r') == (data[i] == '\n'); };
+  return even(at - 2) && even(at - 1);
+}
+
+// Runs the test over the chunks of `data` (at least two) after its first 63 bytes, adding
+// their line ends to `result`, and returns where the search byte by byte goes on: the
+// byte after the last chunk's answer, or, when `result` is found or its text ended, where
+// it ended.
+template <typename Masks, typename Count, typename Test>
+inline __attribute__((always_inline)) size_t TestChunks(const char* data, size_t size,
+                                                       const Target& target,
+                                                       LineSearch& result) {
+  const Test test(target);
+  const size_t lastChunk = size - kChunk;
+  size_t at = kChunk;
+  bool edgeUnchecked = true;  // the byte before `at` was searched byte by byte
+  while (at <= lastChunk) {
+    if (edgeUnchecked) {
+      if (!EvenBefore(data, at)) {
+        if (SearchChunk<Masks, Count>(data, size, at - 1, target, result)) return at;
+        at += kChunk;
+        continue;
+      }
+      edgeUnchecked = false;
+    }
+    const size_t stretch = std::min(lastChunk + 1, at + Test::kChunksPerTally * kChunk);
+    typename Test::Tally tally;
+    Test::Clear(tally);
+    while (at < stretch && test.Quiet(data + at, tally)) at += kChunk;
+    result.lineEnds += Test::Lines(tally);
+    if (at >= stretch) continue;
+    const ChunkLook look = test.Look(data + at);
+    if (look.uneven) {
+      if (SearchChunk<Masks, Count>(data, size, at - 1, target, result)) return at;
+      edgeUnchecked = true;
+    } else {
+      for (uint64_t c = look.places; c != 0; c &= c - 1) {
+        const int bit = std::countr_zero(c);
+        size_t length = 0;
+        // Bit i is the LF after the CR at at + i - 1.
+        if (LineBeforeIsEnding(data, at + static_cast<size_t>(bit) - 1, target.number,
+                               length)) {
+          result.found = true;
+          result.lineEnds +=
+              static_cast<uint64_t>(Count::Of(look.lfs & ((uint64_t{1} << bit) - 1)));
+          result.line = result.lineEnds + 1;
+          result.lineLength = length;
+          return at;
+        }
+      }
+      result.lineEnds += static_cast<uint64_t>(Count::Of(look.lfs));
+    }
+    at += kChunk;
+  }
+  return at - 1;
+}
 
 template <typename Masks, typename Count, typename Test>
 inline __attribute__((always_inline)) LineSearch Search(std::string_view text,
@@ -439,52 +504,14 @@ inline __attribute__((always_inline)) LineSearch Search(std::string_view text,
   const Target target(number);
   const char* const data = text.data();
   const size_t size = text.size();
-  // The test reads two bytes before each chunk: the first chunk goes byte by byte, and so
-  // does a last piece shorter than a chunk.
-  const size_t tested = size - size % kChunk;
-  size_t at = 0;
-  if (tested > 0) {
-    if (SearchChunk<Masks, Count>(data, size, 0, target, result)) return result;
-    at = kChunk;
-  }
+  size_t at = 0;  // where the search byte by byte goes on
   if constexpr (Test::kExists) {
-    if (Test::Takes(target)) {
-      const Test test(target);
-      uint64_t counted = 0;  // the line ends of the stretches before
-      while (at < tested) {
-        const size_t stretch = std::min(tested, at + Test::kChunksPerTally * kChunk);
-        typename Test::Tally tally;
-        Test::Clear(tally);
-        for (; at < stretch; at += kChunk) {
-          if (test.Quiet(data + at, tally)) continue;
-          const ChunkLook look = Test::Look(data + at, target);
-          if (look.ctrlZ) {
-            result.lineEnds += counted + Test::Lines(tally);
-            // The compiler is not to see that these are the bytes the test compared: it
-            // would keep the test's comparisons for this, out of registers, at every chunk.
-            const char* bytes = data;
-            asm("" : "+r"(bytes));
-            SearchChunk<Masks, Count>(bytes, size, at, target, result);
-            return result;
-          }
-          for (uint64_t c = look.places; c != 0; c &= c - 1) {
-            const int bit = std::countr_zero(c);
-            size_t length = 0;
-            if (LineBeforeIsEnding(data, at + static_cast<size_t>(bit), number, length)) {
-              result.found = true;
-              result.lineEnds += counted + Test::Lines(tally) +
-                                 static_cast<uint64_t>(
-                                     Count::Of(look.lineEnds & ((uint64_t{1} << bit) - 1)));
-              result.line = result.lineEnds + 1;
-              result.lineLength = length;
-              return result;
-            }
-          }
-          counted += static_cast<uint64_t>(Count::Of(look.lineEnds));
-        }
-        counted += Test::Lines(tally);
-      }
-      result.lineEnds += counted;
+    if (size >= 2 * kChunk && Test::Takes(target)) {
+      // The test reads three bytes before a chunk and answers for the one before it: the
+      // first 63 go byte by byte.
+      if (SearchChunk<Masks, Count>(data, kChunk - 1, 0, target, result)) return result;
+      at = TestChunks<Masks, Count, Test>(data, size, target, result);
+      if (result.found || result.textEnded) return result;
     }
   }
   for (; at < size; at += kChunk) {

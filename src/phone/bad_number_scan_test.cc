@@ -115,6 +115,48 @@ TEST(SearchLines, LongerTextsAcrossVectorChunks) {
   }
 }
 
+TEST(SearchLines, ChangedBytesAtEveryPlaceOfTheChunks) {
+  // A list of CR LF lines, which the vector test passes whole, with one or two bytes
+  // changed: a lone CR or LF, a Ctrl-Z, or a digit that makes a line end in the number
+  // falls at every place of a chunk, and on the bytes before the chunks the test reads
+  // right after one that it left to be searched byte by byte. A first line of 10 to 21
+  // digits puts the line ends at every place of the chunks' edges.
+  const std::string kNumbersHere[] = {"5551234567", "7", ""};
+  const auto check = [&](const std::string& changed) {
+    for (const std::string& number : kNumbersHere) {
+      const uint64_t expected = PlainSearch(changed, number);
+      for (const LineScan scan : RunnableScans()) {
+        const LineSearch search = SearchLinesBy(scan, changed, number, true);
+        if (LineFound(search) != expected) {
+          ADD_FAILURE() << testing::PrintToString(changed) << " with " << number
+                        << " by scan " << static_cast<int>(scan);
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  for (size_t shift = 0; shift < 12; ++shift) {
+    std::string list(shift, '9');
+    while (list.size() < 260) list += "6000000000\r\n";
+    for (size_t first = 0; first < list.size(); ++first) {
+      for (const char ch : {'\r', '\n', '\x1a', '7'}) {
+        std::string changed = list;
+        changed[first] = ch;
+        if (!check(changed)) return;
+        if (shift % 4 != 0 || first < 50 || first >= 140 || ch == '\x1a') continue;
+        for (size_t second = first + 1; second < first + 70; ++second) {
+          for (const char next : {'\r', '\n', '6', '7'}) {
+            std::string twice = changed;
+            twice[second] = next;
+            if (!check(twice)) return;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Few distinct bytes, so that line ends, the number's digits, a Ctrl-Z and the neighbours
 // of CR and LF (form feed, vertical tab) meet at every position.
 std::string RandomText(std::mt19937& random, size_t longest, bool ctrlZ) {
