@@ -28,16 +28,18 @@ constexpr char kCtrlZ = 26;
 
 bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
 
-// The number, its last character and the one before it. Where the number is shorter they
+// The number, its last character and the two before it. Where the number is shorter they
 // are CR: no line holds one, so looking for it before a line end finds only line ends.
 struct Target {
   explicit Target(std::string_view digits)
       : number(digits),
         last(digits.size() > 0 ? digits[digits.size() - 1] : '\r'),
-        second(digits.size() > 1 ? digits[digits.size() - 2] : '\r') {}
+        second(digits.size() > 1 ? digits[digits.size() - 2] : '\r'),
+        third(digits.size() > 2 ? digits[digits.size() - 3] : '\r') {}
   std::string_view number;
   char last;
   char second;
+  char third;
 };
 
 // The bits set in a mask: in software, without a library call, on processors that may
@@ -269,6 +271,7 @@ class NarrowTest {
  public:
   static constexpr bool kExists = true;
   static constexpr size_t kChunksPerTally = 63;
+  static constexpr bool kAlignsChunks = false;
   struct Tally {
     __m128i bytes;
   };
@@ -356,6 +359,7 @@ class WideTest {
  public:
   static constexpr bool kExists = true;
   static constexpr size_t kChunksPerTally = 127;  // a byte of the tally takes two a chunk
+  static constexpr bool kAlignsChunks = false;
   struct Tally {
     __m256i bytes;
   };
@@ -435,6 +439,121 @@ class WideTest {
 };
 #endif
 
+#if defined(__x86_64__)
+// The test in 64-byte vectors, on processors that compare them into mask registers: a
+// chunk is one vector, and each comparison gives the chunk's 64 bits at once. At this
+// width the test looks at three characters of each line, which sends ten times fewer
+// lines of a list to be compared: a line may match when before the CR stands the
+// number's last character, and before that a LF (a line of one character) or its
+// second-last, and before that a line end or its third-last; or when a LF stands there
+// (an empty line). Whether a byte may be one of those is a table lookup by its low four
+// bits, which gives one bit for each of the three kinds of line (a byte that shares the
+// bits passes too, and only sends the line to be compared). Bytes from 0x80 on look up
+// nothing: the test does not take a number that holds one, and the table for the third
+// character back names what may not stand there. (In 32-byte vectors the third lookup
+// costs more than the lines it spares.) The LFs are counted by the bit-count instruction.
+class WidestTest {
+ public:
+  static constexpr bool kExists = true;
+  static constexpr size_t kChunksPerTally = size_t{1} << 24;  // a count, not bytes of a vector
+  static constexpr bool kAlignsChunks = true;
+  struct Tally {
+    uint64_t lines;
+  };
+
+  __attribute__((target("avx512f,avx512bw"))) explicit WidestTest(const Target& target)
+      : last_(LastTable(target)), second_(SecondTable(target)), third_(ThirdTable(target)) {}
+  static bool Takes(const Target& target) {
+    for (const char ch : {target.last, target.second, target.third}) {
+      if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    }
+    return true;
+  }
+
+  static void Clear(Tally& tally) { tally.lines = 0; }
+  static uint64_t Lines(const Tally& tally) { return tally.lines; }
+
+  __attribute__((target("avx512f,avx512bw,popcnt"))) bool Quiet(const char* p,
+                                                                Tally& tally) const {
+    const Masks m = Test(p);
+    if ((m.places | m.uneven) != 0) return false;
+    tally.lines += static_cast<uint64_t>(__builtin_popcountll(m.lfs));
+    return true;
+  }
+
+  __attribute__((target("avx512f,avx512bw"), noinline)) ChunkLook Look(const char* p) const {
+    const Masks m = Test(p);
+    return {m.places, m.lfs, m.uneven != 0};
+  }
+
+ private:
+  struct Masks {
+    __mmask64 places;
+    __mmask64 lfs;
+    __mmask64 uneven;
+  };
+
+  // The bits of the three kinds of line.
+  static constexpr unsigned char kEmpty = 1, kOne = 2, kLonger = 4;
+
+  static size_t Low(char ch) { return static_cast<unsigned char>(ch) & 15; }
+  __attribute__((target("avx512f,avx512bw"))) static __m512i Broadcast(
+      const unsigned char (&table)[16]) {
+    alignas(64) unsigned char lanes[64];
+    for (size_t lane = 0; lane < 64; lane += 16) std::memcpy(lanes + lane, table, 16);
+    return _mm512_load_si512(lanes);
+  }
+
+  // Two bytes before the LF: the LF before an empty line, or the last character.
+  __attribute__((target("avx512f,avx512bw"))) static __m512i LastTable(const Target& target) {
+    unsigned char table[16] = {};
+    table[Low('\n')] |= kEmpty;
+    table[Low(target.last)] |= kOne | kLonger;
+    return Broadcast(table);
+  }
+  // Three before: the CR before that LF, a line end, or the second-last character.
+  __attribute__((target("avx512f,avx512bw"))) static __m512i SecondTable(const Target& target) {
+    unsigned char table[16];
+    std::memset(table, kEmpty, sizeof table);
+    table[Low('\n')] |= kOne;
+    table[Low('\r')] |= kOne;
+    table[Low(target.second)] |= kLonger;
+    return Broadcast(table);
+  }
+  // Four before, for the longer lines only: what may not stand there, anything but a line
+  // end or the third-last character.
+  __attribute__((target("avx512f,avx512bw"))) static __m512i ThirdTable(const Target& target) {
+    unsigned char table[16];
+    std::memset(table, kLonger, sizeof table);
+    for (const char ch : {'\n', '\r', target.third}) table[Low(ch)] = 0;
+    return Broadcast(table);
+  }
+
+  // The 64 bytes `back` before `q`.
+  __attribute__((target("avx512f,avx512bw"))) static __m512i At(const char* q, int back) {
+    return _mm512_loadu_si512(q - back);
+  }
+
+  // The masks of the chunk at `q`.
+  __attribute__((target("avx512f,avx512bw"))) Masks Test(const char* q) const {
+    const __m512i before = At(q, 1);
+    const __mmask64 lfs = _mm512_cmpeq_epi8_mask(At(q, 0), _mm512_set1_epi8('\n'));
+    const __mmask64 uneven = (lfs ^ _mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\r'))) |
+                             _mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8(kCtrlZ));
+    // The kinds of line that the last, second-last and not the third-last allow (0x40:
+    // a AND b AND NOT c).
+    const __m512i kinds = _mm512_ternarylogic_epi32(_mm512_shuffle_epi8(last_, At(q, 2)),
+                                                    _mm512_shuffle_epi8(second_, At(q, 3)),
+                                                    _mm512_shuffle_epi8(third_, At(q, 4)), 0x40);
+    return {_mm512_mask_test_epi8_mask(lfs, kinds, kinds), lfs, uneven};
+  }
+
+  __m512i last_;
+  __m512i second_;
+  __m512i third_;
+};
+#endif
+
 // --- the search ------------------------------------------------------------------------
 
 // Whether the test of the chunk at `at` may answer for the byte before it: the two pairs
@@ -444,17 +563,17 @@ bool EvenBefore(const char* data, size_t at) {
   return even(at - 2) && even(at - 1);
 }
 
-// Runs the test over the chunks of `data` (at least two) after its first 63 bytes, adding
-// their line ends to `result`, and returns where the search byte by byte goes on: the
+// Runs the test over the chunks of `data` from `first` on (at least one), adding their
+// line ends to `result`, and returns where the search byte by byte goes on: the
 // byte after the last chunk's answer, or, when `result` is found or its text ended, where
 // it ended.
 template <typename Masks, typename Count, typename Test>
 inline __attribute__((always_inline)) size_t TestChunks(const char* data, size_t size,
-                                                       const Target& target,
+                                                       size_t first, const Target& target,
                                                        LineSearch& result) {
   const Test test(target);
   const size_t lastChunk = size - kChunk;
-  size_t at = kChunk;
+  size_t at = first;
   bool edgeUnchecked = true;  // the byte before `at` was searched byte by byte
   while (at <= lastChunk) {
     if (edgeUnchecked) {
@@ -506,11 +625,19 @@ inline __attribute__((always_inline)) LineSearch Search(std::string_view text,
   const size_t size = text.size();
   size_t at = 0;  // where the search byte by byte goes on
   if constexpr (Test::kExists) {
-    if (size >= 2 * kChunk && Test::Takes(target)) {
-      // The test reads three bytes before a chunk and answers for the one before it: the
-      // first 63 go byte by byte.
-      if (SearchChunk<Masks, Count>(data, kChunk - 1, 0, target, result)) return result;
-      at = TestChunks<Masks, Count, Test>(data, size, target, result);
+    // The test reads a few bytes before a chunk and answers for the one before it: what
+    // comes before the first goes byte by byte, 63 bytes, or up to 126 for a test whose
+    // chunks start on 64-byte edges of memory (where each 64-byte load takes one cache
+    // line).
+    size_t first = kChunk;
+    if constexpr (Test::kAlignsChunks) {
+      first += (0 - reinterpret_cast<uintptr_t>(data)) & (kChunk - 1);
+    }
+    if (size >= first + kChunk && Test::Takes(target)) {
+      for (size_t piece = 0; piece < first - 1; piece += kChunk) {
+        if (SearchChunk<Masks, Count>(data, first - 1, piece, target, result)) return result;
+      }
+      at = TestChunks<Masks, Count, Test>(data, size, first, target, result);
       if (result.found || result.textEnded) return result;
     }
   }
@@ -540,6 +667,10 @@ __attribute__((target("avx2,popcnt"))) LineSearch WideSearch(std::string_view te
                                                              std::string_view number, bool final) {
   return Search<WideMasks, HardwareCount, WideTest>(text, number, final);
 }
+__attribute__((target("avx2,avx512f,avx512bw,popcnt"))) LineSearch WidestSearch(
+    std::string_view text, std::string_view number, bool final) {
+  return Search<WideMasks, HardwareCount, WidestTest>(text, number, final);
+}
 #elif defined(__SSE2__)
 LineSearch BaselineSearch(std::string_view text, std::string_view number, bool final) {
   return Search<NarrowMasks, SoftwareCount, NarrowTest>(text, number, final);
@@ -551,6 +682,7 @@ LineSearch BaselineSearch(std::string_view text, std::string_view number, bool f
 #endif
 
 LineScan FastestScan() {
+  if (ProcessorRuns(LineScan::kWidest)) return LineScan::kWidest;
   if (ProcessorRuns(LineScan::kWide)) return LineScan::kWide;
   if (ProcessorRuns(LineScan::kPopcount)) return LineScan::kPopcount;
   return LineScan::kBaseline;
@@ -567,6 +699,9 @@ bool ProcessorRuns(LineScan scan) {
       return __builtin_cpu_supports("popcnt");
     case LineScan::kWide:
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    case LineScan::kWidest:
+      return ProcessorRuns(LineScan::kWide) && __builtin_cpu_supports("avx512f") &&
+             __builtin_cpu_supports("avx512bw");
   }
   return false;
 #else
@@ -583,6 +718,7 @@ LineSearch SearchLinesBy(LineScan scan, std::string_view text, std::string_view 
                          bool final) {
 #if defined(__x86_64__)
   // A scan the processor lacks would stop the program on its first instruction.
+  if (scan == LineScan::kWidest && ProcessorRuns(scan)) return WidestSearch(text, number, final);
   if (scan == LineScan::kWide && ProcessorRuns(scan)) return WideSearch(text, number, final);
   if (scan == LineScan::kPopcount && ProcessorRuns(scan)) {
     return PopcountSearch(text, number, final);
