@@ -272,6 +272,7 @@ class NarrowTest {
   static constexpr bool kExists = true;
   static constexpr size_t kChunksPerTally = 63;
   static constexpr bool kAlignsChunks = false;
+  static constexpr bool kTestsPairs = false;
   struct Tally {
     __m128i bytes;
   };
@@ -360,6 +361,7 @@ class WideTest {
   static constexpr bool kExists = true;
   static constexpr size_t kChunksPerTally = 127;  // a byte of the tally takes two a chunk
   static constexpr bool kAlignsChunks = false;
+  static constexpr bool kTestsPairs = false;
   struct Tally {
     __m256i bytes;
   };
@@ -457,6 +459,7 @@ class WidestTest {
   static constexpr bool kExists = true;
   static constexpr size_t kChunksPerTally = size_t{1} << 24;  // a count, not bytes of a vector
   static constexpr bool kAlignsChunks = true;
+  static constexpr bool kTestsPairs = true;
   struct Tally {
     uint64_t lines;
   };
@@ -478,6 +481,15 @@ class WidestTest {
     const Masks m = Test(p);
     if ((m.places | m.uneven) != 0) return false;
     tally.lines += static_cast<uint64_t>(__builtin_popcountll(m.lfs));
+    return true;
+  }
+
+  __attribute__((target("avx512f,avx512bw,popcnt"))) bool QuietPair(const char* p,
+                                                                    Tally& tally) const {
+    const Masks a = Test(p), b = Test(p + kChunk);
+    if ((a.places | a.uneven | b.places | b.uneven) != 0) return false;
+    tally.lines += static_cast<uint64_t>(__builtin_popcountll(a.lfs)) +
+                   static_cast<uint64_t>(__builtin_popcountll(b.lfs));
     return true;
   }
 
@@ -587,6 +599,10 @@ inline __attribute__((always_inline)) size_t TestChunks(const char* data, size_t
     const size_t stretch = std::min(lastChunk + 1, at + Test::kChunksPerTally * kChunk);
     typename Test::Tally tally;
     Test::Clear(tally);
+    if constexpr (Test::kTestsPairs) {
+      // Two chunks a branch; in a pair the test does not pass, the chunks go one at a time.
+      while (at + kChunk < stretch && test.QuietPair(data + at, tally)) at += 2 * kChunk;
+    }
     while (at < stretch && test.Quiet(data + at, tally)) at += kChunk;
     result.lineEnds += Test::Lines(tally);
     if (at >= stretch) continue;
