@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t kBlockSizes[] = {0, 1, 2, 3, 7, 16, 61, 64};
   const size_t blockSize = kBlockSizes[(options >> 3) & 7];
 
-  for (const LineScan scan : {LineScan::kBaseline, LineScan::kPopcount, LineScan::kWide}) {
+  for (const LineScan scan : {LineScan::kBaseline, LineScan::kPopcount, LineScan::kWide,
+                              LineScan::kWidest}) {
     if (!ProcessorRuns(scan)) continue;
     const LineSearch search = SearchLinesBy(scan, list, chosen, true);
     FUZZ_CHECK((search.found ? search.line : 0) == RefusingLine(list, chosen));

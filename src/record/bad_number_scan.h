@@ -21,8 +21,9 @@ struct LineSearch {
 
 // The ways the search can run, from the plainest: 16-byte vectors, which every x86-64
 // processor has; the same with the processor's own instruction for counting bits, which
-// the baseline does not promise; 32-byte vectors. They find the same lines.
-enum class LineScan { kBaseline, kPopcount, kWide };
+// the baseline does not promise; 32-byte vectors; 64-byte vectors compared into mask
+// registers. They find the same lines.
+enum class LineScan { kBaseline, kPopcount, kWide, kWidest };
 
 // Whether this processor can run `scan`.
 bool ProcessorRuns(LineScan scan);

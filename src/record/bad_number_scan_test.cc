@@ -48,7 +48,8 @@ uint64_t LineFound(const LineSearch& search) { return search.found ? search.line
 // Every way of searching this processor can run: each must agree with the plain rule.
 std::vector<LineScan> RunnableScans() {
   std::vector<LineScan> scans;
-  for (const LineScan scan : {LineScan::kBaseline, LineScan::kPopcount, LineScan::kWide}) {
+  for (const LineScan scan : {LineScan::kBaseline, LineScan::kPopcount, LineScan::kWide,
+                                LineScan::kWidest}) {
     if (ProcessorRuns(scan)) scans.push_back(scan);
   }
   return scans;
@@ -90,11 +91,11 @@ TEST(SearchLines, Cases) {
     EXPECT_EQ(c.line, LineFound(SearchLines(c.lines, "5551234567", true)));
     // The same after a stretch of lines that cannot match, where the vector test runs.
     std::string after;
-    while (after.size() < 130) after += "6000000000\r\n";
+    while (after.size() < 200) after += "6000000000\r\n";
     for (const LineScan scan : RunnableScans()) {
       SCOPED_TRACE(static_cast<int>(scan));
       EXPECT_EQ(c.line, LineFound(SearchLinesBy(scan, c.lines, "5551234567", true)));
-      EXPECT_EQ(c.line == 0 ? 0 : c.line + 11,
+      EXPECT_EQ(c.line == 0 ? 0 : c.line + 17,
                 LineFound(SearchLinesBy(scan, after + c.lines, "5551234567", true)));
     }
   }
@@ -113,6 +114,48 @@ TEST(SearchLines, LongerTextsAcrossVectorChunks) {
     for (const LineScan scan : RunnableScans()) {
       EXPECT_EQ(PlainSearch(lines, "5551234567"),
                 LineFound(SearchLinesBy(scan, lines, "5551234567", true)));
+    }
+  }
+}
+
+TEST(SearchLines, ChangedBytesAtEveryPlaceOfTheChunks) {
+  // A list of CR LF lines, which the vector test passes whole, with one or two bytes
+  // changed: a lone CR or LF, a Ctrl-Z, or a digit that makes a line end in the number
+  // falls at every place of a chunk, and on the bytes before the chunks the test reads
+  // right after one that it left to be searched byte by byte. A first line of 10 to 21
+  // digits puts the line ends at every place of the chunks' edges.
+  const std::string kNumbersHere[] = {"5551234567", "7", ""};
+  const auto check = [&](const std::string& changed) {
+    for (const std::string& number : kNumbersHere) {
+      const uint64_t expected = PlainSearch(changed, number);
+      for (const LineScan scan : RunnableScans()) {
+        const LineSearch search = SearchLinesBy(scan, changed, number, true);
+        if (LineFound(search) != expected) {
+          ADD_FAILURE() << testing::PrintToString(changed) << " with " << number
+                        << " by scan " << static_cast<int>(scan);
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  for (size_t shift = 0; shift < 12; ++shift) {
+    std::string list(shift, '9');
+    while (list.size() < 260) list += "6000000000\r\n";
+    for (size_t first = 0; first < list.size(); ++first) {
+      for (const char ch : {'\r', '\n', '\x1a', '7'}) {
+        std::string changed = list;
+        changed[first] = ch;
+        if (!check(changed)) return;
+        if (shift % 4 != 0 || first < 50 || first >= 140 || ch == '\x1a') continue;
+        for (size_t second = first + 1; second < first + 70; ++second) {
+          for (const char next : {'\r', '\n', '6', '7'}) {
+            std::string twice = changed;
+            twice[second] = next;
+            if (!check(twice)) return;
+          }
+        }
+      }
     }
   }
 }
@@ -137,7 +180,7 @@ const std::string kNumbers[] = {"4567", "7", "67", "", "44567", "5551234567", "4
 TEST(SearchLines, AgreesWithThePlainRuleOnRandomText) {
   std::mt19937 random(20260305);
   for (int round = 0; round < 20000; ++round) {
-    const std::string lines = RandomText(random, 200, true);
+    const std::string lines = RandomText(random, 320, true);
     for (const std::string& number : kNumbers) {
       const uint64_t expected = PlainSearch(lines, number);
       for (const LineScan scan : RunnableScans()) {
@@ -173,12 +216,17 @@ std::string RandomList(std::mt19937& random, size_t lines) {
 
 TEST(SearchLines, AgreesWithThePlainRuleOnLongLists) {
   std::mt19937 random(19910307);
+  std::string held;
   for (int round = 0; round < 3000; ++round) {
     const std::string list = RandomList(random, 20 + random() % 400);
+    // At every place of a 64-byte line of memory: where the chunks start may hang on it.
+    held.assign(static_cast<size_t>(round % 64), ' ');
+    held += list;
+    const std::string_view text = std::string_view(held).substr(static_cast<size_t>(round % 64));
     for (const std::string& number : kNumbers) {
       const uint64_t expected = PlainSearch(list, number);
       for (const LineScan scan : RunnableScans()) {
-        const LineSearch search = SearchLinesBy(scan, list, number, true);
+        const LineSearch search = SearchLinesBy(scan, text, number, true);
         if (LineFound(search) != expected) {
           FAIL() << testing::PrintToString(list) << " with " << number << " by scan "
                  << static_cast<int>(scan);
