@@ -180,6 +180,8 @@ TEST_F(ConfigCheck, EveryKeywordIsListedAsStored) {
       {"VALIDCOMMAND ./update.sh {user}",
        "VALIDCOMMAND     \"./update.sh {user}\"  -- program run for a validated caller, to "
        "update the host"},
+      {"VERIFYBY text",
+       "VERIFYBY         \"TEXT\"  -- TEXT verifies the number by a code sent as a text message"},
   };
   std::string content;
   for (const auto& row : rows) content += row.line + "\r\n";

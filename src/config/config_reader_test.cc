@@ -158,6 +158,7 @@ TEST_F(ConfigLines, EveryKeywordReachesItsSetting) {
        [](const Settings& s) { return s.YOURCITYST == "Springfield, IL"; }},
       {"HITANYKEY yes", [](const Settings& s) { return s.HITANYKEY == HitAnyKey::kYes; }},
       {"SLOWMODEM off", [](const Settings& s) { return s.SLOWMODEM == SlowModem::kOff; }},
+      {"VERIFYBY text", [](const Settings& s) { return s.VERIFYBY == VerifyBy::kText; }},
       {"DISPLAY direct",
        [](const Settings& s) { return s.DISPLAY == Display::kDirect && s.direct(); }},
       {"FOREGROUND 15", [](const Settings& s) { return s.FOREGROUND == 15; }},

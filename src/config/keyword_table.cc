@@ -249,6 +249,13 @@ const std::vector<Keyword>& Keywords() {
        .rule = R::kText,
        .purpose = "program run for a validated caller, to update the host",
        .text = &S::VALIDCOMMAND},
+      {.name = "VERIFYBY",
+       .rule = R::kCapitals,
+       .purpose = "TEXT verifies the number by a code sent as a text message",
+       .words = {{"TEXT", VerifyBy::kText}},
+       .quiet = {"CALLBACK"},
+       .otherwise = "the number is verified by a call-back",
+       .setWord = SetWord<&S::VERIFYBY>},
   };
   return table;
 }

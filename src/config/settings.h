@@ -27,6 +27,8 @@ enum class HitAnyKey : uint8_t { kNo, kYes };
 enum class SlowModem : uint8_t { kOn, kOff };  // SLOWMODEM OFF sends MODEMINIT in one piece
 enum class Display : uint8_t { kThroughDriver, kDirect };
 enum class DosShell : uint8_t { kNo, kYes };  // DOSSHELL YES lets F2 open a shell
+// How the number is verified: a call-back, or a code sent to it as a text message.
+enum class VerifyBy : uint8_t { kCallBack, kText };
 
 struct Settings {
   std::string SYSOPNAME;
@@ -87,6 +89,7 @@ struct Settings {
   // A program and its arguments run for a validated caller, to carry the upgrade into
   // a host that keeps its own user base.
   std::string VALIDCOMMAND;
+  VerifyBy VERIFYBY = VerifyBy::kCallBack;
 
   bool direct() const { return DISPLAY == Display::kDirect; }
   bool operator==(const Settings&) const = default;
