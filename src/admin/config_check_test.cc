@@ -182,6 +182,19 @@ TEST_F(ConfigCheck, EveryKeywordIsListedAsStored) {
        "update the host"},
       {"VERIFYBY text",
        "VERIFYBY         \"TEXT\"  -- TEXT verifies the number by a code sent as a text message"},
+      {"CODEMINUTES 5",
+       "CODEMINUTES      5  -- minutes a texted code is good for, and the code prompt waits"},
+      {"TEXTCOMMAND send-sms {number}",
+       "TEXTCOMMAND      \"send-sms {number}\"  -- program that sends a text message, given it "
+       "on standard input"},
+      {"TEXTMESSAGE {code} for {bbs}",
+       "TEXTMESSAGE      \"{code} for {bbs}\"  -- the text message, with {code} and {bbs}"},
+      {"TEXTCOUNTRY 44",
+       "TEXTCOUNTRY      44  -- country code put before the number of a text message"},
+      {"TEXTLIMIT 2 20",
+       "TEXTLIMIT        2 20  -- text messages a day for a number or caller, and in all"},
+      {"TEXTLOG sms.dat",
+       "TEXTLOG          \"sms.dat\"  -- the file that counts the text messages sent"},
   };
   std::string content;
   for (const auto& row : rows) content += row.line + "\r\n";
