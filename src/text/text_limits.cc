@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "config/text_log_name.h"
 #include "io/run_abort.h"
 #include "phone/lock_wait.h"
 #include "platform/files/random_file.h"
@@ -13,8 +14,6 @@
 namespace ringstay {
 
 namespace {
-
-constexpr char kDefaultTextLog[] = "texts.dat";
 
 // Locks the file the name gives now: a rewrite renames a new file over the name, and a
 // lock on the file opened before it would guard nothing, so that one is opened instead.
@@ -70,14 +69,6 @@ TextLimit CheckAndReserve(Spine& io, RandomFile& file, const std::string& path,
 }
 
 }  // namespace
-
-std::string TextLogName(const Settings& settings) {
-  if (!settings.TEXTLOG.empty()) return settings.TEXTLOG;
-  if (!settings.userDirOn) return kDefaultTextLog;
-  const size_t folderEnd = settings.USERDIR.find_last_of("/\\");
-  if (folderEnd == std::string::npos) return kDefaultTextLog;
-  return settings.USERDIR.substr(0, folderEnd + 1) + kDefaultTextLog;
-}
 
 std::string DayOf(const DateTime& when) {
   char day[16];

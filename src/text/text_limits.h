@@ -11,8 +11,6 @@
 
 namespace ringstay {
 
-// TEXTLOG, or texts.dat in USERDIR's folder, else in the door's.
-std::string TextLogName(const Settings& settings);
 // "YYYYMMDD" of a local date.
 std::string DayOf(const DateTime& when);
 
