@@ -371,5 +371,26 @@ TEST_F(TextRun, TheRandomSourceFailingEndsWithCodeOne) {
   EXPECT_TRUE(Contains(s.File("rg.log"), "ERROR: getrandom: Function not implemented"));
 }
 
+TEST_F(TextRun, TheSysopsHotKeysWorkAtTheCodePromptAsInACallBackRun) {
+  {
+    // F2 opens the shell and gives the prompt back: the code typed then still counts.
+    TextRig run({"DOSSHELL YES"});
+    run.Codes({918273});
+    run.s.m.fossil.script.push_back(FakeFossil::Reaction{kPrompt, "918273\r", {kKeyF2}});
+    EXPECT_EQ(run.s.Run(), 0);
+    EXPECT_EQ(run.s.m.shell.runs.size(), 1u);
+    run.ExpectCodeHidden("918273");
+  }
+  {
+    // F10 twits the caller.
+    TextRig run;
+    run.Codes({918273});
+    run.s.m.fossil.script.push_back(FakeFossil::Reaction{kPrompt, "", {kKeyF10}});
+    EXPECT_EQ(run.s.Run(), 14);
+    EXPECT_EQ(RecordOf(run.s.File("exitinfo.bbs")).securityLevel(), 0);
+    EXPECT_EQ(run.s.File("users.dir"), "");
+  }
+}
+
 }  // namespace
 }  // namespace ringstay
