@@ -50,8 +50,8 @@ constexpr char kCheckHelp[] =
     "    none, a TEXTMESSAGE without {code}, and the long-distance keywords, which\n"
     "    it leaves unused (LONGDISTANCE, LDSTART, LDSTOP, YOURCITYST, LDGOODBYE);\n"
     "  - each empty line of the BADNUMBER file, which refuses every number;\n"
-    "  - a log, USERDIR, BADNUMBER or caller record that the user the check runs as\n"
-    "    may not write (or, when missing, make in its folder);\n"
+    "  - a log, USERDIR, BADNUMBER, caller record or TEXTLOG that the user the check\n"
+    "    runs as may not write (or, when missing, make in its folder);\n"
     "  - a DEVICE that is missing or cannot be opened, an rfc2217:// port where no\n"
     "    port server answers, and a file, a pseudo-terminal or any other line without\n"
     "    modem-control lines, where a remote caller's run ends at once (code 9).\n"
@@ -411,6 +411,9 @@ void Checker::CheckWritableFiles() {
     check(WrittenFile::kBadNumbers, "BADNUMBER", settings.BADNUMBER);
   }
   check(WrittenFile::kCallerRecord, "EXITINFOPATH", settings.EXITINFOPATH);
+  if (settings.VERIFYBY == VerifyBy::kText) {
+    check(WrittenFile::kTextLog, "TEXTLOG", TextLogName(settings));
+  }
 }
 
 void Checker::CheckBadNumberList() {

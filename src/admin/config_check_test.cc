@@ -681,6 +681,15 @@ TEST_F(ConfigCheck, VerifyByTextItsKeywordsItsCommandAndTheLongDistanceKeywordsU
     EXPECT_NE(run.out.find(c.warning), std::string::npos) << run.out;
   }
 
+  // TEXTLOG must be writable, or made in its folder.
+  run = Check(sound + "TEXTLOG nofolder/sms.dat\r\n");
+  EXPECT_NE(run.out.find("TEXTLOG \"nofolder/sms.dat\": it does not exist and cannot be made in"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("every run verified by text ends with exit code 1 before a code is sent"),
+            std::string::npos)
+      << run.out;
+
   // With a call-back, the password matters again and the text keywords are noted unused.
   run = Check(SoundLines() + "TEXTLIMIT 2 10\r\n");
   EXPECT_NE(run.out.find("rg.cfg:8: note: TEXTLIMIT is used only with VERIFYBY TEXT"),
