@@ -392,5 +392,36 @@ TEST_F(TextRun, TheSysopsHotKeysWorkAtTheCodePromptAsInACallBackRun) {
   }
 }
 
+TEST_F(TextRun, AnotherNodesLockOnTheTextLogIsWaitedForAndNeverOutwaited) {
+  {
+    // A node that lets go after three seconds: the caller is told once, the wait logged.
+    TextRig run;
+    run.Codes({918273});
+    run.Answers({"918273"});
+    const std::string path = run.s.m.Path("texts.dat");
+    run.s.m.disk.lockedByOthers[path] = true;
+    uint32_t waits = 0;
+    run.s.m.waiter.onWait = [&] {
+      if (run.s.p.phase == RunPhase::kTexting && run.s.m.disk.lockedByOthers.count(path) &&
+          ++waits == ClockTicksIn(3)) {
+        run.s.m.disk.lockedByOthers.erase(path);
+      }
+    };
+    EXPECT_EQ(run.s.Run(), 0);
+    EXPECT_TRUE(Contains(run.s.CallerSaw(), "One moment, please..."));
+    EXPECT_TRUE(Contains(run.s.File("rg.log"), "s for the lock on texts.dat"));
+    EXPECT_EQ(run.s.File("texts.dat").size(), kTextLogRecordSize);
+  }
+  {
+    // A lock that is never let go: nothing is sent, the run ends with code 1.
+    TextRig run;
+    run.Codes({918273});
+    run.s.m.disk.lockedByOthers[run.s.m.Path("texts.dat")] = true;
+    EXPECT_EQ(run.s.Run(), 1);
+    EXPECT_TRUE(run.s.m.commands.started.empty());
+    EXPECT_TRUE(Contains(run.s.File("rg.log"), "ERROR: texts.dat - ")) << run.s.File("rg.log");
+  }
+}
+
 }  // namespace
 }  // namespace ringstay
