@@ -18,7 +18,9 @@
 #include "admin/usage_error.h"
 #include "admin/value_checks.h"
 #include "admin/write_checks.h"
+#include "config/text_log_name.h"
 #include "platform/files/text_reader.h"
+#include "support/command_words.h"
 #include "support/strings.h"
 
 namespace ringstay {
@@ -43,13 +45,18 @@ constexpr char kCheckHelp[] =
     "  - goodbye files that are named and the caller record that do not exist, a\n"
     "    caller record too short for any layout or without a password, a VALIDCOMMAND\n"
     "    program that is not found;\n"
+    "  - with VERIFYBY TEXT: no TEXTCOMMAND or one not found, CODEMINUTES outside\n"
+    "    1..1440, a TEXTCOUNTRY that is no country code, a TEXTLIMIT that allows\n"
+    "    none, a TEXTMESSAGE without {code}, and the long-distance keywords, which\n"
+    "    it leaves unused (LONGDISTANCE, LDSTART, LDSTOP, YOURCITYST, LDGOODBYE);\n"
     "  - each empty line of the BADNUMBER file, which refuses every number;\n"
-    "  - a log, USERDIR, BADNUMBER or caller record that the user the check runs as\n"
-    "    may not write (or, when missing, make in its folder);\n"
+    "  - a log, USERDIR, BADNUMBER, caller record or TEXTLOG that the user the check\n"
+    "    runs as may not write (or, when missing, make in its folder);\n"
     "  - a DEVICE that is missing or cannot be opened, an rfc2217:// port where no\n"
     "    port server answers, and a file, a pseudo-terminal or any other line without\n"
     "    modem-control lines, where a remote caller's run ends at once (code 9).\n"
-    "It also names the caller record's layout and the program VALIDCOMMAND runs.\n"
+    "It also names the caller record's layout, the programs VALIDCOMMAND and\n"
+    "TEXTCOMMAND run, and the file the text messages are counted in.\n"
     "\n"
     "File names are looked up from the current directory, as ringstay does: run the\n"
     "check in the door's folder, as the user the BBS runs ringstay as. The check\n"
@@ -92,6 +99,7 @@ class Checker {
   void CheckValue(int number, const Keyword& info, const std::string& value);
   void CheckListLength(int number, const std::string& keyword);
   void CheckFile(const std::string& keyword, const std::string& name, const std::string& why);
+  void CheckTextVerification(const std::string& path);
   void CheckWritableFiles();
   void CheckDevice();
   void CheckBadNumberList();
@@ -206,6 +214,7 @@ void Checker::CheckValue(int number, const Keyword& info, const std::string& val
   WarnIfAny(number, ModemStringWarning(keyword, value));
   if (keyword == "LDSTART" || keyword == "LDSTOP") WarnIfAny(number, HoursWarning(keyword, value));
   if (keyword == "AREACODE") WarnIfAny(number, AreaCodeWarning(value));
+  for (const std::string& warning : TextSettingWarnings(keyword, value)) Warn(number, warning);
 }
 
 void Checker::CheckListLength(int number, const std::string& keyword) {
@@ -320,11 +329,12 @@ void Checker::CheckWholeFile() {
          "USERTIMEOUT is missing or 0: every prompt to a remote caller times out at once "
          "(exit code 8)");
   }
-  if (settings.MODEMTIMEOUT <= 0) {
+  const bool byText = settings.VERIFYBY == VerifyBy::kText;
+  if (settings.MODEMTIMEOUT <= 0 && !byText) {
     Warn(LineOf("MODEMTIMEOUT"),
          "MODEMTIMEOUT is missing or 0: the modem gets no time to connect a call-back");
   }
-  if (settings.MAXATTEMPTS <= 0) {
+  if (settings.MAXATTEMPTS <= 0 && !byText) {
     Warn(LineOf("MAXATTEMPTS"), "MAXATTEMPTS is missing or 0: no call-back is ever dialled");
   }
   // A goodbye file that is not named is simply not shown; one that is named must exist.
@@ -335,7 +345,7 @@ void Checker::CheckWholeFile() {
   if (!settings.INVALIDGOODBYE.empty()) {
     CheckFile("INVALIDGOODBYE", settings.INVALIDGOODBYE, endsRun + " after a failed validation");
   }
-  if (!settings.LDGOODBYE.empty() &&
+  if (!settings.LDGOODBYE.empty() && !byText &&
       (settings.LONGDISTANCE == LongDistance::kNoLdCall || settings.ldHoursGiven)) {
     CheckFile("LDGOODBYE", settings.LDGOODBYE, endsRun + " to a refused long-distance caller");
   }
@@ -343,13 +353,43 @@ void Checker::CheckWholeFile() {
             "the BBS writes it before it starts the door; without it ringstay ends with exit "
             "code 1");
   AddFindings(LineOf("EXITINFOPATH"),
-              CheckCallerRecordFile(settings.EXITINFOPATH, configuration_.files()));
+              CheckCallerRecordFile(settings.EXITINFOPATH, configuration_.files(), !byText));
   const char* path = std::getenv("PATH");
   AddFindings(LineOf("VALIDCOMMAND"),
               CheckValidCommand(settings.VALIDCOMMAND, folder_, path != nullptr ? path : ""));
+  CheckTextVerification(path != nullptr ? path : "");
   CheckWritableFiles();
   CheckDevice();
   CheckBadNumberList();
+}
+
+// Which keywords each way of verifying leaves unused, and what a run verified by text
+// needs to send its codes.
+void Checker::CheckTextVerification(const std::string& path) {
+  const Settings& settings = configuration_.settings();
+  if (settings.VERIFYBY != VerifyBy::kText) {
+    for (const char* keyword :
+         {"CODEMINUTES", "TEXTCOMMAND", "TEXTMESSAGE", "TEXTCOUNTRY", "TEXTLIMIT", "TEXTLOG"}) {
+      if (LineOf(keyword) != 0) {
+        Note(LineOf(keyword), std::string(keyword) + " is used only with VERIFYBY TEXT");
+      }
+    }
+    return;
+  }
+  for (const char* keyword : {"LONGDISTANCE", "LDSTART", "LDSTOP", "YOURCITYST", "LDGOODBYE"}) {
+    if (LineOf(keyword) != 0) {
+      Warn(LineOf(keyword), std::string(keyword) +
+                                " is not used with VERIFYBY TEXT: a text message costs no toll, "
+                                "so no long-distance question or refusal is made");
+    }
+  }
+  if (SplitCommandWords(settings.TEXTCOMMAND).empty()) {
+    Warn(LineOf("TEXTCOMMAND"),
+         "VERIFYBY TEXT without a TEXTCOMMAND: every run ends with exit code 1 before a code "
+         "is sent");
+  }
+  AddFindings(LineOf("TEXTCOMMAND"), CheckTextCommand(settings.TEXTCOMMAND, folder_, path));
+  Note(LineOf("TEXTLOG"), "the text messages are counted in " + Quoted(TextLogName(settings)));
 }
 
 void Checker::CheckWritableFiles() {
@@ -371,6 +411,9 @@ void Checker::CheckWritableFiles() {
     check(WrittenFile::kBadNumbers, "BADNUMBER", settings.BADNUMBER);
   }
   check(WrittenFile::kCallerRecord, "EXITINFOPATH", settings.EXITINFOPATH);
+  if (settings.VERIFYBY == VerifyBy::kText) {
+    check(WrittenFile::kTextLog, "TEXTLOG", TextLogName(settings));
+  }
 }
 
 void Checker::CheckBadNumberList() {

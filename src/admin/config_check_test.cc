@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iomanip>
 #include <sstream>
 
@@ -182,6 +183,19 @@ TEST_F(ConfigCheck, EveryKeywordIsListedAsStored) {
        "update the host"},
       {"VERIFYBY text",
        "VERIFYBY         \"TEXT\"  -- TEXT verifies the number by a code sent as a text message"},
+      {"CODEMINUTES 5",
+       "CODEMINUTES      5  -- minutes a texted code is good for, and the code prompt waits"},
+      {"TEXTCOMMAND send-sms {number}",
+       "TEXTCOMMAND      \"send-sms {number}\"  -- program that sends a text message, given it "
+       "on standard input"},
+      {"TEXTMESSAGE {code} for {bbs}",
+       "TEXTMESSAGE      \"{code} for {bbs}\"  -- the text message, with {code} and {bbs}"},
+      {"TEXTCOUNTRY 44",
+       "TEXTCOUNTRY      44  -- country code put before the number of a text message"},
+      {"TEXTLIMIT 2 20",
+       "TEXTLIMIT        2 20  -- text messages a day for a number or caller, and in all"},
+      {"TEXTLOG sms.dat",
+       "TEXTLOG          \"sms.dat\"  -- the file that counts the text messages sent"},
   };
   std::string content;
   for (const auto& row : rows) content += row.line + "\r\n";
@@ -615,6 +629,73 @@ TEST_F(ConfigCheck, TheProgramOfValidCommand) {
     EXPECT_EQ(run.status, row.warning ? 1 : 0) << run.out;
     EXPECT_NE(run.out.find(row.finding), std::string::npos) << run.out;
   }
+}
+
+TEST_F(ConfigCheck, VerifyByTextItsKeywordsItsCommandAndTheLongDistanceKeywordsUnused) {
+  machine.WriteFile("send.sh", "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(machine.Path("send.sh").c_str(), 0755), 0);
+  // A record with no password serves a texted code; no call-back setting is missed.
+  CallerSpec noPassword;
+  noPassword.password = "";
+  machine.WriteFile("exitinfo.bbs", ExitInfoBytes(noPassword));
+  std::filesystem::create_directory(machine.Path("data"));
+  const std::string sound =
+      "SYSOPNAME Jane Sysop\r\nDEVICE " + port.url() +
+      "\r\nUSERTIMEOUT 120\r\nVALIDGOODBYE valid.txt\r\nINVALIDGOODBYE invalid.txt\r\n"
+      "VERIFYBY TEXT\r\nTEXTCOMMAND ./send.sh {number}\r\nUSERDIR data/users.dat\r\n";
+  ToolRun run = Check(sound);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("note: TEXTCOMMAND runs " + machine.Path("./send.sh")), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("note: the text messages are counted in \"data/texts.dat\""),
+            std::string::npos)
+      << run.out;
+
+  const struct {
+    std::string lines;
+    std::string warning;
+  } cases[] = {
+      {"LONGDISTANCE NOLDCALL", "rg.cfg:9: warning: LONGDISTANCE is not used with VERIFYBY TEXT"},
+      {"LDSTART 2200", "LDSTART is not used with VERIFYBY TEXT"},
+      {"LDSTOP 0700", "LDSTOP is not used with VERIFYBY TEXT"},
+      {"YOURCITYST Springfield", "YOURCITYST is not used with VERIFYBY TEXT"},
+      {"LDGOODBYE gone.txt", "LDGOODBYE is not used with VERIFYBY TEXT"},
+      {"TEXTCOMMAND no-such-sender {number}",
+       "TEXTCOMMAND program \"no-such-sender\" is not found on PATH: no code could be sent (exit "
+       "code 2, \"NO MESSAGE\")"},
+      {"TEXTCOMMAND", "VERIFYBY TEXT without a TEXTCOMMAND: every run ends with exit code 1"},
+      {"CODEMINUTES 0",
+       "CODEMINUTES 0 is outside 1..1440: ringstay keeps a code good for 1 minutes"},
+      {"CODEMINUTES 2000", "CODEMINUTES 2000 is outside 1..1440"},
+      {"TEXTCOUNTRY 1000", "TEXTCOUNTRY 1000 is no country calling code (1..999)"},
+      {"TEXTLIMIT 0 50", "TEXTLIMIT 0 50: no text message is ever sent to a number"},
+      {"TEXTLIMIT 3", "TEXTLIMIT 3 has one number"},
+      {"TEXTLIMIT 3 none", "TEXTLIMIT 3 none: the limit in all is not a number"},
+      {"TEXTLIMIT 3 0", "TEXTLIMIT 3 0: no text message is ever sent"},
+      {"TEXTMESSAGE Your code", "TEXTMESSAGE Your code holds no {code}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    run = Check(sound + c.lines + "\r\n");
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find(c.warning), std::string::npos) << run.out;
+  }
+
+  // TEXTLOG must be writable, or made in its folder.
+  run = Check(sound + "TEXTLOG nofolder/sms.dat\r\n");
+  EXPECT_NE(run.out.find("TEXTLOG \"nofolder/sms.dat\": it does not exist and cannot be made in"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("every run verified by text ends with exit code 1 before a code is sent"),
+            std::string::npos)
+      << run.out;
+
+  // With a call-back, the password matters again and the text keywords are noted unused.
+  run = Check(SoundLines() + "TEXTLIMIT 2 10\r\n");
+  EXPECT_NE(run.out.find("rg.cfg:8: note: TEXTLIMIT is used only with VERIFYBY TEXT"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("ringstay would refuse to validate"), std::string::npos) << run.out;
 }
 
 TEST_F(ConfigCheck, UnreadableFileAndUsage) {

@@ -49,6 +49,7 @@ std::string StoredSetting(const Keyword& keyword, const Settings& s, const std::
     shown = Quoted(s.*keyword.text);
   } else if (keyword.integer != nullptr) {
     shown = notGiven ? "not given" : std::to_string(s.*keyword.integer);
+    if (keyword.secondInteger != nullptr) shown += " " + std::to_string(s.*keyword.secondInteger);
   } else if (keyword.seconds != nullptr) {
     shown = Seconds(s.*keyword.seconds);
   } else if (keyword.list.entries != nullptr) {

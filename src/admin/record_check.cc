@@ -11,7 +11,31 @@
 
 namespace ringstay {
 
-std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const DosFiles& files) {
+namespace {
+
+std::vector<CheckFinding> CheckCommandProgram(const std::string& keyword,
+                                              const std::string& command, const std::string& folder,
+                                              const std::string& path, const std::string& fails) {
+  const std::vector<std::string> words = SplitCommandWords(command);
+  if (words.empty()) return {};
+  const std::string& program = words[0];
+  if (program.find('/') != std::string::npos) {
+    const std::string hostPath =
+        program[0] == '/' || folder.empty() ? program : folder + "/" + program;
+    if (IsExecutableFile(hostPath)) return {{false, keyword + " runs " + Printable(hostPath)}};
+    return {{true, keyword + " program " + Quoted(program) + " is not an executable file" + fails}};
+  }
+  const std::string found = FindProgram(program, path);
+  if (found.empty()) {
+    return {{true, keyword + " program " + Quoted(program) + " is not found on PATH" + fails}};
+  }
+  return {{false, keyword + " runs " + Printable(found) + " (found on PATH)"}};
+}
+
+}  // namespace
+
+std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const DosFiles& files,
+                                                bool passwordAsked) {
   if (!files.Exists(name)) return {};
   std::string bytes;
   const FileStatus read = ReadFilePrefix(files, files.HostPath(name), kDropFileReadLimit, bytes);
@@ -24,7 +48,9 @@ std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const D
   const CallerRecord record = DecodeDropFile(*layout, bytes);
   std::vector<CheckFinding> findings = {
       {false, "EXITINFOPATH " + Quoted(name) + " holds a " + DescribeRecord(record)}};
-  if (const std::optional<RecordRefusal> refusal = RefusalOf(record)) {
+  const std::optional<RecordRefusal> refusal =
+      passwordAsked ? RefusalOf(record) : std::optional<RecordRefusal>();
+  if (refusal) {
     findings.push_back({true, "EXITINFOPATH " + Quoted(name) + ": " + Printable(refusal->reason) +
                                   ": ringstay would refuse to validate (exit code 1, nothing "
                                   "dialled)" +
@@ -35,22 +61,14 @@ std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const D
 
 std::vector<CheckFinding> CheckValidCommand(const std::string& command, const std::string& folder,
                                             const std::string& path) {
-  const std::vector<std::string> words = SplitCommandWords(command);
-  if (words.empty()) return {};
-  const std::string& program = words[0];
-  const std::string fails = ": every validated run would end with exit code 1";
-  if (program.find('/') != std::string::npos) {
-    const std::string hostPath =
-        program[0] == '/' || folder.empty() ? program : folder + "/" + program;
-    if (IsExecutableFile(hostPath)) return {{false, "VALIDCOMMAND runs " + Printable(hostPath)}};
-    return {
-        {true, "VALIDCOMMAND program " + Quoted(program) + " is not an executable file" + fails}};
-  }
-  const std::string found = FindProgram(program, path);
-  if (found.empty()) {
-    return {{true, "VALIDCOMMAND program " + Quoted(program) + " is not found on PATH" + fails}};
-  }
-  return {{false, "VALIDCOMMAND runs " + Printable(found) + " (found on PATH)"}};
+  return CheckCommandProgram("VALIDCOMMAND", command, folder, path,
+                             ": every validated run would end with exit code 1");
+}
+
+std::vector<CheckFinding> CheckTextCommand(const std::string& command, const std::string& folder,
+                                           const std::string& path) {
+  return CheckCommandProgram("TEXTCOMMAND", command, folder, path,
+                             ": no code could be sent (exit code 2, \"NO MESSAGE\")");
 }
 
 }  // namespace ringstay

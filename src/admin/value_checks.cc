@@ -201,4 +201,34 @@ bool ValidHostAndPort(const std::string& hostAndPort) {
                             std::string::npos;
 }
 
+std::vector<std::string> TextSettingWarnings(const std::string& keyword, const std::string& value) {
+  const std::string written = keyword + " " + ShownValue(value);
+  const int number = IntegerValue(value);
+  std::vector<std::string> warnings;
+  if (keyword == "CODEMINUTES" && (number < 1 || number > 1440)) {
+    warnings.push_back(written + " is outside 1..1440: ringstay keeps a code good for " +
+                       std::to_string(number < 1 ? 1 : 1440) + " minutes");
+  }
+  if (keyword == "TEXTCOUNTRY" && (number < 1 || number > 999)) {
+    warnings.push_back(written +
+                       " is no country calling code (1..999): a run verified by text ends with "
+                       "exit code 1");
+  }
+  if (keyword == "TEXTLIMIT") {
+    const std::string second = SecondNumberText(value);
+    if (number <= 0) warnings.push_back(written + ": no text message is ever sent to a number");
+    if (second.empty()) {
+      warnings.push_back(written + " has one number: the limit in all stays as it was (50)");
+    } else if (!IntegerReading(second).digits) {
+      warnings.push_back(written + ": the limit in all is not a number: it reads as 0");
+    } else if (IntegerValue(second) <= 0) {
+      warnings.push_back(written + ": no text message is ever sent");
+    }
+  }
+  if (keyword == "TEXTMESSAGE" && value.find("{code}") == std::string::npos) {
+    warnings.push_back(written + " holds no {code}: a run verified by text ends with exit code 1");
+  }
+  return warnings;
+}
+
 }  // namespace ringstay

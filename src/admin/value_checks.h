@@ -42,4 +42,8 @@ bool WrittenAsNumber(const std::string& value);
 // "HOST:PORT" with a host and a port of 1 to 65535.
 bool ValidHostAndPort(const std::string& hostAndPort);
 
+// The values of the keywords of VERIFYBY TEXT: CODEMINUTES 1 to 1440, TEXTCOUNTRY 1 to
+// 999, TEXTLIMIT's two numbers, a TEXTMESSAGE with {code}.
+std::vector<std::string> TextSettingWarnings(const std::string& keyword, const std::string& value);
+
 }  // namespace ringstay

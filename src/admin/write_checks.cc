@@ -21,6 +21,8 @@ const char* Consequence(WrittenFile file) {
     case WrittenFile::kCallerRecord:
       return "the save of a validated caller's upgrade, or of a twit, ends the run with exit "
              "code 1";
+    case WrittenFile::kTextLog:
+      return "every run verified by text ends with exit code 1 before a code is sent";
   }
   return "";
 }
@@ -48,6 +50,10 @@ std::vector<CheckFinding> WriteFindings(WrittenFile file, const std::string& key
                          (file == WrittenFile::kDirectory ? "duplicate" : "bad-number") +
                          " check"}};
     }
+  }
+  if (file == WrittenFile::kTextLog && !access.readError.empty()) {
+    return {{true, named + "it cannot be read" + asUser + " (" + access.readError +
+                       "): " + Consequence(file)}};
   }
   if (file == WrittenFile::kCallerRecord) {
     if (access.fileError.empty() && access.replaceable) return {};

@@ -11,10 +11,11 @@
 namespace ringstay {
 
 enum class WrittenFile {
-  kLog,          // LOGPATH: appended to, created when missing
-  kDirectory,    // USERDIR: opened to read and write at the duplicate check
-  kBadNumbers,   // BADNUMBER: read, created when missing, appended to on a voice answer
-  kCallerRecord  // EXITINFOPATH: saved for an upgrade or a twit
+  kLog,           // LOGPATH: appended to, created when missing
+  kDirectory,     // USERDIR: opened to read and write at the duplicate check
+  kBadNumbers,    // BADNUMBER: read, created when missing, appended to on a voice answer
+  kCallerRecord,  // EXITINFOPATH: saved for an upgrade or a twit
+  kTextLog        // TEXTLOG (VERIFYBY TEXT): read, created when missing, added to per message
 };
 
 // `keyword` and `name` as the configuration gives them.

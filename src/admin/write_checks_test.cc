@@ -65,8 +65,17 @@ TEST(WriteChecks, EachFileGetsTheConsequenceForItsRun) {
        "it may not be written by bbs (uid 9) (Permission denied): the save of a validated "
        "caller's upgrade, or of a twit, ends the run with exit code 1"},
       {"a caller record that is missing", F::kCallerRecord, Missing(denied), false, ""},
+      {"a text log still to be made", F::kTextLog, Missing(), false, ""},
+      {"a text log it may only read", F::kTextLog, Existing(denied, false), true,
+       "TEXTLOG \"r.log\": it may not be written by bbs (uid 9) (Permission denied): every run "
+       "verified by text ends with exit code 1 before a code is sent"},
+      {"a text log it may not read", F::kTextLog, Existing(denied, false, "", denied), true,
+       "TEXTLOG \"r.log\": it cannot be read by bbs (uid 9) (Permission denied)"},
+      {"a text log no run can make", F::kTextLog, Missing(denied), true,
+       "cannot be made in /bbs/door by bbs (uid 9) (Permission denied): every run verified by "
+       "text ends with exit code 1 before a code is sent"},
   };
-  const char* keywords[] = {"LOGPATH", "USERDIR", "BADNUMBER", "EXITINFOPATH"};
+  const char* keywords[] = {"LOGPATH", "USERDIR", "BADNUMBER", "EXITINFOPATH", "TEXTLOG"};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<CheckFinding> findings =

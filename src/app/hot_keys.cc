@@ -60,7 +60,7 @@ void HotKeys::TakeStop() {
   // Once the validation is on file, what the caller would still have seen is skipped,
   // and the outcome is recorded as usual.
   if (phase_ == RunPhase::kCommitted) RecordOutcome(io_, phase_);
-  const bool hangUp = LineIsTheDoors(phase_);
+  const bool hangUp = LineIsTheDoors(phase_, io_.settings.VERIFYBY == VerifyBy::kCallBack);
   phase_ = RunPhase::kClosing;
   EndForStop(io_, hangUp);
 }

@@ -10,6 +10,7 @@
 #include "platform/process/command_runner_posix.h"
 #include "platform/process/shell_posix.h"
 #include "platform/process/standard_error_posix.h"
+#include "platform/random/random_source_posix.h"
 #include "platform/serial/fossil_posix.h"
 #include "platform/terminal/operator_console_posix.h"
 #include "platform/time/clock_posix.h"
@@ -37,8 +38,9 @@ Ended RunOnThisMachine(const std::string& commandTail, StopFlag& stop) {
   PosixShell shell([&console] { return console.terminal(); }, stop);
   DosFiles files;
   PosixCommandRunner commands;
-  Machine machine{fossil,      clock, waiter, keyboard, screen,
-                  environment, shell, files,  stop,     commands};
+  SystemRandomSource random;
+  Machine machine{fossil, clock, waiter, keyboard, screen, environment,
+                  shell,  files, stop,   commands, random};
   Program program(machine);
   fossil.deviceFor = [&program](uint16_t port) {
     return program.settings.DEVICE.empty() ? "/dev/ttyS" + std::to_string(port)

@@ -15,6 +15,7 @@
 #include "phone/number_menu.h"
 #include "support/delay.h"
 #include "support/text_codes.h"
+#include "text/text_verification.h"
 
 namespace ringstay {
 
@@ -40,9 +41,19 @@ void Session::Run() {
   Greet(io);
   ChooseNumber(io, p_.settings, p_.record, p_.number);
   io.poll.Poll();
+  if (p_.settings.VERIFYBY == VerifyBy::kText) Text();
   CallBack();
   io.poll.Poll();
   Conclude();
+}
+
+void Session::Text() {
+  Spine& io = p_.io;
+  p_.phase = RunPhase::kTexting;
+  const bool validated = VerifyByText(io, p_.number);
+  p_.phase = validated ? RunPhase::kValidated : RunPhase::kRefused;
+  io.poll.Poll();
+  FinishRun(io, p_.phase, p_.number, p_.record, p_.console.bannerLine1);
 }
 
 void Session::CallBack() {
@@ -91,7 +102,8 @@ void ChooseNumber(Spine& io, Settings& settings, CallerRecord& record, NumberCho
   }
   PrepareDirectoryEntry(io, number);
   io.poll.Poll();
-  DecideLongDistance(io, settings, number);
+  // A text message costs no toll: no long-distance question or refusal.
+  if (settings.VERIFYBY == VerifyBy::kCallBack) DecideLongDistance(io, settings, number);
 }
 
 // A person answered: the number is locked out so it is never called again.

@@ -1,5 +1,5 @@
 // The fixed road of a session once start-up is done: the greeting, the number chosen and
-// checked, the call-back, the password and the close.
+// checked, the call-back and the password (or the texted code), and the close.
 #pragma once
 
 #include "app/program.h"
@@ -23,6 +23,9 @@ class Session {
   [[noreturn]] void Run();
 
   // The road's last stretches, in order; a test may start the road at either.
+  // VERIFYBY TEXT's stretch instead of the call-back and the password: the code texted
+  // and asked for, then the close.
+  [[noreturn]] void Text();
   // The call-back; a voice that answers it locks the number out and ends the run.
   void CallBack();
   // One second, the password (or the no-connection entry), then the close.
@@ -37,7 +40,8 @@ class Session {
 };
 
 // From the greeting to the number settled: menu, edit dialogue, validity step,
-// directory and bad-number checks, the caller's entry, the long-distance decision.
+// directory and bad-number checks, the caller's entry, the long-distance decision (for a
+// call-back only).
 // Returns with the chosen and the dial number set, or ends the run. The edit dialogue
 // may change the record's phone field, and the long-distance decision LONGDISTANCE.
 void ChooseNumber(Spine& io, Settings& settings, CallerRecord& record, NumberChoice& number);

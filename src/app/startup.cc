@@ -79,6 +79,8 @@ void OpenPort(Spine& io) {
 
 // A call-back that whoever answers can complete proves nothing.
 void RequireKnownPassword(Spine& io) {
+  // A texted code proves the phone, and no password is asked.
+  if (io.settings.VERIFYBY == VerifyBy::kText) return;
   const std::optional<RecordRefusal> refusal = RefusalOf(io.record);
   if (!refusal) return;
   const std::string& path = io.settings.EXITINFOPATH;

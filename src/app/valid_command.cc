@@ -5,31 +5,16 @@
 
 #include <filesystem>
 
+#include "io/command_run.h"
 #include "io/local_output.h"
 #include "io/run_abort.h"
 #include "io/run_end.h"
+#include "support/strings.h"
 #include "support/text_codes.h"
 
 namespace ringstay {
 
 namespace {
-
-const uint32_t kLimitTicks = ClockTicksIn(kValidCommandSeconds);
-
-// The command as it was run, words with blanks in quotes, for the screen and the log.
-std::string Shown(const std::vector<std::string>& words) {
-  std::string text;
-  for (const std::string& word : words) {
-    if (!text.empty()) text += ' ';
-    text += word.find(' ') == std::string::npos && !word.empty() ? word : "\"" + word + "\"";
-  }
-  return text;
-}
-
-std::string EndText(const CommandEnd& end) {
-  if (end.exited) return "exit status " + std::to_string(end.code);
-  return "ended by signal " + std::to_string(end.signal);
-}
 
 // A program's lines end in LF alone; the screen wants CR LF.
 std::string ForTheScreen(const std::string& output, char& previous) {
@@ -81,25 +66,7 @@ std::string LeftOnFileText(const ValidationOnFile& onFile, const std::string& ch
 
 std::string ReplacePlaceholders(const std::string& word, const std::string& user,
                                 const std::string& security, const std::string& number) {
-  const struct {
-    const char* name;
-    const std::string& value;
-  } placeholders[] = {{"{user}", user}, {"{security}", security}, {"{number}", number}};
-  std::string result;
-  for (size_t at = 0; at < word.size();) {
-    bool replaced = false;
-    for (const auto& placeholder : placeholders) {
-      const std::string name = placeholder.name;
-      if (word.compare(at, name.size(), name) == 0) {
-        result += placeholder.value;
-        at += name.size();
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) result += word[at++];
-  }
-  return result;
+  return WithPlaceholders(word, {{"{user}", user}, {"{security}", security}, {"{number}", number}});
 }
 
 std::string FlagBits(const CallerRecord& record) {
@@ -131,29 +98,19 @@ void RunValidCommand(Spine& io, const CallerRecord& record, const std::string& c
       "RINGSTAY_NUMBER=" + chosenNumber,
       "RINGSTAY_RECORD_FILE=" + RecordFilePath(io),
   };
-  const std::string shown = Shown(words);
+  const std::string shown = ShownCommand(words);
   ShowLocal(io, std::string(kCrLf) + "Running " + shown + kCrLf);
 
-  CommandRunner& runner = io.machine.commands;
-  const std::string failure = runner.Start(command);
-  if (!failure.empty())
-    CommandFailed(io, shown, "cannot be started: " + failure, onFile, chosenNumber);
-  const uint32_t start = io.machine.clock.Ticks();
   char previous = '\0';
-  CommandEnd end;
-  for (;;) {
-    std::string output;
-    const bool ended = runner.Wait(output, end);
-    if (!output.empty()) ShowLocal(io, ForTheScreen(output, previous));
-    if (ended) break;
-    if (TicksBetween(start, io.machine.clock.Ticks()) >= kLimitTicks) {
-      runner.Stop();
-      CommandFailed(io, shown, "stopped after " + std::to_string(kValidCommandSeconds) + " seconds",
-                    onFile, chosenNumber);
-    }
+  const CommandRun run =
+      RunCommand(io, command, kValidCommandSeconds,
+                 [&](const std::string& output) { ShowLocal(io, ForTheScreen(output, previous)); });
+  if (run.startFailure.empty() && !run.timedOut && previous != '\0' && previous != '\n') {
+    ShowLocal(io, kCrLf);
   }
-  if (previous != '\0' && previous != '\n') ShowLocal(io, kCrLf);
-  if (!end.exited || end.code != 0) CommandFailed(io, shown, EndText(end), onFile, chosenNumber);
+  if (!run.succeeded()) {
+    CommandFailed(io, shown, FailureText(run, kValidCommandSeconds), onFile, chosenNumber);
+  }
 }
 
 }  // namespace ringstay

@@ -39,6 +39,10 @@ void ApplyKeyword(const Keyword& keyword, Settings& s, const std::string& value,
   const std::string stored = ValueByRule(keyword.rule, value);
   if (keyword.text != nullptr) s.*keyword.text = stored;
   if (keyword.integer != nullptr) s.*keyword.integer = IntegerValue(value);
+  if (keyword.secondInteger != nullptr) {
+    const std::string second = SecondNumberText(value);
+    if (!second.empty()) s.*keyword.secondInteger = IntegerValue(second);
+  }
   if (keyword.seconds != nullptr) s.*keyword.seconds = SecondsValue(value);
   if (keyword.list.add != nullptr) keyword.list.add(s, stored);
   if (keyword.flagSet >= 0) SetFlagLine(s, keyword.flagSet, stored, flags);
@@ -64,6 +68,16 @@ std::string ValueByRule(ValueRule rule, const std::string& value) {
       break;
   }
   return value;
+}
+
+std::string SecondNumberText(const std::string& value) {
+  // The first number and the blanks after it are passed over.
+  size_t at = value.find_first_not_of(' ');
+  if (at == std::string::npos) return {};
+  at = value.find(' ', at);
+  if (at == std::string::npos) return {};
+  at = value.find_first_not_of(' ', at);
+  return at == std::string::npos ? std::string() : value.substr(at);
 }
 
 LeadingNumber IntegerReading(const std::string& value) {

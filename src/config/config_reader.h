@@ -34,6 +34,9 @@ void ReadSettings(TextReader& file, Settings& settings, FlagSource& flags);
 
 // Value rules. A number may follow blanks, but not a tab, and its decimal part rounds.
 inline constexpr NumberForm kConfigurationNumbers{" ", DecimalPart::kRounded};
+// What follows the first word of a value and the blanks after it (the m of TEXTLIMIT n
+// m); empty when nothing does.
+std::string SecondNumberText(const std::string& value);
 LeadingNumber IntegerReading(const std::string& value);  // held to 16 bits
 int16_t IntegerValue(const std::string& value);          // IntegerReading's value
 float SecondsValue(const std::string& value);

@@ -85,6 +85,8 @@ struct Keyword {
   // Where the value goes: every place given is filled, each by the rule.
   std::string Settings::*text = nullptr;
   int16_t Settings::*integer = nullptr;
+  // A second number on the line (TEXTLIMIT n m); a line without one leaves it as it was.
+  int16_t Settings::*secondInteger = nullptr;
   float Settings::*seconds = nullptr;
   ListPlace list = {};
   int flagSet = -1;  // AFLAG to DFLAG: 0 to 3

@@ -90,6 +90,18 @@ struct Settings {
   // a host that keeps its own user base.
   std::string VALIDCOMMAND;
   VerifyBy VERIFYBY = VerifyBy::kCallBack;
+  // VERIFYBY TEXT: how long a code is good (and the code prompt waits), in minutes.
+  int16_t CODEMINUTES = 10;
+  // The program and its arguments that hand a text message to a gateway; the message
+  // goes on its standard input.
+  std::string TEXTCOMMAND;
+  std::string TEXTMESSAGE = "{code} is your code for {bbs}";  // {bbs} is SYSNAME1
+  int16_t TEXTCOUNTRY = 1;  // the country code of the international form
+  // TEXTLIMIT n m: messages a day to one number and for one caller (n), and in all (m).
+  int16_t TEXTLIMIT = 3;
+  int16_t textLimitAll = 50;
+  // The limits file; empty: texts.dat in USERDIR's folder, else the door's.
+  std::string TEXTLOG;
 
   bool direct() const { return DISPLAY == Display::kDirect; }
   bool operator==(const Settings&) const = default;

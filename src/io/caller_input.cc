@@ -33,15 +33,28 @@ constexpr int kSlowestRate = 300;
 // What the screen shows of a key: the key itself, or a star for each of its bytes while
 // the password is read (a backspace still moves back).
 std::string Shown(const std::string& key, Echo echo) {
-  if (echo == Echo::kMasked && key != std::string(1, static_cast<char>(kBackspace))) {
+  if (echo != Echo::kPlain && key != std::string(1, static_cast<char>(kBackspace))) {
     return std::string(key.size(), '*');
   }
   return key;
 }
 
-// One pass of the input loop: the key read, or empty when none was waiting.
-std::string NextKey(Spine& io, Echo echo) {
+// A time to answer of a read's own, in ticks of the clock from `start`.
+struct AnswerTime {
+  uint32_t start = 0;
+  uint32_t ticks = 0;
+  bool Over(Clock& clock) const { return TicksBetween(start, clock.Ticks()) >= ticks; }
+};
+
+// One pass of the input loop: the key read, or empty when none was waiting. Without a
+// time of its own (`own`), a caller who leaves it unanswered for USERTIMEOUT ends the run;
+// with one, `over` is set once it has passed.
+std::string NextKey(Spine& io, Echo echo, const AnswerTime* own = nullptr, bool* over = nullptr) {
   io.poll.Poll();
+  if (own != nullptr && own->Over(io.machine.clock)) {
+    *over = true;
+    return {};
+  }
   if (io.localMode()) {
     Keyboard& keyboard = io.machine.keyboard;
     if (!keyboard.KeyWaiting()) return {};
@@ -56,7 +69,7 @@ std::string NextKey(Spine& io, Echo echo) {
     return key;
   }
   CheckCarrier(io);
-  if (io.inputClock.SecondsGone(io.machine.clock) >= io.settings.USERTIMEOUT) {
+  if (own == nullptr && io.inputClock.SecondsGone(io.machine.clock) >= io.settings.USERTIMEOUT) {
     EndForInactivity(io);
   }
   uint8_t ch = 0;
@@ -74,7 +87,8 @@ std::string NextKey(Spine& io, Echo echo) {
   const std::string key(1, static_cast<char>(ch));
   const std::string shown = Shown(key, echo);
   ShowLocal(io, shown);
-  io.port.TransmitChar(static_cast<uint8_t>(shown[0]));  // a refused echo is not retried
+  // A refused echo is not retried.
+  io.port.TransmitChar(static_cast<uint8_t>(echo == Echo::kHiddenLocally ? key[0] : shown[0]));
   return key;
 }
 
@@ -83,15 +97,14 @@ void StartInput(Spine& io) {
   io.port.PurgeInput();
 }
 
-}  // namespace
-
-void RestartInputClock(Spine& io) { io.inputClock.Restart(io.machine.clock); }
-
-std::string ReadLine(Spine& io, Echo echo) {
+// A line of up to 16 keys, or nothing once its own time to answer has passed.
+std::optional<std::string> ReadLineFor(Spine& io, Echo echo, const AnswerTime* own) {
   StartInput(io);
   std::string line;
+  bool over = false;
   for (;;) {
-    const std::string key = NextKey(io, echo);
+    const std::string key = NextKey(io, echo, own, &over);
+    if (over) return std::nullopt;
     if (key.empty()) continue;
     if (key.size() == 1 && static_cast<uint8_t>(key[0]) == kBackspace) {
       if (!line.empty()) line.pop_back();
@@ -105,6 +118,17 @@ std::string ReadLine(Spine& io, Echo echo) {
       return line;
     }
   }
+}
+
+}  // namespace
+
+void RestartInputClock(Spine& io) { io.inputClock.Restart(io.machine.clock); }
+
+std::string ReadLine(Spine& io, Echo echo) { return *ReadLineFor(io, echo, nullptr); }
+
+std::optional<std::string> ReadLineWithin(Spine& io, Echo echo, uint32_t start, uint32_t ticks) {
+  const AnswerTime own{start, ticks};
+  return ReadLineFor(io, echo, &own);
 }
 
 void WaitForAnyKey(Spine& io) {

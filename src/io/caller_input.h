@@ -1,18 +1,24 @@
 // Every answer is read here, with echo, time-out and carrier watch.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "io/spine.h"
 
 namespace ringstay {
 
-// How the keys of a line are echoed to the caller and the local screen: as typed, or
-// as stars (the password).
-enum class Echo { kPlain, kMasked };
+// How the keys of a line are echoed to the caller and the local screen: as typed, as
+// stars (the password), or as typed to the caller and as stars on the local screen (a
+// texted code, which the sysop must not see).
+enum class Echo { kPlain, kMasked, kHiddenLocally };
 
 // Up to 16 characters, upper-cased, normally ending in the CR that finished them.
 std::string ReadLine(Spine& io, Echo echo = Echo::kPlain);
+// ReadLine with a time of its own instead of USERTIMEOUT: the line, or nothing once
+// `ticks` of the clock have passed since tick `start` (the run goes on).
+std::optional<std::string> ReadLineWithin(Spine& io, Echo echo, uint32_t start, uint32_t ticks);
 // The input loop of ReadLine ending after the first key of any kind (Hit Any Key).
 void WaitForAnyKey(Spine& io);
 // Returns only while the carrier is present (or in local mode); ends the run with 9.

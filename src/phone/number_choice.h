@@ -16,7 +16,9 @@ struct NumberChoice {
   // run does not change it.
   std::vector<std::string> menuNumbers;
   std::string chosenNumber;  // digits only
-  std::string dialNumber;    // as the modem dials it: area code cut, "1" put in front
+  // As the modem dials it: area code cut, "1" put in front; for a text message, the
+  // international form it goes to.
+  std::string dialNumber;
   DirectoryEntry directoryEntry;
   RandomFile directoryFile;  // open from the duplicate check to the end of the run
   FileStamp directorySeen;   // the directory's file and the length its check searched

@@ -7,6 +7,7 @@
 #include "platform/process/environment.h"
 #include "platform/process/shell.h"
 #include "platform/process/stop_flag.h"
+#include "platform/random/random_source.h"
 #include "platform/serial/fossil_driver.h"
 #include "platform/terminal/keyboard.h"
 #include "platform/terminal/screen.h"
@@ -26,6 +27,7 @@ struct Machine {
   DosFiles& files;
   StopFlag& stop;
   CommandRunner& commands;
+  RandomSource& random;
 };
 
 }  // namespace ringstay

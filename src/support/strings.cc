@@ -59,4 +59,22 @@ std::string WithoutChar(std::string s, char c) {
   return s;
 }
 
+std::string WithPlaceholders(const std::string& text,
+                             const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string result;
+  for (size_t at = 0; at < text.size();) {
+    bool replaced = false;
+    for (const auto& [name, value] : values) {
+      if (!name.empty() && text.compare(at, name.size(), name) == 0) {
+        result += value;
+        at += name.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) result += text[at++];
+  }
+  return result;
+}
+
 }  // namespace ringstay

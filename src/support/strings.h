@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ringstay {
 
@@ -24,5 +26,10 @@ int FindCharClass(const std::string& s, int mask);
 // Conveniences built on the above.
 std::string UpperCased(std::string s);
 std::string WithoutChar(std::string s, char c);  // RemoveChar and the cut
+
+// `text` with each name of `values` ("{user}") replaced by its value, in one pass: a
+// value is never searched for names again.
+std::string WithPlaceholders(const std::string& text,
+                             const std::vector<std::pair<std::string, std::string>>& values);
 
 }  // namespace ringstay

@@ -47,6 +47,36 @@ class FakeShell : public Shell {
   std::string failure;  // non-empty: the shell cannot be started
 };
 
+// Random bytes a test chooses: those it queued, then a counter's, so that every run of a
+// test draws the same.
+class FakeRandomSource : public RandomSource {
+ public:
+  std::string Fill(uint8_t* bytes, size_t count) override {
+    ++fills;
+    if (!failure.empty()) return failure;
+    for (size_t i = 0; i < count; ++i) {
+      if (!queued.empty()) {
+        bytes[i] = queued.front();
+        queued.pop_front();
+      } else {
+        bytes[i] = next_++;
+      }
+    }
+    return {};
+  }
+  // Queues the bytes that make the next draw of a code `value` (below 4294000000).
+  void QueueWord(uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+      queued.push_back(static_cast<uint8_t>(value >> shift));
+  }
+  std::deque<uint8_t> queued;
+  std::string failure;  // non-empty: the source fails
+  int fills = 0;
+
+ private:
+  uint8_t next_ = 1;
+};
+
 class FakeMachine;
 
 // Each wait is one tick of virtual time, after which scripted replies arrive.
@@ -134,8 +164,9 @@ class FakeMachine {
   DosFiles files;
   StopFlag stop;
   FakeCommandRunner commands{waiter};
-  Machine machine{fossil, clock,  waiter, keyboard, screen,
-                  environment, shell, files,  stop,     commands};
+  FakeRandomSource random;
+  Machine machine{fossil, clock, waiter, keyboard, screen, environment,
+                  shell,  files, stop,   commands, random};
 };
 
 }  // namespace ringstay

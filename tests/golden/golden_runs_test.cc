@@ -28,6 +28,7 @@ namespace {
 constexpr char kDial[] = "ATDT9876543\r\n";
 constexpr char kMenu[] = "<1,2,A,E>: ";
 constexpr char kPasswordPrompt[] = "carefully: ";
+constexpr char kCodePrompt[] = "(Enter alone for a new one): ";
 
 const std::vector<std::string> kBaseConfig = {
     "SYSOPNAME Pat Sysop",
@@ -326,6 +327,30 @@ std::vector<GoldenRun> Runs() {
        Validates,
        "",
        ""},
+      // Verified by a texted code: no hang-up, no dial, no long-distance question.
+      {"text-validated",
+       {"DISPLAY DIRECT", "VERIFYBY TEXT", "TEXTCOMMAND send-sms {number} {user}"},
+       [](FakeMachine& m, CallerSpec&) { m.random.QueueWord(918273); },
+       [](FakeFossil& f) { f.When(kMenu, "1\r").When(kCodePrompt, "918273\r"); },
+       "",
+       ""},
+      {"text-wrong-codes",
+       {"VERIFYBY TEXT", "TEXTCOMMAND send-sms {number} {user}"},
+       [](FakeMachine& m, CallerSpec&) { m.random.QueueWord(918273); },
+       [](FakeFossil& f) {
+         f.When(kMenu, "1\r").When(kCodePrompt, "111111\r").When(kCodePrompt, "\r");
+         f.When(kCodePrompt, "222222\r").When(kCodePrompt, "333333\r");
+       },
+       "",
+       ""},
+      {"text-no-message",
+       {"VERIFYBY TEXT", "TEXTCOMMAND send-sms {number} {user}"},
+       [](FakeMachine& m, CallerSpec&) {
+         m.commands.end = CommandEnd{true, 1, 0};
+       },
+       [](FakeFossil& f) { f.When(kMenu, "1\r"); },
+       "",
+       ""},
   };
 }
 
@@ -379,6 +404,7 @@ std::string Transcript(const GoldenRun& run) {
     text += "\n== command run in " + command.folder + "\n";
     for (const std::string& argument : command.arguments) text += "argument " + argument + "\n";
     for (const std::string& variable : command.environment) text += "variable " + variable + "\n";
+    if (!command.input.empty()) text += "standard input " + Escaped(command.input);
   }
   text += "\n== files\n";
   std::map<std::string, bool> names;

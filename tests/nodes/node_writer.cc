@@ -81,8 +81,8 @@ int RunNode(const std::string& folder, int node, const std::string& mode,
   DosFiles shared(folder);
   NodeClock clock;
   PosixWaiter waiter(clock);
-  Machine machine{m.fossil,      clock,   waiter, m.keyboard, m.screen,
-                  m.environment, m.shell, shared, m.stop,     m.commands};
+  Machine machine{m.fossil, clock,  waiter, m.keyboard, m.screen, m.environment,
+                  m.shell,  shared, m.stop, m.commands, m.random};
   Program p(machine);
   CallerSpec caller;
   caller.name = "Node " + Digits(node, 2);

@@ -10,6 +10,8 @@ struct CommandSpec {
   std::vector<std::string> arguments;    // the program first; found on PATH without a '/'
   std::vector<std::string> environment;  // NAME=value, added to the program's own
   std::string folder;                    // its working directory
+  // What the program reads on its standard input, which then ends; /dev/null when empty.
+  std::string input;
 };
 
 struct CommandEnd {
@@ -21,8 +23,8 @@ struct CommandEnd {
 class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
-  // Starts the command with standard input from /dev/null and its standard output and
-  // error collected. Empty on success, else why it could not be started.
+  // Starts the command with its input on standard input (else /dev/null) and its
+  // standard output and error collected. Empty on success, else why it could not be started.
   virtual std::string Start(const CommandSpec& command) = 0;
   // Waits at most about one timer tick. Appends to `output` what the command wrote
   // meanwhile; true once it has ended, with `end` filled in.

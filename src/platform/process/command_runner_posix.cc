@@ -57,6 +57,40 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// A pipe that already holds all of `text` and has its write end closed, so that the
+// command reads it and then the end; the read end, or -1 with `why` set.
+int PipeHolding(const std::string& text, std::string& why) {
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    why = std::string("pipe: ") + std::strerror(errno);
+    return -1;
+  }
+  // Written whole before the command starts: the pipe is made large enough, so that no
+  // write waits for a reader.
+  const int capacity = ::fcntl(ends[1], F_GETPIPE_SZ);
+  if (capacity >= 0 && text.size() > static_cast<size_t>(capacity) &&
+      ::fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(text.size())) < 0) {
+    why = "standard input of " + std::to_string(text.size()) + " bytes: " + std::strerror(errno);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return -1;
+  }
+  size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t put = ::write(ends[1], text.data() + written, text.size() - written);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      why = std::string("standard input: ") + std::strerror(errno);
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return -1;
+    }
+    written += static_cast<size_t>(put);
+  }
+  ::close(ends[1]);
+  return ends[0];
+}
+
 }  // namespace
 
 std::string FindProgram(const std::string& word, const std::string& path) {
@@ -106,7 +140,13 @@ std::string PosixCommandRunner::Start(const CommandSpec& command) {
     closeAll();
     return "pipe: " + why;
   }
-  const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  std::string inputFailure;
+  const int input = command.input.empty() ? ::open("/dev/null", O_RDONLY | O_CLOEXEC)
+                                          : PipeHolding(command.input, inputFailure);
+  if (!inputFailure.empty()) {
+    closeAll();
+    return inputFailure;
+  }
   const SupervisedCommand supervised{
       program.c_str(), argv.data(),
       envp.data(),     command.folder.empty() ? nullptr : command.folder.c_str(),

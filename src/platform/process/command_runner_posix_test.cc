@@ -278,5 +278,21 @@ TEST(PosixCommandRunner, ProgramsAreFoundOnThePath) {
   EXPECT_EQ(FindProgram("./tool", ""), "./tool") << "a name with a '/' is used as written";
 }
 
+TEST(PosixCommandRunner, TheInputIsTheProgramsStandardInputThenItsEnd) {
+  // Larger than a pipe holds by default, so that the pipe must be made to take it whole.
+  const std::string big(100000, 'x');
+  for (const std::string& input : {std::string("123456 is your code"), big}) {
+    CommandSpec command = Shell("wc -c; cat >/dev/null; echo ended");
+    command.input = input;
+    PosixCommandRunner runner;
+    ASSERT_EQ(runner.Start(command), "");
+    const Finished finished = WaitForEnd(runner);
+    ASSERT_TRUE(finished.ended);
+    EXPECT_EQ(finished.output, std::to_string(input.size()) + "\nended\n");
+    EXPECT_TRUE(finished.end.exited);
+    EXPECT_EQ(finished.end.code, 0);
+  }
+}
+
 }  // namespace
 }  // namespace ringstay
