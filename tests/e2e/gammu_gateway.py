@@ -1,13 +1,18 @@
 """Debian's SMS gateway, gammu-smsd, with gammu's dummy phone, for end-to-end tests.
 
     with GammuGateway() as gateway:
-        # a TEXTCOMMAND such as examples/gammu-text.sh {number} gateway.config
+        box.config([..., "VERIFYBY TEXT", "TEXTCOMMAND " + gateway.text_command])
+        ...                                        # the door sends the code
         message = gateway.wait_for_message()       # Message(number, text, path)
+        code = re.search(r"\d{6}", message.text).group()
 
-The gateway runs in the foreground as a child of the test, everything it writes in a
-temporary folder: its configuration (`config`, for gammu-smsd-inject -c), the files
-service's inbox, outbox, sent and error folders, its log (`log`) and the dummy phone's
-folder. The dummy phone needs no device: it "sends" every message at once, and the
+The gateway runs in the foreground as a child of the test (no daemon, no pid file),
+everything it writes in a temporary folder (`folder`): its configuration (`config`, for
+gammu-smsd-inject -c), the files service's `outbox`, `sent` and `error` folders (and an
+inbox), its log (`log`, read by `log_text()`) and the dummy phone's folder.
+`text_command` is the TEXTCOMMAND value that sends through it with examples/gammu-text.sh;
+`wait_for_message()` returns the next message sent, or raises GatewayError; `stop()`
+ends the gateway and returns its exit status (0 for a clean end). The dummy phone needs no device: it "sends" every message at once, and the
 gateway then moves the message's file from the outbox to the sent folder (rewritten
 first in the outbox, then renamed, so a file in the sent folder is whole). gammu-smsd
 scans the outbox every second (CommTimeout 1). A message gammu-smsd-inject queues keeps
@@ -22,6 +27,10 @@ import signal
 import subprocess
 import tempfile
 import time
+
+import harness
+
+GAMMU_TEXT = os.path.join(harness.SOURCE, "examples", "gammu-text.sh")
 
 Message = collections.namedtuple("Message", "number text path")
 
@@ -67,6 +76,11 @@ class GammuGateway:
         self.log = os.path.join(self.folder, "smsd.log")
         with open(self.config, "w", encoding="utf-8") as f:
             f.write(CONFIG.format(folder=self.folder))
+        # The TEXTCOMMAND value that queues through this gateway with the shipped example
+        # (the door groups words by double quotes only).
+        self.text_command = " ".join('"{}"'.format(part) if " " in part or "\t" in part
+                                     else part for part in
+                                     (os.path.abspath(GAMMU_TEXT), "{number}", self.config))
         self._taken = set()
         # Its own output is one line naming the log; both go to files of the folder.
         with open(os.path.join(self.folder, "smsd.out"), "wb") as out:

@@ -42,7 +42,10 @@ class GammuText(unittest.TestCase):
             raise AssertionError("gammu-smsd ended with status {} on SIGTERM".format(status))
 
     def test_the_message_lands_in_the_sent_folder_with_the_number_and_the_text(self):
-        done = run([GAMMU_TEXT, NUMBER, self.gateway.config], message=MESSAGE + "\n")
+        # As the door runs the gateway's TEXTCOMMAND.
+        argv = self.gateway.text_command.replace("{number}", NUMBER).split()
+        self.assertEqual([os.path.abspath(GAMMU_TEXT), NUMBER, self.gateway.config], argv)
+        done = run(argv, message=MESSAGE + "\n")
         self.assertEqual(0, done.returncode, done.stderr)
         message = self.gateway.wait_for_message()
         self.assertEqual((NUMBER, MESSAGE), (message.number, message.text))
