@@ -24,6 +24,8 @@ case $number in
   *) fail "$number is not a number in international form (+ and digits)" ;;
 esac
 [ -r "$config" ] || fail "cannot read the gateway's configuration $config"
+command -v gammu-smsd-inject >/dev/null ||
+  fail "gammu-smsd-inject is not installed (Debian's package gammu-smsd)"
 
 # The whole message, so that an empty one is refused and a long one is sent as linked
 # parts (without -autolen gammu-smsd-inject cuts the text at 160 characters).

@@ -28,6 +28,7 @@ case $number in
   *) fail "$number is not a number in international form (+ and digits)" ;;
 esac
 [ -r "$keyfile" ] || fail "cannot read the key file $keyfile"
+command -v curl >/dev/null || fail "curl is not installed"
 key=
 IFS= read -r key < "$keyfile" || true
 key=${key%"$(printf '\r')"}
