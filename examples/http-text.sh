@@ -5,8 +5,9 @@
 #   TEXTCOMMAND ./http-text.sh KEYFILE URL {number}
 # KEYFILE holds the key on its first line; make it readable by the BBS's user alone
 # (chmod 600). The key is never on a command line, where ps would show it: curl reads it
-# from a configuration on a pipe. The number may also come in RINGSTAY_NUMBER, as the door
-# sets it. Any answer but 2xx, or no answer within 20 seconds, fails (status 1).
+# from a configuration on a pipe (so never put it in the URL, which is on curl's command
+# line). The number may also come in RINGSTAY_NUMBER, as the door sets it. Any answer but
+# 2xx, or no answer within 20 seconds, fails (status 1).
 set -u
 AUTH_HEADER='Authorization: Bearer'   # the key follows it
 TO_FIELD=to
