@@ -4,8 +4,9 @@
 # a door.
 #   VALIDCOMMAND ./enigma-validate.sh GROUP [ENIGMA_DIR]
 # ENIGMA_DIR is the BBS's folder, where oputil.js is (default: oputil.js on PATH).
-# Stock ENiGMA writes "NOPE" for the password in DOOR.SYS, which Ringstay refuses: this
-# serves only an ENiGMA whose DOOR.SYS carries the caller's password.
+# Stock ENiGMA writes "NOPE" for the password in DOOR.SYS, which a call-back refuses:
+# verify ENiGMA's callers by text message (VERIFYBY TEXT, DEVICE STDIO or DOOR32), which
+# asks no password.
 set -eu
 group=${1:?usage: enigma-validate.sh GROUP [ENIGMA_DIR]}
 name=${RINGSTAY_NAME:?not run by ringstay: RINGSTAY_NAME is not set}

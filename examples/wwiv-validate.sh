@@ -4,8 +4,8 @@
 # back but its own user base, which it reads again after the door.
 #   VALIDCOMMAND ./wwiv-validate.sh PRESET [BBSDIR]
 # PRESET is the preset's number; BBSDIR the BBS's folder (default: wwivutil's own).
-# Stock WWIV writes "X" for the password in DOOR.SYS, which Ringstay refuses: this serves
-# only a WWIV whose DOOR.SYS carries the caller's password.
+# Stock WWIV writes "X" for the password in DOOR.SYS, which a call-back refuses: verify
+# WWIV's callers by text message (VERIFYBY TEXT, DEVICE STDIO), which asks no password.
 set -eu
 preset=${1:?usage: wwiv-validate.sh PRESET [BBSDIR]}
 user=${RINGSTAY_USER_RECORD:?not run by ringstay: RINGSTAY_USER_RECORD is not set}
