@@ -12,8 +12,8 @@ gammu-smsd-inject -c), the files service's `outbox`, `sent` and `error` folders 
 inbox), its log (`log`, read by `log_text()`) and the dummy phone's folder.
 `text_command` is the TEXTCOMMAND value that sends through it with examples/gammu-text.sh;
 `wait_for_message()` returns the next message sent, or raises GatewayError; `stop()`
-ends the gateway and returns its exit status (0 for a clean end). The dummy phone needs no device: it "sends" every message at once, and the
-gateway then moves the message's file from the outbox to the sent folder (rewritten
+ends the gateway and returns its exit status (0 for a clean end). The dummy phone needs
+no device: it "sends" every message at once, and the gateway then moves the message's file from the outbox to the sent folder (rewritten
 first in the outbox, then renamed, so a file in the sent folder is whole). gammu-smsd
 scans the outbox every second (CommTimeout 1). A message gammu-smsd-inject queues keeps
 the text and the number in international form as given; the text is cut at 160

@@ -14,6 +14,7 @@ import time
 import unittest
 
 import harness
+from gammu_gateway import GammuGateway
 from session_runs import (HOME_NUMBER, MENU, NAME, SECURITY_LEVEL, SessionRun, answer)
 
 PATIENCE = 60  # seconds; only a guard against a hang
@@ -225,6 +226,29 @@ class TextVerificationTest(TextVerificationRun):
                 found.append(int(name))
                 os.kill(int(name), signal.SIGKILL)
         return found
+
+
+class TextThroughGammuTest(TextVerificationRun):
+    """The real gateway: the shipped gammu-smsd example as TEXTCOMMAND, Debian's
+    gammu-smsd over gammu's dummy phone, the code read from the message it sent."""
+
+    def test_a_dial_up_caller_is_validated_by_a_code_sent_through_gammu_smsd(self):
+        gateway = GammuGateway()
+        self.addCleanup(gateway.stop)
+        sim = self.start_line(caller=answer(MENU, "1\r"))
+        run = self.start_text_session(sim, "TEXTCOMMAND " + gateway.text_command)
+        message = gateway.wait_for_message(timeout=PATIENCE)
+        self.assertEqual(NUMBER, message.number)
+        code = code_of(message.text)
+        self.type_at_prompt(sim, 1, code + "\r")
+        result = self.finish_session(sim, run)
+        self.assertEqual(0, result.code, result.output[-3000:])
+        self.assertEqual(("+", "User Validated - {} at {}".format(NAME, NUMBER)),
+                         self.log_entries()[-1])
+        self.assertEqual(HOME_NUMBER.encode(), self.box.read("users.dir")[-60:][:10])
+        self.assertNoDialNoHangUp(sim)
+        self.assertNotIn(code, result.output, "on the sysop's screen")
+        self.assertNotIn(code.encode(), self.box.read("ringstay.log"))
 
 
 class TextLimitsAcrossNodesTest(unittest.TestCase):
