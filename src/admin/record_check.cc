@@ -11,7 +11,8 @@
 
 namespace ringstay {
 
-std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const DosFiles& files) {
+std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const DosFiles& files,
+                                                bool passwordNeeded) {
   if (!files.Exists(name)) return {};
   std::string bytes;
   const FileStatus read = ReadFilePrefix(files, files.HostPath(name), kDropFileReadLimit, bytes);
@@ -24,7 +25,9 @@ std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const D
   const CallerRecord record = DecodeDropFile(*layout, bytes);
   std::vector<CheckFinding> findings = {
       {false, "EXITINFOPATH " + Quoted(name) + " holds a " + DescribeRecord(record)}};
-  if (const std::optional<RecordRefusal> refusal = RefusalOf(record)) {
+  const std::optional<RecordRefusal> refusal = RefusalOf(record);
+  // Without a password to ask, only a record whose lines are out of place is refused.
+  if (refusal && (passwordNeeded || !record.fields.levelReadable)) {
     findings.push_back({true, "EXITINFOPATH " + Quoted(name) + ": " + Printable(refusal->reason) +
                                   ": ringstay would refuse to validate (exit code 1, nothing "
                                   "dialled)" +

@@ -92,7 +92,7 @@ std::string EncodeDoor32Sys(const CallerFields& fields, int commType, int handle
       std::to_string(commType),
       std::to_string(handle),
       std::to_string(fields.baud),
-      "Test BBS 1.0",
+      "ringstay-admin",
       std::to_string(fields.userRecordNumber),
       fields.callerName,
       fields.callerName,
