@@ -11,17 +11,18 @@ namespace ringstay {
 
 class StdioLine : public SerialLine {
  public:
-  // Takes over descriptors 0 and 1: non-blocking, and raw where they are a terminal.
-  // Ignores SIGPIPE for the process, so that a caller gone from a pipe is an EPIPE.
-  static LineOpening Open();
+  // Takes over `input` and `output` (standard input and output unless a test gives
+  // others): non-blocking, and raw where input is a terminal. Ignores SIGPIPE for the
+  // process, so that a caller gone from a pipe is an EPIPE. Closes neither.
+  static LineOpening Open(int input = 0, int output = 1);
   // The terminal's modes and both descriptors' file flags as they were found: the host
   // shares them.
   ~StdioLine() override;
   StdioLine(const StdioLine&) = delete;
   StdioLine& operator=(const StdioLine&) = delete;
 
-  int fd() const override { return kInput; }
-  int outputFd() const override { return kOutput; }
+  int fd() const override { return input_; }
+  int outputFd() const override { return output_; }
   // End of file, EIO (the terminal hung up) or an error: the caller has gone.
   LineRead Read(std::span<uint8_t> into) override;
   size_t Write(std::span<const uint8_t> data) override;
@@ -36,10 +37,10 @@ class StdioLine : public SerialLine {
   void AbandonOutput() override { gone_ = true; }
 
  private:
-  static constexpr int kInput = 0;
-  static constexpr int kOutput = 1;
-  StdioLine() = default;
+  StdioLine(int input, int output) : input_(input), output_(output) {}
 
+  int input_;
+  int output_;
   int inputFlags_ = -1;  // as found, -1 before
   int outputFlags_ = -1;
   bool terminal_ = false;  // standard input is a terminal, its modes in `modes_`
