@@ -53,7 +53,7 @@ constexpr char kCheckHelp[] =
     "    port server answers, and a file, a pseudo-terminal or any other line without\n"
     "    modem-control lines, where a remote caller's run ends at once (code 9);\n"
     "  - DEVICE STDIO or DOOR32 with VERIFYBY CALLBACK, DEVICE DOOR32 without a\n"
-    "    DOOR32.SYS that names a line it serves, and a DOOR32.SYS without VALIDCOMMAND.\n"
+    "    DOOR32.SYS that names a line it serves, a DOOR32.SYS without VALIDCOMMAND.\n"
     "It also names the caller record's layout and the program VALIDCOMMAND runs.\n"
     "\n"
     "File names are looked up from the current directory, as ringstay does: run the\n"

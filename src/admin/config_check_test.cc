@@ -99,7 +99,8 @@ TEST_F(ConfigCheck, EveryKeywordIsListedAsStored) {
       {"SYSNAME2 Two", "SYSNAME2         \"Two\"  -- second line of the system's name"},
       {"port 2", "PORT             2  -- serial port number (0 is the first)"},
       {"DEVICE /dev/null",
-       "DEVICE           \"/dev/null\"  -- what the port is: a device path or rfc2217://HOST:PORT"},
+       "DEVICE           \"/dev/null\"  -- what the port is: a device path, rfc2217://HOST:PORT, "
+       "STDIO or DOOR32"},
       {"DIALPREFIX atdt", "DIALPREFIX       \"ATDT\"  -- modem text before the number"},
       {"LONGDISTANCE ldcall",
        "LONGDISTANCE     \"LDCALL\"  -- long-distance policy (NOLDCALL refuses)"},

@@ -30,33 +30,31 @@ constexpr char kExitInfoHelp[] =
     "                 [--layout ra1|ra2|qbbs|doorsys|door32] [--plain-password]\n"
     "                 [--location L] [--data-phone P] [--home-phone P] [--security N]\n"
     "                 [--time-limit N] [--user-record N] [--flags A,B,C,D] [--force]\n"
-    "                 [--comm-type 0|1|2] [--comm-handle N]\n"
     "\n"
     "  show  names the layout of the caller record as ringstay tells it (DOOR32.SYS\n"
     "        by its name, DOOR.SYS by its name or its first line, an EXITINFO.BBS\n"
-    "        layout by the file's size) and prints the fields ringstay uses, each from\n"
-    "        where that layout keeps it. The password is shown as asterisks unless\n"
-    "        --show-password is given; for a RemoteAccess 2.x record its CRC is\n"
-    "        shown, and whether the plain text the record may also hold matches it.\n"
-    "        Flags are bits 7..0. A DOOR32.SYS shows its comm type and handle too.\n"
+    "        layout by the file's size) and prints the fields ringstay uses, each\n"
+    "        from where that layout keeps it. The password is shown as asterisks\n"
+    "        unless --show-password is given; for a RemoteAccess 2.x record its CRC\n"
+    "        is shown, and whether the plain text the record may also hold matches\n"
+    "        it. Flags are bits 7..0. A DOOR32.SYS shows its comm type and handle.\n"
     "  make  writes a caller record for testing. --layout ra1 (the default) writes\n"
     "        a RemoteAccess 1.x record of 1493 bytes, ra2 a RemoteAccess 2.x record\n"
     "        of 2363 bytes with the CRC of the password (and its plain text too with\n"
     "        --plain-password), qbbs a QuickBBS-style record of 903 bytes, which has\n"
     "        no password (give none), doorsys a DOOR.SYS of 52 lines, door32 a\n"
     "        DOOR32.SYS of 11 lines, which has no password (give none) and no phone,\n"
-    "        with --comm-type (2, telnet, unless given) and --comm-handle (the\n"
-    "        socket's descriptor, 0 unless given) on its first two lines. The fields\n"
+    "        for a caller on standard input and output (comm type 0). The fields\n"
     "        given go where the layout keeps them, every other byte is 0. --baud 0\n"
-    "        makes a local caller (never for a DOOR32.SYS). --flags takes the four flag sets A to D, each as\n"
-    "        eight binary digits (bit 7 first) or a number 0-255, for example\n"
-    "        --flags 10000001,0,255,00000100. Numbers are 0 to 65535. An existing\n"
-    "        FILE is not replaced unless --force is given; the file is written in\n"
-    "        one step.\n"
+    "        makes a local caller (never in a DOOR32.SYS). --flags takes the four\n"
+    "        flag sets A to D, each as eight binary digits (bit 7 first) or a\n"
+    "        number 0-255, for example --flags 10000001,0,255,00000100. Numbers are\n"
+    "        0 to 65535. An existing FILE is not replaced unless --force is given;\n"
+    "        the file is written in one step.\n"
     "\n"
     "Exit status: 0 done, 1 ringstay would refuse the record shown (too short for any\n"
-    "layout, or no password; a DOOR32.SYS needs none) or FILE exists, 2 the file cannot be read or written, or\n"
-    "a usage error.\n";
+    "layout, or no password; a DOOR32.SYS needs none) or FILE exists, 2 the file\n"
+    "cannot be read or written, or a usage error.\n";
 
 std::string Bits(uint8_t byte) {
   std::string bits;
@@ -227,26 +225,13 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
         return Usage(context, std::string("a DOOR32.SYS has no field for --") + absent);
       }
     }
-  } else if (parsed.HasValue("comm-type") || parsed.HasValue("comm-handle")) {
-    return Usage(context, "--comm-type and --comm-handle belong to --layout door32");
   }
-  long commType = 2;
-  long commHandle = 0;
-  if (parsed.HasValue("comm-type") && !ParseWholeNumber(parsed.Value("comm-type"), 0, 2, commType)) {
-    return Usage(context, "--comm-type must be 0, 1 or 2");
-  }
-  if (parsed.HasValue("comm-handle") &&
-      !ParseWholeNumber(parsed.Value("comm-handle"), 0, 65535, commHandle)) {
-    return Usage(context, "--comm-handle must be a number from 0 to 65535");
-  }
-  for (const char* required : {"name", "baud"}) {
-    if (!parsed.HasValue(required))
-      return Usage(context, std::string("--") + required + " is required");
-  }
-  if ((quickBbs || door32) && parsed.HasValue("password")) {
+  if (quickBbs && parsed.HasValue("password")) {
     return Usage(context, "a QuickBBS-style record has no password field: give no --password");
   }
-  if (!quickBbs && !door32 && !parsed.HasValue("password")) return Usage(context, "--password is required");
+  if (!quickBbs && !door32 && !parsed.HasValue("password")) {
+    return Usage(context, "--password is required");
+  }
   if (parsed.Has("plain-password") && *layout != RecordLayout::kRemoteAccess2) {
     return Usage(context, "--plain-password belongs to --layout ra2");
   }
@@ -288,7 +273,8 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
 
   std::string bytes;
   if (door32) {
-    bytes = EncodeDoor32Sys(fields, static_cast<int>(commType), static_cast<int>(commHandle));
+    // The caller on the door's own terminal: a socket's descriptor is the host's to give.
+    bytes = EncodeDoor32Sys(fields, 0, 0);
   } else if (doorSys) {
     bytes = EncodeDoorSys(fields);
   } else {
@@ -346,8 +332,7 @@ int RunExitInfoCommand(const std::vector<std::string>& arguments, const AdminCon
   const ParsedArguments parsed =
       ParseArguments(arguments,
                      {"name", "password", "baud", "location", "data-phone", "home-phone",
-                      "security", "time-limit", "user-record", "flags", "layout", "comm-type",
-                      "comm-handle"},
+                      "security", "time-limit", "user-record", "flags", "layout"},
                      {"force", "show-password", "plain-password"});
   if (parsed.Has("help")) {
     context.out << kExitInfoHelp;

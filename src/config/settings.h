@@ -47,7 +47,7 @@ struct Settings {
   std::string SYSNAME1;
   std::string SYSNAME2;
   int16_t PORT = 0;
-  std::string DEVICE;  // what port PORT is: a device path or rfc2217://HOST:PORT
+  std::string DEVICE;  // what port PORT is: a device path, rfc2217://HOST:PORT, STDIO or DOOR32
   std::string DIALPREFIX;
   LongDistance LONGDISTANCE = LongDistance::kAllowed;
   int16_t MAXATTEMPTS = 0;

@@ -199,16 +199,16 @@ class Door32Test(HostLineRun):
 class Door32RecordTest(HostLineRun):
     def test_exitinfo_makes_and_shows_a_door32_sys(self):
         made = self.box.admin("exitinfo", "make", "door32.sys", "--layout", "door32", "--name",
-                              "Ann Caller", "--baud", "0", "--comm-handle", "7")
+                              "Ann Caller", "--baud", "0")
         self.assertEqual(0, made.code, made.err)
         self.assertIn("DOOR32.SYS written (11 lines", made.out)
         lines = self.box.read("door32.sys").decode().split("\r\n")
-        self.assertEqual(["2", "7"], lines[:2])
+        self.assertEqual(["0", "0"], lines[:2])
         self.assertEqual("Ann Caller", lines[5])
         shown = self.box.admin("exitinfo", "show", "DOOR32.SYS")
         self.assertEqual(0, shown.code, shown.out)
         self.assertIn("DOOR32.SYS record, 11 lines", shown.out)
-        self.assertIn('commType          "2" (telnet: a socket)', shown.out)
+        self.assertIn('commType          "0" (standard input and output)', shown.out)
         self.assertIn("password          (none: this layout has no password field)", shown.out)
         refused = self.box.admin("exitinfo", "make", "d.sys", "--layout", "door32", "--name",
                                  "A", "--baud", "0", "--password", "x")
