@@ -219,6 +219,10 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
   const bool door32 = *layout == RecordLayout::kDoor32Sys;
   const bool doorSys = *layout == RecordLayout::kDoorSys || door32;
   const bool quickBbs = *layout == RecordLayout::kQuickBbs;
+  for (const char* required : {"name", "baud"}) {
+    if (!parsed.HasValue(required))
+      return Usage(context, std::string("--") + required + " is required");
+  }
   if (door32) {
     for (const char* absent : {"password", "data-phone", "home-phone", "location", "flags"}) {
       if (parsed.HasValue(absent)) {
