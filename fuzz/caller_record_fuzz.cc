@@ -1,5 +1,6 @@
-// Fuzz target: a caller record loaded from arbitrary drop-file bytes (as EXITINFO.BBS or
-// as DOOR.SYS), its fields read, a data phone number edited, the upgrade, and the save.
+// Fuzz target: a caller record loaded from arbitrary drop-file bytes (as EXITINFO.BBS, as
+// DOOR.SYS or as DOOR32.SYS), its fields read, a data phone number edited, the upgrade,
+// and the save. A DOOR32.SYS is never written.
 // Only a file too short for any layout may end the run; a save keeps the length of a
 // binary record and every byte outside the changed fields, and every DOOR.SYS line but
 // the level's and the flags' (and the flags' too while their letters stay the same).
@@ -98,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t options = input.Take();
   const std::string newPhone = input.Take(input.Take() % 24);
   const std::string file = input.Rest();
-  const std::string name = options & 0x80 ? "door.sys" : "exitinfo.bbs";
+  const std::string name = options & 0x80 ? (options & 0x10 ? "door32.sys" : "door.sys")
+                                          : "exitinfo.bbs";
 
   FakeMachine m;
   Program p{m.machine};
@@ -115,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(layout && p.record.layout == *layout);
-  if (*layout != RecordLayout::kDoorSys) {
+  const bool textLayout =
+      *layout == RecordLayout::kDoorSys || *layout == RecordLayout::kDoor32Sys;
+  if (!textLayout) {
     const ExitInfoLayout& shape = ExitInfoLayoutOf(*layout);
     FUZZ_CHECK(p.record.callerName().size() <= shape.callerName.width);
     FUZZ_CHECK(p.record.dataPhone().size() <= shape.dataPhone.width);
@@ -131,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.flagGiven = {true, false, (options & 8) != 0, true};
   s.newFlags = {options, 0, static_cast<uint8_t>(~options), 0x55};
   UpgradeCaller(p.io, p.record);
-  const bool saved = s.secLevelGiven || s.anyFlagGiven;
+  const bool saved =
+      (s.secLevelGiven || s.anyFlagGiven) && *layout != RecordLayout::kDoor32Sys;
   if (!saved) {
     FUZZ_CHECK(m.ReadFile(name) == file);
     return 0;

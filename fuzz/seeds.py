@@ -79,6 +79,8 @@ def main():
     put("caller_record_fuzz", "ra2", b"\x45\x0f555123456789012" + harness.exitinfo_bytes(layout="ra2"))
     put("caller_record_fuzz", "qbbs", b"\x0d\x00" + harness.exitinfo_bytes(layout="qbbs"))
     put("caller_record_fuzz", "door-sys", b"\x8d\x00" + harness.door_sys_bytes())
+    put("caller_record_fuzz", "door32-sys", b"\xdd\x0a5551234567" +
+        b"2\r\n5\r\n38400\r\nBBS\r\n7\r\nAnn Caller\r\nann\r\n20\r\n45\r\n1\r\n3\r\n")
 
     # Options, USERTIMEOUT, then the stream.
     put("read_line_fuzz", "answers",

@@ -20,6 +20,9 @@
 #include "admin/write_checks.h"
 #include "config/text_log_name.h"
 #include "platform/files/text_reader.h"
+#include "platform/files/whole_file.h"
+#include "record/door32_sys.h"
+#include "record/drop_file.h"
 #include "support/command_words.h"
 #include "support/strings.h"
 
@@ -54,7 +57,9 @@ constexpr char kCheckHelp[] =
     "    runs as may not write (or, when missing, make in its folder);\n"
     "  - a DEVICE that is missing or cannot be opened, an rfc2217:// port where no\n"
     "    port server answers, and a file, a pseudo-terminal or any other line without\n"
-    "    modem-control lines, where a remote caller's run ends at once (code 9).\n"
+    "    modem-control lines, where a remote caller's run ends at once (code 9);\n"
+    "  - DEVICE STDIO or DOOR32 with VERIFYBY CALLBACK, DEVICE DOOR32 without a\n"
+    "    DOOR32.SYS that names a line it serves, a DOOR32.SYS without VALIDCOMMAND.\n"
     "It also names the caller record's layout, the programs VALIDCOMMAND and\n"
     "TEXTCOMMAND run, and the file the text messages are counted in.\n"
     "\n"
@@ -102,6 +107,7 @@ class Checker {
   void CheckTextVerification(const std::string& path);
   void CheckWritableFiles();
   void CheckDevice();
+  void CheckHostLine(int line);
   void CheckBadNumberList();
   void CheckNetworkPort(int line, const std::string& device);
   void CheckDevicePath(int line, const std::string& device);
@@ -245,6 +251,10 @@ void Checker::CheckDevice() {
   const Settings& settings = configuration_.settings();
   const int line = LineOf("DEVICE");
   std::string device = settings.DEVICE;
+  if (settings.onHostLine()) {
+    CheckHostLine(line);
+    return;
+  }
   if (device.empty()) {
     // The driver falls back on the serial port of that number.
     device = "/dev/ttyS" + std::to_string(static_cast<uint16_t>(settings.PORT));
@@ -255,6 +265,49 @@ void Checker::CheckDevice() {
     CheckNetworkPort(line, device);
   } else {
     CheckDevicePath(line, device);
+  }
+}
+
+// The host's own connection: nothing to open, but a call-back cannot be made on it, and
+// DEVICE DOOR32 takes its line from a DOOR32.SYS that must name one it serves.
+void Checker::CheckHostLine(int line) {
+  const Settings& settings = configuration_.settings();
+  const std::string named = "DEVICE " + UpperCased(settings.DEVICE);
+  if (settings.VERIFYBY == VerifyBy::kCallBack) {
+    Warn(line, named + " is the BBS's own connection, which cannot be hung up for a "
+                       "call-back, and VERIFYBY is CALLBACK: ringstay ends the run with exit "
+                       "code 1; set VERIFYBY TEXT");
+  }
+  if (settings.hostLine() != HostLine::kDoor32) return;
+  const std::string& record = settings.EXITINFOPATH;
+  if (!IsDoor32SysName(record)) {
+    Warn(line, named + " takes the caller's line from DOOR32.SYS, but EXITINFOPATH is " +
+                   Quoted(record) + ": ringstay ends the run with exit code 1");
+    return;
+  }
+  const DosFiles& files = configuration_.files();
+  std::string bytes;
+  if (!files.Exists(record) ||
+      !ReadFilePrefix(files, files.HostPath(record), kDropFileReadLimit, bytes).ok()) {
+    return;  // the caller record's own check says so
+  }
+  const Door32Connection connection = Door32ConnectionOf(bytes);
+  const std::string ends = ": ringstay ends the run with exit code 1";
+  if (!connection.commType) {
+    Warn(line, Quoted(record) + " line 1, the comm type, is " +
+                   Quoted(connection.commTypeLine) + ", not 0, 1 or 2" + ends);
+  } else if (*connection.commType == Door32CommType::kSerial) {
+    Warn(line, Quoted(record) + " gives comm type 1 (a serial port), which " + named +
+                   " does not serve" + ends + "; name the port with DEVICE instead");
+  } else if (*connection.commType == Door32CommType::kLocal) {
+    Note(line, named + ": as " + Quoted(record) +
+                   " now stands (comm type 0), the caller is on standard input and output");
+  } else if (connection.handle < 0) {
+    Warn(line, Quoted(record) + " line 2 holds no socket descriptor" + ends);
+  } else {
+    Note(line, named + ": as " + Quoted(record) +
+                   " now stands (comm type 2), the caller is on the telnet socket the BBS "
+                   "hands over as descriptor " + std::to_string(connection.handle));
   }
 }
 
@@ -354,6 +407,11 @@ void Checker::CheckWholeFile() {
             "code 1");
   AddFindings(LineOf("EXITINFOPATH"),
               CheckCallerRecordFile(settings.EXITINFOPATH, configuration_.files(), !byText));
+  if (IsDoor32SysName(settings.EXITINFOPATH) && settings.VALIDCOMMAND.empty()) {
+    Warn(LineOf("EXITINFOPATH"),
+         "EXITINFOPATH names a DOOR32.SYS, which no BBS reads back, and VALIDCOMMAND is not "
+         "given to carry the upgrade: ringstay ends the run with exit code 1");
+  }
   const char* path = std::getenv("PATH");
   AddFindings(LineOf("VALIDCOMMAND"),
               CheckValidCommand(settings.VALIDCOMMAND, folder_, path != nullptr ? path : ""));
@@ -410,7 +468,10 @@ void Checker::CheckWritableFiles() {
   if (settings.badNumberOn && !settings.BADNUMBER.empty()) {
     check(WrittenFile::kBadNumbers, "BADNUMBER", settings.BADNUMBER);
   }
-  check(WrittenFile::kCallerRecord, "EXITINFOPATH", settings.EXITINFOPATH);
+  // Nothing is ever written into a DOOR32.SYS.
+  if (!IsDoor32SysName(settings.EXITINFOPATH)) {
+    check(WrittenFile::kCallerRecord, "EXITINFOPATH", settings.EXITINFOPATH);
+  }
   if (settings.VERIFYBY == VerifyBy::kText) {
     check(WrittenFile::kTextLog, "TEXTLOG", TextLogName(settings));
   }

@@ -100,7 +100,8 @@ TEST_F(ConfigCheck, EveryKeywordIsListedAsStored) {
       {"SYSNAME2 Two", "SYSNAME2         \"Two\"  -- second line of the system's name"},
       {"port 2", "PORT             2  -- serial port number (0 is the first)"},
       {"DEVICE /dev/null",
-       "DEVICE           \"/dev/null\"  -- what the port is: a device path or rfc2217://HOST:PORT"},
+       "DEVICE           \"/dev/null\"  -- what the port is: a device path, rfc2217://HOST:PORT, "
+       "STDIO or DOOR32"},
       {"DIALPREFIX atdt", "DIALPREFIX       \"ATDT\"  -- modem text before the number"},
       {"LONGDISTANCE ldcall",
        "LONGDISTANCE     \"LDCALL\"  -- long-distance policy (NOLDCALL refuses)"},
@@ -474,6 +475,54 @@ TEST_F(ConfigCheck, EmptyLinesOfTheBadNumberListAreNamed) {
   machine.WriteFile("Bad.txt", "%%% header %%%\r\n4567\r\n");
   EXPECT_EQ(Check(SoundLines() + "BADNUMBER bad.txt\r\n").status, 0);
   EXPECT_EQ(Check(SoundLines() + "BADNUMBER missing.txt\r\n").status, 0);  // made by a run
+}
+
+// The host's own connection is not opened by the check; what a run on it would refuse
+// is told, and a DOOR32.SYS asks no password of a run that verifies by a text message.
+TEST_F(ConfigCheck, TheHostsConnectionAndDoor32Sys) {
+  const std::string base =
+      "SYSOPNAME Jane\r\nMAXATTEMPTS 3\r\nMODEMTIMEOUT 45\r\nUSERTIMEOUT 60\r\n"
+      "TEXTCOMMAND true\r\n";
+  const std::string ends = ": ringstay ends the run with exit code 1";
+  const struct {
+    std::string lines;
+    std::string door32;  // "" for none written
+    std::string found;   // a warning or note it gives; "" for a check without warnings
+  } cases[] = {
+      {"DEVICE STDIO\r\nVERIFYBY TEXT\r\n", "", ""},
+      {"DEVICE stdio\r\n", "",
+       "rg.cfg:6: warning: DEVICE STDIO is the BBS's own connection, which cannot be hung up "
+       "for a call-back, and VERIFYBY is CALLBACK: ringstay ends the run with exit code 1"},
+      {"DEVICE DOOR32\r\nVERIFYBY TEXT\r\nVALIDCOMMAND true\r\nEXITINFOPATH door32.sys\r\n",
+       "2\r\n5\r\n0\r\nBBS\r\n1\r\nAnn\r\n",
+       "rg.cfg:6: note: DEVICE DOOR32: as \"door32.sys\" now stands (comm type 2), the caller is "
+       "on the telnet socket the BBS hands over as descriptor 5"},
+      {"DEVICE DOOR32\r\nVERIFYBY TEXT\r\nVALIDCOMMAND true\r\nEXITINFOPATH door32.sys\r\n",
+       "1\r\n1\r\n0\r\nBBS\r\n1\r\nAnn\r\n",
+       "rg.cfg:6: warning: \"door32.sys\" gives comm type 1 (a serial port), which DEVICE DOOR32 "
+       "does not serve" + ends},
+      {"DEVICE DOOR32\r\nVERIFYBY TEXT\r\n", "",
+       "rg.cfg:6: warning: DEVICE DOOR32 takes the caller's line from DOOR32.SYS, but "
+       "EXITINFOPATH is \"exitinfo.bbs\"" + ends},
+      {"DEVICE /dev/null\r\nVERIFYBY TEXT\r\nEXITINFOPATH door32.sys\r\n",
+       "2\r\n5\r\n0\r\nBBS\r\n1\r\nAnn\r\n",
+       "rg.cfg:8: warning: EXITINFOPATH names a DOOR32.SYS, which no BBS reads back, and "
+       "VALIDCOMMAND is not given to carry the upgrade" + ends},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.lines);
+    machine.WriteFile("exitinfo.bbs", ExitInfoBytes(CallerSpec{}));
+    if (!row.door32.empty()) machine.WriteFile("door32.sys", row.door32);
+    const ToolRun run = Check(base + row.lines);
+    const bool warns = row.found.find(": warning: ") != std::string::npos;
+    // /dev/null has no modem lines: its own warning is not this test's.
+    const int deviceWarnings = row.lines.starts_with("DEVICE /dev/null") ? 1 : 0;
+    EXPECT_EQ(CountOf(run.out, ": warning: "), (warns ? 1 : 0) + deviceWarnings) << run.out;
+    if (!row.found.empty()) {
+      EXPECT_NE(run.out.find(row.found), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(run.out.find("holds no password"), std::string::npos) << run.out;
+  }
 }
 
 // What the port is decides whether a remote caller can be served at all: each kind that

@@ -13,6 +13,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/files/whole_file.h"
 #include "record/caller_record.h"
+#include "record/door32_sys.h"
 #include "record/door_sys.h"
 #include "record/drop_file.h"
 #include "record/exitinfo_layouts.h"
@@ -26,31 +27,34 @@ namespace {
 constexpr char kExitInfoHelp[] =
     "usage: ringstay-admin exitinfo show FILE [--show-password]\n"
     "       ringstay-admin exitinfo make FILE --name NAME --password PW --baud N\n"
-    "                 [--layout ra1|ra2|qbbs|doorsys] [--plain-password]\n"
+    "                 [--layout ra1|ra2|qbbs|doorsys|door32] [--plain-password]\n"
     "                 [--location L] [--data-phone P] [--home-phone P] [--security N]\n"
     "                 [--time-limit N] [--user-record N] [--flags A,B,C,D] [--force]\n"
     "\n"
-    "  show  names the layout of the caller record as ringstay tells it (DOOR.SYS\n"
-    "        by its name or its first line, an EXITINFO.BBS layout by the file's\n"
-    "        size) and prints the fields ringstay uses, each from where that layout\n"
-    "        keeps it. The password is shown as asterisks unless --show-password is\n"
-    "        given; for a RemoteAccess 2.x record its CRC is shown, and whether the\n"
-    "        plain text the record may also hold matches it. Flags are bits 7..0.\n"
+    "  show  names the layout of the caller record as ringstay tells it (DOOR32.SYS\n"
+    "        by its name, DOOR.SYS by its name or its first line, an EXITINFO.BBS\n"
+    "        layout by the file's size) and prints the fields ringstay uses, each\n"
+    "        from where that layout keeps it. The password is shown as asterisks\n"
+    "        unless --show-password is given; for a RemoteAccess 2.x record its CRC\n"
+    "        is shown, and whether the plain text the record may also hold matches\n"
+    "        it. Flags are bits 7..0. A DOOR32.SYS shows its comm type and handle.\n"
     "  make  writes a caller record for testing. --layout ra1 (the default) writes\n"
     "        a RemoteAccess 1.x record of 1493 bytes, ra2 a RemoteAccess 2.x record\n"
     "        of 2363 bytes with the CRC of the password (and its plain text too with\n"
     "        --plain-password), qbbs a QuickBBS-style record of 903 bytes, which has\n"
-    "        no password (give none), doorsys a DOOR.SYS of 52 lines. The fields\n"
+    "        no password (give none), doorsys a DOOR.SYS of 52 lines, door32 a\n"
+    "        DOOR32.SYS of 11 lines, which has no password (give none) and no phone,\n"
+    "        for a caller on standard input and output (comm type 0). The fields\n"
     "        given go where the layout keeps them, every other byte is 0. --baud 0\n"
-    "        makes a local caller. --flags takes the four flag sets A to D, each as\n"
-    "        eight binary digits (bit 7 first) or a number 0-255, for example\n"
-    "        --flags 10000001,0,255,00000100. Numbers are 0 to 65535. An existing\n"
-    "        FILE is not replaced unless --force is given; the file is written in\n"
-    "        one step.\n"
+    "        makes a local caller (never in a DOOR32.SYS). --flags takes the four\n"
+    "        flag sets A to D, each as eight binary digits (bit 7 first) or a\n"
+    "        number 0-255, for example --flags 10000001,0,255,00000100. Numbers are\n"
+    "        0 to 65535. An existing FILE is not replaced unless --force is given;\n"
+    "        the file is written in one step.\n"
     "\n"
     "Exit status: 0 done, 1 ringstay would refuse the record shown (too short for any\n"
-    "layout, or no password) or FILE exists, 2 the file cannot be read or written, or\n"
-    "a usage error.\n";
+    "layout, or no password; a DOOR32.SYS needs none) or FILE exists, 2 the file\n"
+    "cannot be read or written, or a usage error.\n";
 
 std::string Bits(uint8_t byte) {
   std::string bits;
@@ -106,6 +110,17 @@ int Show(const AdminContext& context, const ParsedArguments& parsed) {
   };
 
   out << name << ": " << DescribeRecord(record) << "\n";
+  if (record.layout == RecordLayout::kDoor32Sys) {
+    const Door32Connection connection = Door32ConnectionOf(bytes);
+    const char* kinds[] = {" (standard input and output)", " (a serial port: DEVICE DOOR32 "
+                                                          "refuses it)",
+                           " (telnet: a socket)"};
+    field("commType", Quoted(connection.commTypeLine) +
+                          (connection.commType ? kinds[static_cast<int>(*connection.commType)]
+                                               : " (no comm type DEVICE DOOR32 knows)"));
+    field("commHandle", connection.handle < 0 ? std::string("(none)")
+                                              : std::to_string(connection.handle));
+  }
   const int32_t baud = record.rateShown();
   field("baud", std::to_string(baud) + (baud == 0 ? " (local mode)" : "") +
                     (baud < 0 ? " (a remote caller; the file gives no rate)" : ""));
@@ -113,6 +128,7 @@ int Show(const AdminContext& context, const ParsedArguments& parsed) {
   field("location", Quoted(record.location()));
   switch (record.layout) {
     case RecordLayout::kQuickBbs:
+    case RecordLayout::kDoor32Sys:
       field("password", "(none: this layout has no password field)");
       break;
     case RecordLayout::kRemoteAccess2: {
@@ -134,12 +150,21 @@ int Show(const AdminContext& context, const ParsedArguments& parsed) {
   }
   // Binary records hold words; the plain numbers of a DOOR.SYS are shown as written.
   const auto word = [&record](int value) {
-    return std::to_string(record.layout == RecordLayout::kDoorSys ? value
-                                                                  : static_cast<uint16_t>(value));
+    const bool text =
+        record.layout == RecordLayout::kDoorSys || record.layout == RecordLayout::kDoor32Sys;
+    return std::to_string(text ? value : static_cast<uint16_t>(value));
   };
   field("securityLevel", word(record.securityLevel()));
   field("timeLimit", word(record.timeLimit()));
   field("userRecordNumber", std::to_string(record.userRecordNumber()));
+  if (record.layout == RecordLayout::kDoor32Sys) {
+    // Its caller types the number and proves it by a code; the upgrade goes through the
+    // command, since no host reads the file back.
+    out << name << ": no password and no phone number: ringstay validates this caller "
+        << "only with VERIFYBY TEXT, and carries the upgrade through VALIDCOMMAND (without "
+        << "it, exit code 1)\n";
+    return kExitOk;
+  }
   if (const std::optional<RecordRefusal> refusal = RefusalOf(record)) {
     out << name << ": warning: " << refusal->reason
         << ": ringstay refuses to validate, with exit code 1\n";
@@ -183,23 +208,34 @@ std::optional<RecordLayout> LayoutNamed(const std::string& text) {
   if (text == "ra2") return RecordLayout::kRemoteAccess2;
   if (text == "qbbs") return RecordLayout::kQuickBbs;
   if (text == "doorsys") return RecordLayout::kDoorSys;
+  if (text == "door32") return RecordLayout::kDoor32Sys;
   return std::nullopt;
 }
 
 int Make(const AdminContext& context, const ParsedArguments& parsed) {
   const std::optional<RecordLayout> layout =
       LayoutNamed(parsed.HasValue("layout") ? parsed.Value("layout") : "ra1");
-  if (!layout) return Usage(context, "--layout must be ra1, ra2, qbbs or doorsys");
-  const bool doorSys = *layout == RecordLayout::kDoorSys;
+  if (!layout) return Usage(context, "--layout must be ra1, ra2, qbbs, doorsys or door32");
+  const bool door32 = *layout == RecordLayout::kDoor32Sys;
+  const bool doorSys = *layout == RecordLayout::kDoorSys || door32;
   const bool quickBbs = *layout == RecordLayout::kQuickBbs;
   for (const char* required : {"name", "baud"}) {
     if (!parsed.HasValue(required))
       return Usage(context, std::string("--") + required + " is required");
   }
+  if (door32) {
+    for (const char* absent : {"password", "data-phone", "home-phone", "location", "flags"}) {
+      if (parsed.HasValue(absent)) {
+        return Usage(context, std::string("a DOOR32.SYS has no field for --") + absent);
+      }
+    }
+  }
   if (quickBbs && parsed.HasValue("password")) {
     return Usage(context, "a QuickBBS-style record has no password field: give no --password");
   }
-  if (!quickBbs && !parsed.HasValue("password")) return Usage(context, "--password is required");
+  if (!quickBbs && !door32 && !parsed.HasValue("password")) {
+    return Usage(context, "--password is required");
+  }
   if (parsed.Has("plain-password") && *layout != RecordLayout::kRemoteAccess2) {
     return Usage(context, "--plain-password belongs to --layout ra2");
   }
@@ -240,7 +276,10 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
   for (size_t set = 0; set < 4; ++set) fields.flags[set] = flags[set];
 
   std::string bytes;
-  if (doorSys) {
+  if (door32) {
+    // The caller on the door's own terminal: a socket's descriptor is the host's to give.
+    bytes = EncodeDoor32Sys(fields, 0, 0);
+  } else if (doorSys) {
     bytes = EncodeDoorSys(fields);
   } else {
     bytes.assign(shape.writtenSize, '\0');
@@ -264,8 +303,9 @@ int Make(const AdminContext& context, const ParsedArguments& parsed) {
     context.err << "ringstay-admin exitinfo: " << Printable(written.error) << "\n";
     return kExitFailure;
   }
-  context.out << name << ": " << (doorSys ? "DOOR.SYS" : shape.name) << " written ("
-              << (doorSys ? std::to_string(kDoorSysLine.count) + " lines, " : "") << bytes.size()
+  const size_t lines = door32 ? kDoor32SysLine.count : kDoorSysLine.count;
+  context.out << name << ": " << (doorSys ? RecordFileKind(*layout) : shape.name) << " written ("
+              << (doorSys ? std::to_string(lines) + " lines, " : "") << bytes.size()
               << " bytes)\n";
   return kExitOk;
 }

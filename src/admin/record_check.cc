@@ -35,7 +35,7 @@ std::vector<CheckFinding> CheckCommandProgram(const std::string& keyword,
 }  // namespace
 
 std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const DosFiles& files,
-                                                bool passwordAsked) {
+                                                bool passwordNeeded) {
   if (!files.Exists(name)) return {};
   std::string bytes;
   const FileStatus read = ReadFilePrefix(files, files.HostPath(name), kDropFileReadLimit, bytes);
@@ -48,9 +48,9 @@ std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const D
   const CallerRecord record = DecodeDropFile(*layout, bytes);
   std::vector<CheckFinding> findings = {
       {false, "EXITINFOPATH " + Quoted(name) + " holds a " + DescribeRecord(record)}};
-  const std::optional<RecordRefusal> refusal =
-      passwordAsked ? RefusalOf(record) : std::optional<RecordRefusal>();
-  if (refusal) {
+  const std::optional<RecordRefusal> refusal = RefusalOf(record);
+  // Without a password to ask, only a record whose lines are out of place is refused.
+  if (refusal && (passwordNeeded || !record.fields.levelReadable)) {
     findings.push_back({true, "EXITINFOPATH " + Quoted(name) + ": " + Printable(refusal->reason) +
                                   ": ringstay would refuse to validate (exit code 1, nothing "
                                   "dialled)" +

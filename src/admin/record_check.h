@@ -15,10 +15,10 @@ struct CheckFinding {
 };
 
 // The record's layout (a note), or why ringstay would refuse it: too short for any
-// layout, or no password (only where `passwordAsked`: a run verified by a texted code
-// asks none). Nothing for a file that does not exist (checked elsewhere).
+// layout, or no password where `passwordNeeded` (a call-back asks for it; a run verified by
+// a texted code asks none). Nothing for a file that does not exist (checked elsewhere).
 std::vector<CheckFinding> CheckCallerRecordFile(const std::string& name, const DosFiles& files,
-                                                bool passwordAsked = true);
+                                                bool passwordNeeded = true);
 // Whether the program of `command` is found: on `path` (a PATH value) for a bare name,
 // from `folder` for a name with a '/'. Nothing for an empty command.
 std::vector<CheckFinding> CheckValidCommand(const std::string& command, const std::string& folder,

@@ -37,6 +37,9 @@ std::optional<TextReader> OpenGoodbyeFile(Spine& io, const std::string& name) {
 
 std::optional<RecordSaveFailure> UpgradeCaller(Spine& io, CallerRecord& record) {
   const Settings& s = io.settings;
+  // No host reads a DOOR32.SYS back: VALIDCOMMAND, which such a run must have, carries
+  // the upgrade.
+  if (record.layout == RecordLayout::kDoor32Sys) return std::nullopt;
   if (s.secLevelGiven) {
     ShowLocal(io, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
     record.setSecurityLevel(s.SECLEVEL);
@@ -70,7 +73,9 @@ ValidationOnFile CommitValidation(Spine& io, NumberChoice& number, CallerRecord&
     EndForUnsavedRecord(io, *failure);
   }
   ReleaseDirectory(number);
-  return ValidationOnFile{recorded, io.settings.secLevelGiven || io.settings.anyFlagGiven};
+  const bool upgradeSaved = (io.settings.secLevelGiven || io.settings.anyFlagGiven) &&
+                            record.layout != RecordLayout::kDoor32Sys;
+  return ValidationOnFile{recorded, upgradeSaved};
 }
 
 void FinishRun(Spine& io, RunPhase& phase, NumberChoice& number, CallerRecord& record,

@@ -6,6 +6,7 @@
 
 #include "app/closing.h"
 #include "console/sysop_keys.h"
+#include "io/caller_input.h"
 #include "io/run_abort.h"
 #include "io/run_end.h"
 #include "support/text_codes.h"
@@ -56,6 +57,12 @@ std::string StopReason(int signal) {
 
 void HotKeys::TakeStop() {
   if (!io_.machine.stop.raised || phase_ == RunPhase::kClosing) return;
+  // On the host's own connection a hang-up is the caller gone: the terminal's SIGHUP.
+  if (io_.settings.onHostLine() && io_.machine.stop.signal == SIGHUP) {
+    if (phase_ == RunPhase::kCommitted) RecordOutcome(io_, phase_);
+    phase_ = RunPhase::kClosing;
+    EndForLostLine(io_);
+  }
   // The flag stays raised: the waits of the last steps see it and give way at once.
   // Once the validation is on file, what the caller would still have seen is skipped,
   // and the outcome is recorded as usual.

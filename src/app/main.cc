@@ -12,6 +12,7 @@
 #include "platform/process/standard_error_posix.h"
 #include "platform/random/random_source_posix.h"
 #include "platform/serial/fossil_posix.h"
+#include "platform/serial/serial_open.h"
 #include "platform/terminal/operator_console_posix.h"
 #include "platform/time/clock_posix.h"
 #include "platform/time/waiter_posix.h"
@@ -43,16 +44,24 @@ Ended RunOnThisMachine(const std::string& commandTail, StopFlag& stop) {
                   shell,  files, stop,   commands, random};
   Program program(machine);
   fossil.deviceFor = [&program](uint16_t port) {
+    if (!program.start.hostLine.empty()) return program.start.hostLine;
     return program.settings.DEVICE.empty() ? "/dev/ttyS" + std::to_string(port)
                                            : program.settings.DEVICE;
   };
   console.SetLineDevice([&fossil, &program] {
     return fossil.deviceFor(static_cast<uint16_t>(program.settings.PORT));
   });
+  // The host's own connection has no local console: its standard output may be the
+  // caller, and its keys are the caller's.
+  console.SetSilentWhen([&program] { return program.settings.onHostLine(); });
   try {
     RunProgram(program, commandTail);
   } catch (const RunEnded& end) {
-    return Ended{end, fossil.deviceFor(static_cast<uint16_t>(program.settings.PORT))};
+    // Standard error on the caller's terminal is the caller's too.
+    const bool onStdio = program.start.hostLine == kStdioLineName ||
+                         program.settings.hostLine() == HostLine::kStdio;
+    return Ended{end, onStdio ? "/dev/stdin"
+                              : fossil.deviceFor(static_cast<uint16_t>(program.settings.PORT))};
   }
 }
 

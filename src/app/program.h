@@ -40,6 +40,9 @@ struct Program {
     std::string configName = "rg.cfg";
     std::string commandProcessor;  // found in COMSPEC, in capitals
     uint8_t lineParameters = 0;    // FOSSIL port-initialisation byte for the call-back
+    // The line the port opens when it is the host's connection ("STDIO", "socket:5");
+    // empty when DEVICE names the port itself.
+    std::string hostLine;
   } start;
 
   Settings settings;

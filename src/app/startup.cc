@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/configuration.h"
+#include "app/host_line.h"
 #include "app/session.h"
 #include "console/status_screen.h"
 #include "console/sysop_keys.h"
@@ -79,8 +80,9 @@ void OpenPort(Spine& io) {
 
 // A call-back that whoever answers can complete proves nothing.
 void RequireKnownPassword(Spine& io) {
-  // A texted code proves the phone, and no password is asked.
-  if (io.settings.VERIFYBY == VerifyBy::kText) return;
+  // A code sent to the phone proves the number: no password is asked, though a record
+  // whose lines are out of place is still refused.
+  if (io.settings.VERIFYBY == VerifyBy::kText && io.record.fields.levelReadable) return;
   const std::optional<RecordRefusal> refusal = RefusalOf(io.record);
   if (!refusal) return;
   const std::string& path = io.settings.EXITINFOPATH;
@@ -108,6 +110,7 @@ void RunProgram(Program& p, const std::string& commandTail) {
 
   p.start.commandProcessor = FindCommandProcessor(p.machine.environment);
   ReadConfiguration(p.io, p.settings, p.record);
+  p.start.hostLine = StartOnHostLine(p.io);
   CheckSysopName(p.io, p.start.configPath);
   DrawStatusScreen(p.io, p.console);
   OpenPort(p.io);

@@ -19,7 +19,8 @@ std::vector<std::string> CommandWords(const std::string& commandTail);
 std::vector<std::string> CommandWordsAsGiven(const std::string& commandTail);
 uint8_t LineParametersFor(int32_t baud);
 // Ends the run through the abort routine with code 1, before anything is dialled, when
-// the record holds no password a caller could give, or its lines are out of place.
+// the record holds no password a caller could give, or its lines are out of place; a
+// run that verifies by a text message asks no password.
 void RequireKnownPassword(Spine& io);
 
 }  // namespace ringstay

@@ -32,7 +32,7 @@ const std::vector<Keyword>& Keywords() {
        .integer = &S::PORT},
       {.name = "DEVICE",
        .rule = R::kText,
-       .purpose = "what the port is: a device path or rfc2217://HOST:PORT",
+       .purpose = "what the port is: a device path, rfc2217://HOST:PORT, STDIO or DOOR32",
        .text = &S::DEVICE},
       {.name = "DIALPREFIX",
        .rule = R::kCapitals,

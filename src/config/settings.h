@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/strings.h"
+
 namespace ringstay {
 
 // What the words of the word-valued keywords do, as the program acts on them; the first
@@ -30,12 +32,22 @@ enum class DosShell : uint8_t { kNo, kYes };  // DOSSHELL YES lets F2 open a she
 // How the number is verified: a call-back, or a code sent to it as a text message.
 enum class VerifyBy : uint8_t { kCallBack, kText };
 
+// The host's own connection, which DEVICE names by a word (in any case) rather than a port:
+// STDIO, the door's standard input and output; DOOR32, the line DOOR32.SYS names.
+enum class HostLine : uint8_t { kNone, kStdio, kDoor32 };
+inline HostLine HostLineOf(const std::string& device) {
+  const std::string word = UpperCased(device);
+  if (word == "STDIO") return HostLine::kStdio;
+  if (word == "DOOR32") return HostLine::kDoor32;
+  return HostLine::kNone;
+}
+
 struct Settings {
   std::string SYSOPNAME;
   std::string SYSNAME1;
   std::string SYSNAME2;
   int16_t PORT = 0;
-  std::string DEVICE;  // what port PORT is: a device path or rfc2217://HOST:PORT
+  std::string DEVICE;  // what port PORT is: a device path, rfc2217://HOST:PORT, STDIO or DOOR32
   std::string DIALPREFIX;
   LongDistance LONGDISTANCE = LongDistance::kAllowed;
   int16_t MAXATTEMPTS = 0;
@@ -104,6 +116,12 @@ struct Settings {
   std::string TEXTLOG;
 
   bool direct() const { return DISPLAY == Display::kDirect; }
+  // DEVICE STDIO or DOOR32: the caller is on the host's own connection, handed to the
+  // door as it hands it to its native doors. The host owns that line: the door never
+  // hangs it up, sends it no modem command and has no local console on it, and the
+  // caller is never local.
+  HostLine hostLine() const { return HostLineOf(DEVICE); }
+  bool onHostLine() const { return hostLine() != HostLine::kNone; }
   bool operator==(const Settings&) const = default;
 };
 

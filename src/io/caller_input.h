@@ -23,6 +23,9 @@ std::optional<std::string> ReadLineWithin(Spine& io, Echo echo, uint32_t start, 
 void WaitForAnyKey(Spine& io);
 // Returns only while the carrier is present (or in local mode); ends the run with 9.
 void CheckCarrier(Spine& io);
+// The end of a caller who has gone (the carrier lost, the host's connection closed or
+// hung up): "Lost Carrier", code 9, and the port server's reason where it gave one.
+[[noreturn]] void EndForLostLine(Spine& io);
 // After a key read from the line: on a port served over the network, with a caller on
 // line, a CR is looked past for the modem's own CR LF "NO CARRIER" CR LF, which the port
 // server's carrier report may follow a second later. Those words end the run as a lost

@@ -38,6 +38,8 @@ void LoadCallerRecord(Spine& io, CallerRecord& record) {
 
 std::optional<RecordSaveFailure> TrySaveCallerRecord(Spine& io, CallerRecord& record) {
   const std::string name = io.settings.EXITINFOPATH;
+  // No host reads it back; nothing is ever written into it.
+  if (record.layout == RecordLayout::kDoor32Sys) return std::nullopt;
   if (!FileExists(io.machine, name)) {
     const std::string reason = OpenFailure(io, name);
     return RecordSaveFailure{{"Could not open " + name + " - aborting run.", reason}, name, reason};

@@ -46,6 +46,8 @@ void Port::SetLineParameters(uint8_t lineParameters) {
 }
 
 void Port::HangUp() {
+  // The host owns its connection and acts on the exit code.
+  if (settings_.onHostLine()) return;
   driver().SetDtr(portNumber(), false);
   // A stop cuts pauses short, but DTR must stay low long enough for the modem to see it.
   WaitTicks(machine_, kPauseTicksPerSecond);

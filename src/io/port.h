@@ -35,7 +35,8 @@ class Port {
   void SetLineParameters(uint8_t lineParameters);
   // The rate SetLineParameters gave the line; 0 before, or for a byte that sets none.
   int lineBitsPerSecond() const { return lineBitsPerSecond_; }
-  // DTR low for a second (a stop does not cut it short), then up for a second.
+  // DTR low for a second (a stop does not cut it short), then up for a second; nothing
+  // on the host's own connection (DEVICE STDIO or DOOR32), which is never hung up.
   void HangUp();
   // Also throws away what a look-ahead took and left to be read.
   void PurgeInput();

@@ -32,8 +32,8 @@ class InputClock {
 // The parts are wired by the program and outlive it.
 struct Spine {
   // A caller at the local console (connection speed 0): nothing is dialled and no modem
-  // input is read.
-  bool localMode() const { return record.baud() == 0; }
+  // input is read. A caller on the host's own connection is remote whatever the rate.
+  bool localMode() const { return record.baud() == 0 && !settings.onHostLine(); }
 
   Machine& machine;
   const Settings& settings;

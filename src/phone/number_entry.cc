@@ -45,8 +45,12 @@ bool EditReachesTheRecordFile(const Settings& settings, const CallerRecord& reco
   return upgradeSaves && record.layout != RecordLayout::kDoorSys;
 }
 
+bool NumberEntryOffered(const Settings& settings, const CallerRecord& record) {
+  return settings.editing != Editing::kOff || record.layout == RecordLayout::kDoor32Sys;
+}
+
 std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record) {
-  if (io.settings.editing == Editing::kOff) {
+  if (!NumberEntryOffered(io.settings, record)) {
     RefuseEditing(io);
     return std::nullopt;
   }
@@ -65,7 +69,8 @@ std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record) {
     if (answer == 'Y') break;
   }
   LogEdit(io, record, newNumber);
-  if (io.settings.editing == Editing::kPermanent) {
+  // A DOOR32.SYS has no number to keep.
+  if (io.settings.editing == Editing::kPermanent && record.layout != RecordLayout::kDoor32Sys) {
     // The caller is told what will happen: the number reaches the file only with the
     // upgrade's save, and never a DOOR.SYS, which has no line the door writes it to.
     if (EditReachesTheRecordFile(io.settings, record)) {

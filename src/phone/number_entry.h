@@ -9,6 +9,9 @@
 
 namespace ringstay {
 
+// Whether the caller may type a number: as EDITPHONE says, and always for a DOOR32.SYS
+// record, which holds no number to choose.
+bool NumberEntryOffered(const Settings& settings, const CallerRecord& record);
 // The edit dialogue; nothing when editing is not allowed. Under EDITPHONE 2 the number
 // becomes the record's data phone where a later save can take it to the file.
 std::optional<std::string> EditPhoneNumber(Spine& io, CallerRecord& record);

@@ -42,24 +42,25 @@ bool IsMenuChoice(char choice) {
   return choice == '1' || choice == '2' || choice == 'A' || choice == 'E';
 }
 
-void ShowMenu(Spine& io, const std::vector<std::string>& menuNumbers) {
+void ShowMenu(Spine& io, const CallerRecord& record, const std::vector<std::string>& menuNumbers) {
   const size_t count = menuNumbers.size();
   SendAndDrain(io, std::string(kCrLf) + "I have" + HeadlineMiddle(count) + "for you:" + kCrLf);
   for (size_t i = 0; i < count; ++i) {
     SendAndDrain(io, std::string(kCrLf) + "<" + static_cast<char>('1' + i) + "> " + menuNumbers[i]);
   }
   SendAndDrain(io, std::string(kCrLf) + "<A> Abort Validation Procedure" + kCrLf);
-  if (io.settings.editing != Editing::kOff) SendAndDrain(io, std::string("<E> Edit Phone #") + kCrLf);
+  if (NumberEntryOffered(io.settings, record)) SendAndDrain(io, std::string("<E> Edit Phone #") + kCrLf);
   SendAndDrain(
       io, std::string(kCrLf) + "Select a Phone Number or Option: " + PromptChoices(count) + " ");
 }
 
 // Shows the menu until the caller makes one of the four valid choices.
-char ReadMenuChoice(Spine& io, const std::vector<std::string>& menuNumbers) {
+char ReadMenuChoice(Spine& io, const CallerRecord& record,
+                    const std::vector<std::string>& menuNumbers) {
   char choice = '\0';
   while (!IsMenuChoice(choice)) {
     io.poll.Poll();
-    ShowMenu(io, menuNumbers);
+    ShowMenu(io, record, menuNumbers);
     const std::string line = ReadLine(io);
     choice = line.empty() ? '\0' : line[0];
     if (choice >= '0' && choice <= '9' && static_cast<size_t>(choice - '0') > menuNumbers.size()) {
@@ -82,6 +83,9 @@ std::vector<std::string> ResolveMenuNumbers(const Settings& settings, const Call
   std::vector<std::string> numbers;
   for (int i = 0; i < settings.quickPhoneCount && i < 2; ++i) {
     const std::string& value = settings.QUICKPHONE[static_cast<size_t>(i)];
+    // A DOOR32.SYS holds no phone number: nothing to offer in its place.
+    const bool fromRecord = value == "HOMEPHONE" || value == "DATAPHONE";
+    if (fromRecord && record.layout == RecordLayout::kDoor32Sys) continue;
     if (value == "HOMEPHONE") {
       numbers.push_back(CleanPhoneNumber(record.homePhone()));
     } else if (value == "DATAPHONE") {
@@ -96,7 +100,7 @@ std::vector<std::string> ResolveMenuNumbers(const Settings& settings, const Call
 std::string ChooseMenuNumber(Spine& io, CallerRecord& record,
                              const std::vector<std::string>& menuNumbers) {
   for (;;) {
-    const char choice = ReadMenuChoice(io, menuNumbers);
+    const char choice = ReadMenuChoice(io, record, menuNumbers);
     if (choice == 'A') AbortByCaller(io);
     std::string number;
     if (choice == 'E') {

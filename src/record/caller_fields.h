@@ -10,7 +10,7 @@
 
 namespace ringstay {
 
-enum class RecordLayout { kRemoteAccess1, kRemoteAccess2, kQuickBbs, kDoorSys };
+enum class RecordLayout { kRemoteAccess1, kRemoteAccess2, kQuickBbs, kDoorSys, kDoor32Sys };
 
 // A length byte followed by a character area of fixed width.
 struct CountedText {

@@ -21,23 +21,31 @@ void CallerRecord::setTimeLimit(int16_t value) {
 }
 
 void CallerRecord::setDataPhone(const std::string& number) {
-  fields.dataPhone = layout == RecordLayout::kDoorSys
+  fields.dataPhone = layout == RecordLayout::kDoorSys || layout == RecordLayout::kDoor32Sys
                          ? number
                          : number.substr(0, ExitInfoLayoutOf(layout).dataPhone.width);
   changed |= kChangedDataPhone;
 }
 
 int32_t CallerRecord::rateShown() const {
-  return layout == RecordLayout::kDoorSys ? fields.baud : static_cast<uint16_t>(fields.baud);
+  if (layout == RecordLayout::kDoorSys || layout == RecordLayout::kDoor32Sys) return fields.baud;
+  return static_cast<uint16_t>(fields.baud);
 }
 
 std::string RecordFileKind(RecordLayout layout) {
-  return layout == RecordLayout::kDoorSys ? "DOOR.SYS" : "EXITINFO.BBS";
+  switch (layout) {
+    case RecordLayout::kDoorSys:
+      return "DOOR.SYS";
+    case RecordLayout::kDoor32Sys:
+      return "DOOR32.SYS";
+    default:
+      return "EXITINFO.BBS";
+  }
 }
 
 std::string DescribeRecord(const CallerRecord& record) {
-  if (record.layout == RecordLayout::kDoorSys) {
-    return "DOOR.SYS record, " + std::to_string(record.sizeRead) +
+  if (record.layout == RecordLayout::kDoorSys || record.layout == RecordLayout::kDoor32Sys) {
+    return RecordFileKind(record.layout) + " record, " + std::to_string(record.sizeRead) +
            (record.sizeRead == 1 ? " line" : " lines");
   }
   return std::string(ExitInfoLayoutOf(record.layout).name) + ", " +

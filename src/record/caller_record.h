@@ -15,9 +15,9 @@ namespace ringstay {
 class CallerRecord {
  public:
   RecordLayout layout = RecordLayout::kRemoteAccess1;
-  size_t sizeRead = 0;  // the bytes read of the file (its size, up to a limit); DOOR.SYS: lines
+  size_t sizeRead = 0;  // the bytes read of the file (its size, up to a limit); DOOR.SYS, DOOR32.SYS: lines
   // The first bytes of the file as read (zero past its end). The directory copies the
-  // name field from here; a DOOR.SYS record has only the name there, built alike.
+  // name field from here; a text record has only the name there, built alike.
   std::array<uint8_t, kLargestRecordSize> bytes{};
   // The file as the run read it (up to the read limit): a save first compares the file
   // with it, since any difference means that the host wrote the file again meanwhile.

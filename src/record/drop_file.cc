@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "record/door32_sys.h"
 #include "record/door_sys.h"
 #include "record/exitinfo_layouts.h"
 
 namespace ringstay {
 
 std::optional<RecordLayout> DropFileLayout(const std::string& name, const std::string& firstBytes) {
+  if (!firstBytes.empty() && IsDoor32SysName(name)) return RecordLayout::kDoor32Sys;
   if (!firstBytes.empty() && (IsDoorSysName(name) || LooksLikeDoorSys(firstBytes))) {
     return RecordLayout::kDoorSys;
   }
@@ -21,8 +23,9 @@ CallerRecord DecodeDropFile(RecordLayout layout, const std::string& firstBytes) 
   CallerRecord record;
   record.layout = layout;
   record.fileRead = firstBytes;
-  if (layout == RecordLayout::kDoorSys) {
-    record.fields = DecodeDoorSys(firstBytes, record.sizeRead);
+  if (layout == RecordLayout::kDoorSys || layout == RecordLayout::kDoor32Sys) {
+    record.fields = layout == RecordLayout::kDoorSys ? DecodeDoorSys(firstBytes, record.sizeRead)
+                                                     : DecodeDoor32Sys(firstBytes, record.sizeRead);
     // The directory copies the name field as a binary record holds it.
     std::string nameField(kCallerNameField.offset + 1 + kCallerNameField.width, '\0');
     WriteCountedText(nameField, kCallerNameField, record.fields.callerName);
@@ -37,6 +40,8 @@ CallerRecord DecodeDropFile(RecordLayout layout, const std::string& firstBytes) 
 }
 
 void EncodeDropFileChanges(const CallerRecord& record, std::string& bytes) {
+  // No host reads a DOOR32.SYS back: the upgrade reaches it through VALIDCOMMAND.
+  if (record.layout == RecordLayout::kDoor32Sys) return;
   if (record.layout == RecordLayout::kDoorSys) {
     EncodeDoorSysChanges(record.fields, record.changed, bytes);
   } else {

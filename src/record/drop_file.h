@@ -13,7 +13,7 @@ namespace ringstay {
 // A DOOR.SYS has a few hundred bytes; nothing past this is a field of any layout.
 inline constexpr size_t kDropFileReadLimit = 65536;
 
-// DOOR.SYS by its name or its first line, an EXITINFO.BBS layout by the size; nullopt
+// DOOR32.SYS by its name, DOOR.SYS by its name or its first line, an EXITINFO.BBS layout by the size; nullopt
 // for a file too short for any layout (an empty file always is).
 std::optional<RecordLayout> DropFileLayout(const std::string& name, const std::string& firstBytes);
 // The record in `firstBytes` (up to kDropFileReadLimit bytes of the file).

@@ -35,6 +35,7 @@ uint32_t PasswordCrc(const std::string& text) {
 bool PasswordKnown(const CallerRecord& record) {
   switch (record.layout) {
     case RecordLayout::kQuickBbs:
+    case RecordLayout::kDoor32Sys:
       return false;
     case RecordLayout::kRemoteAccess2:
       return record.fields.passwordCrc != 0 && record.fields.passwordCrc != 0xFFFFFFFFu;

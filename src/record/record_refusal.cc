@@ -26,6 +26,8 @@ std::string NoPasswordHint(const CallerRecord& record) {
     case RecordLayout::kQuickBbs:
       return "a QuickBBS-style record has no password field; let the BBS write DOOR.SYS or "
              "an RA 2.x record";
+    case RecordLayout::kDoor32Sys:
+      return "DOOR32.SYS has no password field; verify by a text message (VERIFYBY TEXT)";
     case RecordLayout::kDoorSys:
       return PasswordLine() + (record.password().empty()
                                    ? " is empty"

@@ -199,7 +199,7 @@ void PosixFossil::BeforeWait(WaitKind kind) {
       Look();
       PumpOutput();
       if (!lineLost_ && (lineFull_ || line_->Backlogged())) {
-        waiter_.SetPendingOutput(line_->fd());
+        waiter_.SetPendingOutput(line_->outputFd());
       }
       break;
     case WaitKind::kPause:
@@ -239,7 +239,7 @@ void PosixFossil::AwaitOutputProgress() {
     return;
   }
   if (!transmit_.empty() || line_->Backlogged() || line_->WritableOnceSent()) {
-    waiter_.AwaitOutput(line_->fd(), kOneTick);
+    waiter_.AwaitOutput(line_->outputFd(), kOneTick);
   } else {
     waiter_.AwaitOutput(-1, SecondsOnTheWire(queued, line_->BitsPerSecond()));
   }

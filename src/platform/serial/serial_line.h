@@ -45,8 +45,11 @@ class SerialLine {
  public:
   virtual ~SerialLine() = default;
 
-  // What to wait on for input and for room to write.
+  // What to wait on for input, and for room to write where outputFd says nothing else.
   virtual int fd() const = 0;
+  // What to wait on for room to write: a line whose two directions are two descriptors
+  // (standard input and output) says which.
+  virtual int outputFd() const { return fd(); }
   // Takes received bytes, at most `into.size()`, without waiting. Once `closed` is
   // reported nothing more arrives, and the descriptor may stay readable for ever.
   virtual LineRead Read(std::span<uint8_t> into) = 0;

@@ -7,10 +7,6 @@ namespace ringstay {
 
 OperatorConsole::OperatorConsole(Screen& screen, PosixWaiter& waiter)
     : screen_(screen), waiter_(waiter) {
-  if (!::isatty(STDOUT_FILENO)) {
-    mirror_ = std::make_unique<HeadlessMirror>(screen_, STDOUT_FILENO);
-    settled_ = true;
-  }
   waiter_.AddHousekeeping([this](WaitKind) {
     Settle();
     if (terminal_ != nullptr) terminal_->Refresh();
@@ -43,6 +39,13 @@ bool OperatorConsole::Keys::Poll(uint16_t& key) {
 void OperatorConsole::Settle() {
   if (settled_) return;
   settled_ = true;
+  if (silent_ && silent_()) return;
+  if (!::isatty(STDOUT_FILENO)) {
+    // Attached late: what was shown before the first wait comes first.
+    ReplayShown(screen_, STDOUT_FILENO);
+    mirror_ = std::make_unique<HeadlessMirror>(screen_, STDOUT_FILENO);
+    return;
+  }
   // A BBS that runs the door with the modem as its terminal: the screen would go to the
   // caller, so it goes nowhere.
   if (lineDevice_ && SameCharacterDevice(lineDevice_(), STDOUT_FILENO)) return;

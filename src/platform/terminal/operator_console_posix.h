@@ -1,6 +1,7 @@
 // The local console of the real machine: the operator's terminal when standard output
 // is one that ncurses can drive, otherwise standard output as a log of the screen and
-// no keyboard, or nothing at all when standard output is the caller's line itself.
+// no keyboard, or nothing at all when standard output is the caller's line itself or the
+// caller is on the host's own connection.
 #pragma once
 
 #include <functional>
@@ -31,6 +32,9 @@ class OperatorConsole {
   // The serial line's device as the program knows it now: a terminal that is that line
   // is the caller's, never the operator's.
   void SetLineDevice(std::function<std::string()> lineDevice);
+  // Whether the console is to show nothing and take no keys, as the program knows it
+  // when the console settles (at the first wait, once the configuration has been read).
+  void SetSilentWhen(std::function<bool()> silent) { silent_ = std::move(silent); }
 
  private:
   class Keys : public KeyboardDevice {
@@ -48,6 +52,7 @@ class OperatorConsole {
   Screen& screen_;
   PosixWaiter& waiter_;
   std::function<std::string()> lineDevice_;
+  std::function<bool()> silent_;
   bool settled_ = false;
   std::unique_ptr<NcursesTerminal> terminal_;
   std::unique_ptr<TerminalKeyboard> terminalKeys_;
