@@ -37,9 +37,6 @@ std::optional<TextReader> OpenGoodbyeFile(Spine& io, const std::string& name) {
 
 std::optional<RecordSaveFailure> UpgradeCaller(Spine& io, CallerRecord& record) {
   const Settings& s = io.settings;
-  // No host reads a DOOR32.SYS back: VALIDCOMMAND, which such a run must have, carries
-  // the upgrade.
-  if (record.layout == RecordLayout::kDoor32Sys) return std::nullopt;
   if (s.secLevelGiven) {
     ShowLocal(io, std::string(kCrLf) + "Updating User's Security Level and Time Limit...");
     record.setSecurityLevel(s.SECLEVEL);
@@ -53,6 +50,9 @@ std::optional<RecordSaveFailure> UpgradeCaller(Spine& io, CallerRecord& record) 
     }
   }
   if (!s.secLevelGiven && !s.anyFlagGiven) return std::nullopt;
+  // No host reads a DOOR32.SYS back: the upgrade is made in the record the run holds, and
+  // VALIDCOMMAND, which such a run must have, carries it to the host.
+  if (record.layout == RecordLayout::kDoor32Sys) return std::nullopt;
   ShowLocal(io, std::string(kCrLf) + "Updating " + RecordFileKind(record.layout) + "...");
   return TrySaveCallerRecord(io, record);
 }
