@@ -102,6 +102,36 @@ class TextOnHostLineTest(TextOnHostLineRun):
         self.assertEqual(2 if first != second else 1,
                          caller.data().count(b"That is not the code."))
 
+    def test_a_wrong_code_three_times_is_not_validated_and_nothing_is_recorded(self):
+        self.configure(comm_type=0, handle=0)
+        caller = StdioCaller(self.box, pty=True).start()
+        self.addCleanup(caller.close)
+        self.type_number(caller)
+        code = self.code_sent()
+        wrong = "%06d" % ((int(code) + 1) % 1000000)
+        for attempt in (1, 2, 3):
+            self.answer(caller, CODE_PROMPT, wrong + "\r", count=attempt)
+        self.assertEqual(2, caller.wait(PATIENCE), caller.data()[-2000:])
+        self.assertEqual(3, caller.data().count(b"That is not the code."))
+        log = self.box.read("ringstay.log").decode("cp437")
+        self.assertIn("User NOT Validated - Ann Caller at +1" + NUMBER, log.splitlines()[-1])
+        self.assertFalse(os.path.exists(self.box.path("validated.txt")))
+        self.assertNotIn(NUMBER.encode(), self.box.read("users.dir"))
+
+    def test_a_telnet_caller_gone_at_the_code_prompt_ends_with_code_9(self):
+        caller = SocketCaller(self.box)
+        self.addCleanup(caller.close)
+        self.configure(comm_type=2, handle=caller.handle)
+        caller.start()
+        self.type_number(caller)
+        self.code_sent()
+        self.answer(caller, CODE_PROMPT, "1")
+        caller.hang_up()
+        self.assertEqual(9, caller.wait(PATIENCE))
+        log = self.box.read("ringstay.log").decode("cp437")
+        self.assertIn("Lost Carrier Ann Caller", log)
+        self.assertFalse(os.path.exists(self.box.path("validated.txt")))
+
 
 if __name__ == "__main__":
     unittest.main()
