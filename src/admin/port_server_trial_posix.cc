@@ -1,7 +1,6 @@
 // POSIX implementation of the port server trial: one TCP connection and a few Telnet
 // bytes each way.
 #include <fcntl.h>
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "admin/port_server_trial.h"
+#include "platform/serial/tcp_connect.h"
 
 namespace ringstay {
 
@@ -31,55 +31,6 @@ using Clock = std::chrono::steady_clock;
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
-// A connected socket, or -1 with `failure` set.
-int Connect(const std::string& host, const std::string& port, Clock::time_point deadline,
-            std::string& failure) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int lookup = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-  if (lookup != 0) {
-    failure = ::gai_strerror(lookup);
-    return -1;
-  }
-  int error = ECONNREFUSED;
-  int connected = -1;
-  for (addrinfo* each = found; each != nullptr && connected < 0; each = each->ai_next) {
-    const int fd = ::socket(each->ai_family, each->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                            each->ai_protocol);
-    if (fd < 0) {
-      error = errno;
-      continue;
-    }
-    if (::connect(fd, each->ai_addr, each->ai_addrlen) == 0) {
-      connected = fd;
-      break;
-    }
-    error = errno;
-    if (error == EINPROGRESS) {
-      pollfd poll{fd, POLLOUT, 0};
-      int ready;
-      do {
-        ready = ::poll(&poll, 1, MillisecondsLeft(deadline));
-      } while (ready < 0 && errno == EINTR);
-      error = ETIMEDOUT;
-      if (ready > 0) {
-        socklen_t size = sizeof error;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
-        if (error == 0) {
-          connected = fd;
-          break;
-        }
-      }
-    }
-    ::close(fd);
-  }
-  ::freeaddrinfo(found);
-  if (connected < 0) failure = std::strerror(error);
-  return connected;
 }
 
 // Reads the server's Telnet stream for its answer to WILL COM-PORT-OPTION.
@@ -154,7 +105,7 @@ PortServerTrial TryPortServer(const std::string& hostAndPort, double seconds) {
   std::string host;
   std::string port;
   SplitHostAndPort(hostAndPort, host, port);
-  const int fd = Connect(host, port, deadline, trial.failure);
+  const int fd = ConnectTcp(host, port, MillisecondsLeft(deadline), trial.failure);
   if (fd < 0) return trial;
   trial.connected = true;
   const uint8_t offer[] = {kIac, kWill, kComPortOption};

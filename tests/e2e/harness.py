@@ -541,6 +541,24 @@ class PortManagerLine:
 
 # The terminal.
 
+def wait_for_exit(pid, timeout, pump):
+    """The exit code of the child `pid`, reading what it sends meanwhile with `pump(t)`
+    (which waits up to t seconds and is False once nothing more can come); the child is
+    killed, and the code negative, when it does not end within timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return os.waitstatus_to_exitcode(status)
+        left = deadline - time.monotonic()
+        if left <= 0:
+            os.kill(pid, signal.SIGKILL)
+            _, status = os.waitpid(pid, 0)
+            return os.waitstatus_to_exitcode(status)
+        if not pump(min(left, 0.05)):
+            time.sleep(min(left, 0.01))
+
+
 class PtyProcess:
     """A program on its own pseudo-terminal (rows x cols, TERM given), as a person
     would run it. `send()` types, `read_until()` waits for output, `wait()` collects
@@ -600,20 +618,8 @@ class PtyProcess:
     def wait(self, timeout=60):
         """The exit code; the process is killed (and the code is negative) when it does
         not end within timeout."""
-        deadline = time.monotonic() + timeout
-        while self.code is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self.code = os.waitstatus_to_exitcode(status)
-                break
-            left = deadline - time.monotonic()
-            if left <= 0:
-                os.kill(self.pid, signal.SIGKILL)
-                _, status = os.waitpid(self.pid, 0)
-                self.code = os.waitstatus_to_exitcode(status)
-                break
-            if not self._read(min(left, 0.05)):
-                time.sleep(min(left, 0.01))
+        if self.code is None:
+            self.code = wait_for_exit(self.pid, timeout, self._read)
         while self._read(0):
             pass
         return self.code

@@ -112,20 +112,8 @@ class _Caller:
         os.kill(self.pid, sig)
 
     def wait(self, timeout=60):
-        deadline = time.monotonic() + timeout
-        while self.code is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self.code = os.waitstatus_to_exitcode(status)
-                break
-            left = deadline - time.monotonic()
-            if left <= 0:
-                os.kill(self.pid, signals.SIGKILL)
-                _, status = os.waitpid(self.pid, 0)
-                self.code = os.waitstatus_to_exitcode(status)
-                break
-            if not self._pump(min(left, 0.05)):
-                time.sleep(min(left, 0.01))
+        if self.code is None:
+            self.code = harness.wait_for_exit(self.pid, timeout, self._pump)
         # What the door sent before it ended; a socket the host keeps open stays idle.
         while self._reader is not None and select.select([self._reader], [], [], 0)[0]:
             self._pump(0)

@@ -98,6 +98,14 @@ class FakeWaiter : public Waiter {
 
 // A scripted command: what it writes, and how it ends or that it never does. Each
 // wait for it is one tick of virtual time.
+// The value of `name` in a started command's environment; "(unset)" when it has none.
+inline std::string EnvironmentValue(const CommandSpec& command, const std::string& name) {
+  for (const std::string& entry : command.environment) {
+    if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+  }
+  return "(unset)";
+}
+
 class FakeCommandRunner : public CommandRunner {
  public:
   explicit FakeCommandRunner(Waiter& waiter) : waiter_(waiter) {}

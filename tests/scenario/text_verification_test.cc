@@ -23,13 +23,6 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string ValueOf(const CommandSpec& command, const std::string& name) {
-  for (const std::string& entry : command.environment) {
-    if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
-  }
-  return "(unset)";
-}
-
 // A caller whose data phone is local (555-123-4567) on a board that verifies by text;
 // plain, so that a table test can build one per row.
 class TextRig {
@@ -87,7 +80,7 @@ TEST_F(TextRun, TheRightCodeValidatesWithoutHangUpDialOrLongDistanceQuestion) {
   EXPECT_EQ(command.arguments,
             (std::vector<std::string>{"send-sms", "--to=+15551234567", "--user=42"}));
   EXPECT_EQ(command.input, "918273 is your code for The Test Board");
-  EXPECT_EQ(ValueOf(command, "RINGSTAY_NUMBER"), kNumber);
+  EXPECT_EQ(EnvironmentValue(command, "RINGSTAY_NUMBER"), kNumber);
   // The validation as a call-back's: the directory record, the upgrade, the goodbye file.
   EXPECT_EQ(s.File("users.dir").substr(0, 12), "5551234567  ");
   EXPECT_EQ(RecordOf(s.File("exitinfo.bbs")).securityLevel(), 50);

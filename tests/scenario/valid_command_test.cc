@@ -15,13 +15,6 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::string ValueOf(const CommandSpec& command, const std::string& name) {
-  for (const std::string& entry : command.environment) {
-    if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
-  }
-  return "(unset)";
-}
-
 // A validated caller's run with an upgrade and a directory; plain, so that a table
 // test can build one per row.
 class ValidCommandRig : public CallBackRig {
@@ -66,13 +59,13 @@ TEST_F(ValidCommandRun, RunsWithTheUpgradeSavedAndTheValuesGiven) {
   const CommandSpec& command = m.commands.started[0];
   EXPECT_EQ(command.arguments, (std::vector<std::string>{"wwivutil", "users", "asv", "--user=42",
                                                          "--asv=50", "5551234 x"}));
-  EXPECT_EQ(ValueOf(command, "RINGSTAY_USER_RECORD"), "42");
-  EXPECT_EQ(ValueOf(command, "RINGSTAY_NAME"), "John Smith");
-  EXPECT_EQ(ValueOf(command, "RINGSTAY_SECURITY"), "50");
-  EXPECT_EQ(ValueOf(command, "RINGSTAY_TIME_LIMIT"), "90");
-  EXPECT_EQ(ValueOf(command, "RINGSTAY_FLAGS"), "00000000 00000000 10000001 00000000");
-  EXPECT_EQ(ValueOf(command, "RINGSTAY_NUMBER"), "5551234");
-  EXPECT_EQ(ValueOf(command, "RINGSTAY_RECORD_FILE"), m.dir + "/exitinfo.bbs");
+  EXPECT_EQ(EnvironmentValue(command, "RINGSTAY_USER_RECORD"), "42");
+  EXPECT_EQ(EnvironmentValue(command, "RINGSTAY_NAME"), "John Smith");
+  EXPECT_EQ(EnvironmentValue(command, "RINGSTAY_SECURITY"), "50");
+  EXPECT_EQ(EnvironmentValue(command, "RINGSTAY_TIME_LIMIT"), "90");
+  EXPECT_EQ(EnvironmentValue(command, "RINGSTAY_FLAGS"), "00000000 00000000 10000001 00000000");
+  EXPECT_EQ(EnvironmentValue(command, "RINGSTAY_NUMBER"), "5551234");
+  EXPECT_EQ(EnvironmentValue(command, "RINGSTAY_RECORD_FILE"), m.dir + "/exitinfo.bbs");
   EXPECT_EQ(command.folder, m.dir + "/.");
   // The validation was committed before the command ran: the upgrade and the record.
   EXPECT_EQ(RecordOf(recordWhenStarted).securityLevel(), 50);

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 
 #include "fakes/pty_pair.h"
+#include "platform/serial/fossil_test_support.h"
 #include "platform/terminal/headless_console.h"
 
 namespace ringstay {
@@ -26,23 +27,9 @@ class PosixFossilTest : public ::testing::Test {
     ASSERT_EQ(fossil.Initialise(kPort), kFossilSignature) << fossil.OpenFailureReason();
   }
 
-  // The bytes the program would read: peek until something is waiting, then receive.
-  std::string ReceiveBytes(size_t count) {
-    std::string got;
-    for (int tries = 0; tries < 500 && got.size() < count; ++tries) {
-      if (fossil.Peek(kPort)) got.push_back(static_cast<char>(fossil.Read(kPort)));
-    }
-    return got;
-  }
+  std::string ReceiveBytes(size_t count) { return ringstay::ReceiveBytes(fossil, kPort, count); }
 
-  // Status requests until output is empty, the way WaitOutputSent asks; false when it
-  // never is.
-  bool WaitOutputSent() {
-    for (int tries = 0; tries < 2000; ++tries) {
-      if (fossil.Status(kPort).outputEmpty()) return true;
-    }
-    return false;
-  }
+  bool WaitOutputSent() { return ringstay::WaitOutputSent(fossil, kPort); }
 
   // Offers the bytes 0, 1, ... 250, 0, 1, ... until the driver refuses one; returns how
   // many it took.

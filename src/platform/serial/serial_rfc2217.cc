@@ -3,7 +3,6 @@
 #include "platform/serial/serial_rfc2217.h"
 
 #include <linux/sockios.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -20,6 +19,7 @@
 #include <libtelnet.h>
 #include <stddef.h>
 
+#include "platform/serial/tcp_connect.h"
 #include "platform/time/clock_posix.h"
 
 namespace ringstay {
@@ -122,51 +122,10 @@ bool ParseAddress(const std::string& name, Address& address) {
   return !address.host.empty() && !address.port.empty();
 }
 
-// A connected non-blocking socket, or -1 with `failure` set.
-int ConnectTcp(const Address& address, int timeoutMs, std::string& failure) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int lookup = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
-  if (lookup != 0) {
-    failure = ::gai_strerror(lookup);
-    return -1;
-  }
-  int error = ECONNREFUSED;
-  Deadline deadline(timeoutMs);
-  int connected = -1;
-  for (addrinfo* each = found; each != nullptr && connected < 0; each = each->ai_next) {
-    const int fd = ::socket(each->ai_family, each->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                            each->ai_protocol);
-    if (fd < 0) {
-      error = errno;
-      continue;
-    }
-    if (::connect(fd, each->ai_addr, each->ai_addrlen) == 0) {
-      connected = fd;
-      break;
-    }
-    error = errno;
-    if (error == EINPROGRESS) {
-      if (deadline.Await(fd, POLLOUT)) {
-        socklen_t size = sizeof error;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
-        if (error == 0) {
-          connected = fd;
-          break;
-        }
-      } else {
-        error = ETIMEDOUT;
-      }
-    }
-    ::close(fd);
-  }
-  ::freeaddrinfo(found);
-  if (connected < 0) {
-    failure = std::strerror(error);
-    return -1;
-  }
+// A connected non-blocking socket set up for a serial line, or -1 with `failure` set.
+int ConnectLine(const Address& address, int timeoutMs, std::string& failure) {
+  const int connected = ConnectTcp(address.host, address.port, timeoutMs, failure);
+  if (connected < 0) return -1;
   // Each character of an echo or a modem command goes out at once.
   const int on = 1;
   ::setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -186,7 +145,7 @@ LineOpening Rfc2217Line::Connect(const std::string& name, Rfc2217Timing timing) 
   Address address;
   if (!ParseAddress(name, address)) return {nullptr, name + ": expected rfc2217://HOST:PORT"};
   std::string failure;
-  const int fd = ConnectTcp(address, timing.connectMs, failure);
+  const int fd = ConnectLine(address, timing.connectMs, failure);
   if (fd < 0) return {nullptr, name + ": " + failure};
   std::unique_ptr<Rfc2217Line> line(new Rfc2217Line(fd));
   if (line->telnet_ == nullptr) return {nullptr, name + ": " + std::strerror(ENOMEM)};
@@ -209,11 +168,11 @@ void Rfc2217Line::OnTelnetEvent(telnet_t*, telnet_event_t* event, void* self) {
   switch (event->type) {
     case TELNET_EV_DATA:
       // Once the connection is lost, the rest of what arrived with it is not the caller's.
-      if (line.connected_) line.received_.append(event->data.buffer, event->data.size);
+      if (line.connected_) line.received_.Add(event->data.buffer, event->data.size);
       break;
     case TELNET_EV_SEND:
       if (!line.connected_) break;
-      line.backlog_.append(event->data.buffer, event->data.size);
+      line.backlog_.Add(event->data.buffer, event->data.size);
       if (line.backlog_.size() > kBacklogLimit) line.Lose("the port server reads nothing");
       break;
     case TELNET_EV_SUBNEGOTIATION:
@@ -291,14 +250,10 @@ size_t Rfc2217Line::Receive(size_t atMost) {
 
 void Rfc2217Line::Flush() {
   if (!connected_ || backlog_.empty()) return;
-  const LineWrite written = WriteAvailable(
-      fd_, std::span(reinterpret_cast<const uint8_t*>(backlog_.data()), backlog_.size()),
-      Descriptor::kSocket);
+  const LineWrite written = backlog_.WriteTo(fd_);
   if (written.closed) {
     Lose(written.error != 0 ? std::strerror(written.error) : "closed by the port server");
-    return;
   }
-  backlog_.erase(0, written.count);
 }
 
 void Rfc2217Line::Lose(const std::string& why) {
@@ -311,14 +266,8 @@ void Rfc2217Line::Lose(const std::string& why) {
 LineRead Rfc2217Line::Read(std::span<uint8_t> into) {
   // Decoding never makes data longer, so what one recv of at most into.size() bytes
   // decodes to always fits.
-  if (receivedAt_ == received_.size()) {
-    received_.clear();
-    receivedAt_ = 0;
-    Receive(into.size());
-  }
-  const size_t count = std::min(into.size(), received_.size() - receivedAt_);
-  std::copy_n(received_.begin() + static_cast<std::ptrdiff_t>(receivedAt_), count, into.begin());
-  receivedAt_ += count;
+  if (received_.empty()) Receive(into.size());
+  const size_t count = received_.TakeInto(into);
   return {count, count == 0 && !connected_};
 }
 
@@ -373,7 +322,6 @@ void Rfc2217Line::PurgeInput() {
   for (int chunk = 0; chunk < 16 && Receive(4096) > 0; ++chunk) {
   }
   received_.clear();
-  receivedAt_ = 0;
   SendComPort(kPurgeData, {kPurgeReceiveBuffer});
 }
 

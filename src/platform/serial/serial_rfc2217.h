@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/serial/serial_line.h"
+#include "platform/serial/telnet_buffers.h"
 
 struct telnet_t;
 union telnet_event_t;
@@ -67,9 +68,8 @@ class Rfc2217Line : public SerialLine {
 
   int fd_;
   telnet_t* telnet_ = nullptr;
-  std::string backlog_;   // framed bytes the socket has not taken yet
-  std::string received_;  // decoded data not yet read, from receivedAt_ on
-  size_t receivedAt_ = 0;
+  SendBacklog backlog_;
+  DecodedInput received_;
   bool connected_ = true;
   std::string lost_;  // why the connection was lost, once it was
   bool carrier_ = false;

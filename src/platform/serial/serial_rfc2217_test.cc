@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/serial/fossil_posix.h"
+#include "platform/serial/fossil_test_support.h"
 #include "platform/terminal/headless_console.h"
 
 namespace ringstay {
@@ -146,22 +147,9 @@ class Rfc2217FossilTest : public ::testing::Test {
     for (char ch : text) ASSERT_TRUE(fossil.Send(kPort, static_cast<uint8_t>(ch)));
   }
 
-  std::string ReceiveBytes(size_t count) {
-    std::string got;
-    for (int tries = 0; tries < 500 && got.size() < count; ++tries) {
-      if (fossil.Peek(kPort)) got.push_back(static_cast<char>(fossil.Read(kPort)));
-    }
-    return got;
-  }
+  std::string ReceiveBytes(size_t count) { return ringstay::ReceiveBytes(fossil, kPort, count); }
 
-  // Status requests until output is empty, the way WaitOutputSent asks; false when it
-  // never is.
-  bool WaitOutputSent() {
-    for (int tries = 0; tries < 2000; ++tries) {
-      if (fossil.Status(kPort).outputEmpty()) return true;
-    }
-    return false;
-  }
+  bool WaitOutputSent() { return ringstay::WaitOutputSent(fossil, kPort); }
 
   // Status requests until carrier is as `wanted`, the way CarrierPresent asks.
   bool CarrierBecomes(bool wanted) {

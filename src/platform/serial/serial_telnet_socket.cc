@@ -76,7 +76,7 @@ void TelnetSocketLine::OnTelnetEvent(telnet_t*, telnet_event_t* event, void* sel
       break;
     case TELNET_EV_SEND:
       if (!line.connected_) break;
-      line.backlog_.append(event->data.buffer, event->data.size);
+      line.backlog_.Add(event->data.buffer, event->data.size);
       if (line.backlog_.size() > kBacklogLimit) line.Lose();
       break;
     case TELNET_EV_ERROR:
@@ -97,7 +97,7 @@ void TelnetSocketLine::TakeData(const char* data, size_t size) {
       continue;
     }
     afterCr_ = ch == '\r';
-    received_.push_back(ch);
+    received_.Add(ch);
   }
 }
 
@@ -118,14 +118,7 @@ size_t TelnetSocketLine::Receive(size_t atMost) {
 
 void TelnetSocketLine::Flush() {
   if (!connected_ || backlog_.empty()) return;
-  const LineWrite written = WriteAvailable(
-      fd_, std::span(reinterpret_cast<const uint8_t*>(backlog_.data()), backlog_.size()),
-      Descriptor::kSocket);
-  if (written.closed) {
-    Lose();
-    return;
-  }
-  backlog_.erase(0, written.count);
+  if (backlog_.WriteTo(fd_).closed) Lose();
 }
 
 void TelnetSocketLine::Lose() {
@@ -136,14 +129,8 @@ void TelnetSocketLine::Lose() {
 LineRead TelnetSocketLine::Read(std::span<uint8_t> into) {
   // Decoding never makes data longer (a CR's NUL or LF is dropped, never added), so what
   // one recv of at most into.size() bytes decodes to always fits.
-  if (receivedAt_ == received_.size()) {
-    received_.clear();
-    receivedAt_ = 0;
-    Receive(into.size());
-  }
-  const size_t count = std::min(into.size(), received_.size() - receivedAt_);
-  std::copy_n(received_.begin() + static_cast<std::ptrdiff_t>(receivedAt_), count, into.begin());
-  receivedAt_ += count;
+  if (received_.empty()) Receive(into.size());
+  const size_t count = received_.TakeInto(into);
   return {count, count == 0 && !connected_};
 }
 
@@ -167,7 +154,6 @@ void TelnetSocketLine::PurgeInput() {
   for (int chunk = 0; chunk < 16 && Receive(4096) > 0; ++chunk) {
   }
   received_.clear();
-  receivedAt_ = 0;
 }
 
 }  // namespace ringstay

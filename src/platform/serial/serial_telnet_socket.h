@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/serial/serial_line.h"
+#include "platform/serial/telnet_buffers.h"
 
 struct telnet_t;
 union telnet_event_t;
@@ -47,9 +48,8 @@ class TelnetSocketLine : public SerialLine {
   int fd_;
   int flags_;  // the file flags as found
   telnet_t* telnet_ = nullptr;
-  std::string backlog_;   // framed bytes the socket has not taken yet
-  std::string received_;  // decoded data not yet read, from receivedAt_ on
-  size_t receivedAt_ = 0;
+  SendBacklog backlog_;
+  DecodedInput received_;
   bool afterCr_ = false;  // the last data byte was a CR, whose NUL or LF is dropped
   bool connected_ = true;
 };
