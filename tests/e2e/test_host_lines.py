@@ -13,6 +13,9 @@ from host_lines import (DO, IAC, WILL, SocketCaller, StdioCaller, door32_sys,
                         fresh_terminal_modes)
 
 PATIENCE = 30  # seconds for a prompt; only a hung run takes this long
+# A person's pause before an answer: the door purges its input when it starts to read,
+# so keys sent the moment a prompt arrives could be lost on a busy machine.
+PAUSE = 0.5
 F10 = "\x1b[21~"  # as xterm sends it
 MENU = "<1,A,E>: "
 DOOR32_MENU = "<A,E>: "
@@ -52,6 +55,7 @@ class HostLineRun(unittest.TestCase):
 
     def answer(self, caller, prompt, keys):
         self.assertTrue(caller.read_until(prompt, PATIENCE), caller.data()[-2000:])
+        time.sleep(PAUSE)
         caller.send(keys)
 
     def assertLastEntry(self, entry):
@@ -104,6 +108,7 @@ class StdioTest(HostLineRun):
         while caller.data().count(MENU.encode()) < 2 and time.monotonic() < deadline:
             caller.read_until(b"\x00never", 0.1)
         self.assertEqual(2, caller.data().count(MENU.encode()), caller.data()[-2000:])
+        time.sleep(PAUSE)
         caller.send("a\r")
         self.assertEqual(5, caller.wait(60), caller.data()[-2000:])
         self.assertNotIn(b"SYS ERROR", caller.data())
@@ -134,6 +139,7 @@ class Door32Test(HostLineRun):
             caller.read_until(b"\x00never", 0.1)
         self.assertEqual({("WILL", 1), ("WONT", 24), ("DONT", 1)}, set(caller.commands()))
         self.assertIn(b"<E> Edit Phone #", caller.data())  # EDITPHONE is not given
+        time.sleep(PAUSE)
         caller.send(b"e\r\x00")  # CR NUL, as a telnet client sends Enter
         self.answer(caller, "Enter New Phone Number: ", b"555\xff\xff12\r\n")
         self.assertTrue(caller.read_until(b"You entered 555\xff12", PATIENCE), caller.raw)
@@ -161,6 +167,7 @@ class Door32Test(HostLineRun):
         while caller.data().count(DOOR32_MENU.encode()) < 2 and time.monotonic() < deadline:
             caller.read_until(b"\x00never", 0.1)
         self.assertEqual(2, caller.data().count(DOOR32_MENU.encode()), caller.data()[-2000:])
+        time.sleep(PAUSE)
         caller.send("a\r")
         self.assertEqual(5, caller.wait(60), caller.data()[-2000:])
         self.assertNotIn(b"SYS ERROR", caller.data())

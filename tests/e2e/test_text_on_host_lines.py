@@ -46,6 +46,7 @@ class TextOnHostLineRun(unittest.TestCase):
         while caller.data().count(prompt.encode()) < count:
             self.assertLess(time.monotonic(), deadline, caller.data()[-2000:])
             caller.read_until(b"\x00never", 0.1)
+        time.sleep(0.5)  # a person's pause: the door purges its input as it starts to read
         caller.send(keys)
 
     def type_number(self, caller):
